@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that casework builds against, if any is missing.
+# Idempotent and quiet when everything is already there; needs root (or sudo) only to install.
+set -euo pipefail
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev nlohmann-json3-dev libglm-dev
+          libsqlite3-dev libfmt-dev libcli11-dev libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "casework setup: installing ${missing[*]}" >&2
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

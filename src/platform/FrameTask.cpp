@@ -1,0 +1,166 @@
+#include "platform/FrameTask.h"
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/SceneScript.h"
+#include "platform/TaskScheduler.h"
+#include "platform/World.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+namespace casework {
+namespace {
+
+// Coroutine frames are recycled through free lists by size class, so that tasks started in steady state
+// (a particle's flight, a typed speech) do not reach the heap once the pool has warmed up.
+class FramePool {
+public:
+    void* allocate(std::size_t size) {
+        const int c = sizeClass(size);
+        if (c < 0) return ::operator new(size);
+        if (Block* b = free_[static_cast<std::size_t>(c)]) {
+            free_[static_cast<std::size_t>(c)] = b->next;
+            return b;
+        }
+        return ::operator new(std::size_t{1} << (c + kMinShift));
+    }
+    void deallocate(void* p, std::size_t size) {
+        const int c = sizeClass(size);
+        if (c < 0) return ::operator delete(p);
+        auto* b = static_cast<Block*>(p);
+        b->next = free_[static_cast<std::size_t>(c)];
+        free_[static_cast<std::size_t>(c)] = b;
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    static constexpr int kMinShift = 6;  // 64 bytes
+    static constexpr int kClasses = 7;   // up to 4 KiB
+    static int sizeClass(std::size_t size) {
+        for (int c = 0; c < kClasses; ++c)
+            if (size <= (std::size_t{1} << (c + kMinShift))) return c;
+        return -1;
+    }
+    std::array<Block*, kClasses> free_{};
+};
+
+FramePool& pool() {
+    static FramePool* p = new FramePool(); // never destroyed: frames may outlive static destruction order
+    return *p;
+}
+
+} // namespace
+
+void* FrameTask::promise_type::operator new(std::size_t size) { return pool().allocate(size); }
+void FrameTask::promise_type::operator delete(void* p, std::size_t size) { pool().deallocate(p, size); }
+
+void FrameTask::promise_type::unhandled_exception() noexcept {
+    // Game logic does not throw; should a task do so anyway, it ends here and the game goes on.
+    if (World* w = World::current()) w->log().error("a frame task ended with an exception");
+}
+
+void WaitForFixedStep::await_suspend(FrameTask::Handle h) const {
+    h.promise().scheduler->waitFixed(h.promise().slot);
+}
+
+void WaitRealSeconds::await_suspend(FrameTask::Handle h) const {
+    h.promise().scheduler->waitReal(h.promise().slot, seconds);
+}
+
+TaskScheduler::~TaskScheduler() {
+    for (Slot& s : slots_)
+        if (s.handle) s.handle.destroy();
+}
+
+void TaskScheduler::start(SceneScript& owner, FrameTask task) {
+    FrameTask::Handle h = task.release();
+    if (!h) return;
+    std::uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[slot];
+    s.handle = h;
+    s.owner = &owner;
+    s.running = false;
+    s.stopRequested = false;
+    h.promise().scheduler = this;
+    h.promise().slot = slot;
+    owner.tasks_.push_back(slot);
+    ++live_;
+    resume(slot);
+}
+
+void TaskScheduler::resume(std::uint32_t slot) {
+    slots_[slot].running = true;
+    slots_[slot].handle.resume();
+    // The vector may have grown while the task ran (it may have started tasks): index again.
+    Slot& s = slots_[slot];
+    s.running = false;
+    if (s.handle.done() || s.stopRequested) finish(slot);
+}
+
+void TaskScheduler::finish(std::uint32_t slot) {
+    Slot& s = slots_[slot];
+    FrameTask::Handle h = s.handle;
+    s.handle = {};
+    ++s.generation;
+    auto& owned = s.owner->tasks_;
+    if (auto it = std::find(owned.begin(), owned.end(), slot); it != owned.end()) {
+        *it = owned.back();
+        owned.pop_back();
+    }
+    s.owner = nullptr;
+    free_.push_back(slot);
+    --live_;
+    h.destroy();
+}
+
+void TaskScheduler::stopAll(SceneScript& owner) {
+    while (!owner.tasks_.empty()) {
+        const std::uint32_t slot = owner.tasks_.back();
+        if (slots_[slot].running) {
+            // Destroying a running coroutine would pull the frame from under it; it ends at its next wait.
+            slots_[slot].stopRequested = true;
+            owner.tasks_.pop_back();
+            slots_[slot].owner = &owner;
+            continue;
+        }
+        finish(slot);
+    }
+}
+
+void TaskScheduler::waitFixed(std::uint32_t slot) {
+    fixedWaiters_.push_back({slot, slots_[slot].generation});
+}
+
+void TaskScheduler::waitReal(std::uint32_t slot, float seconds) {
+    realWaiters_.push_back({slot, slots_[slot].generation, world_.realTime() + seconds, world_.frameCount()});
+}
+
+void TaskScheduler::resumeAfterFixedStep() {
+    fixedBuffer_.swap(fixedWaiters_);
+    for (const Waiter& w : fixedBuffer_)
+        if (valid(w) && !slots_[w.slot].stopRequested) resume(w.slot);
+    fixedBuffer_.clear();
+}
+
+void TaskScheduler::resumeRealTime(double now, std::uint64_t frame) {
+    realBuffer_.swap(realWaiters_);
+    for (const Waiter& w : realBuffer_) {
+        if (!valid(w) || slots_[w.slot].stopRequested) continue;
+        if (w.frame < frame && now >= w.due) resume(w.slot);
+        else realWaiters_.push_back(w);
+    }
+    realBuffer_.clear();
+}
+
+} // namespace casework

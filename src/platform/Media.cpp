@@ -1,0 +1,55 @@
+// Audio players, animators, line strips and mesh renderers.
+#include "platform/Animator.h"
+#include "platform/AudioPlayer.h"
+#include "platform/LineStrip.h"
+#include "platform/SceneObject.h"
+#include "platform/TypeBuilder.h"
+#include "platform/World.h"
+
+namespace casework {
+
+CASEWORK_REGISTER(AudioPlayer)
+CASEWORK_REGISTER(Animator)
+CASEWORK_REGISTER(LineStrip)
+CASEWORK_REGISTER(SkinnedMeshRenderer)
+
+void AudioPlayer::describe(TypeBuilder<AudioPlayer>& t) {
+    t.summary("Plays one audio clip at a time, on real time.");
+    t.authored("clip", &AudioPlayer::clip).authored("loop", &AudioPlayer::loop);
+    t.runtime("playing", &AudioPlayer::playing_);
+}
+
+void AudioPlayer::play() {
+    playing_ = clip && clip->length > 0.0f;
+    startedAt_ = world().realTime();
+}
+
+bool AudioPlayer::isPlaying() const { return playing_ && (loop || elapsed() < clip->length); }
+
+double AudioPlayer::elapsed() const { return playing_ ? world().realTime() - startedAt_ : 0.0; }
+
+void Animator::describe(TypeBuilder<Animator>& t) { t.summary("Animation parameters by name."); }
+
+void Animator::set(const std::string& name, Value value) { params_[name] = value; }
+
+bool Animator::getBool(const std::string& name) const {
+    auto it = params_.find(name);
+    return it != params_.end() && std::holds_alternative<bool>(it->second) && std::get<bool>(it->second);
+}
+
+float Animator::getFloat(const std::string& name) const {
+    auto it = params_.find(name);
+    return it != params_.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second) : 0.0f;
+}
+
+void LineStrip::describe(TypeBuilder<LineStrip>& t) {
+    t.summary("An authored line through a list of positions.");
+    t.authored("positions", &LineStrip::positions).authored("useWorldSpace", &LineStrip::useWorldSpace);
+}
+
+void SkinnedMeshRenderer::describe(TypeBuilder<SkinnedMeshRenderer>& t) {
+    t.summary("The renderer of a skinned character mesh.");
+    t.authored("material", &SkinnedMeshRenderer::material);
+}
+
+} // namespace casework

@@ -1,0 +1,63 @@
+#pragma once
+// TaskScheduler: keeps the FrameTasks of a world and resumes them at their waits (see FrameTask.h).
+// Queues are swapped, never reallocated, so resuming waiting tasks allocates nothing in steady state.
+
+#include "platform/FrameTask.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace casework {
+
+class SceneScript;
+class World;
+
+class TaskScheduler {
+public:
+    explicit TaskScheduler(World& world) : world_(world) {}
+    ~TaskScheduler();
+    TaskScheduler(const TaskScheduler&) = delete;
+    TaskScheduler& operator=(const TaskScheduler&) = delete;
+
+    /// Takes the task over for `owner` and runs it at once up to its first wait.
+    void start(SceneScript& owner, FrameTask task);
+    /// Stops every task of `owner` (a task that is running right now stops at its next wait).
+    void stopAll(SceneScript& owner);
+    /// Resumes the tasks that waited for a fixed step before this one began.
+    void resumeAfterFixedStep();
+    /// Resumes the tasks whose real-time wait is over (`frame` is the current frame's number).
+    void resumeRealTime(double now, std::uint64_t frame);
+    /// Number of live tasks.
+    std::size_t size() const { return live_; }
+
+    // Called by the awaitables.
+    void waitFixed(std::uint32_t slot);
+    void waitReal(std::uint32_t slot, float seconds);
+
+private:
+    struct Slot {
+        FrameTask::Handle handle;
+        SceneScript* owner = nullptr;
+        std::uint32_t generation = 0;
+        bool running = false;
+        bool stopRequested = false;
+    };
+    struct Waiter {
+        std::uint32_t slot;
+        std::uint32_t generation;
+        double due = 0.0;
+        std::uint64_t frame = 0;
+    };
+    void resume(std::uint32_t slot);
+    void finish(std::uint32_t slot);
+    bool valid(const Waiter& w) const { return slots_[w.slot].handle && slots_[w.slot].generation == w.generation; }
+
+    World& world_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;
+    std::vector<Waiter> fixedWaiters_, fixedBuffer_;
+    std::vector<Waiter> realWaiters_, realBuffer_;
+    std::size_t live_ = 0;
+};
+
+} // namespace casework

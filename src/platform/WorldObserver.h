@@ -1,0 +1,32 @@
+#pragma once
+// WorldObserver: what a host (the player, a test) may watch besides the log. Every call has an empty
+// default, so an observer overrides only what it shows. Calls happen synchronously, in the order of the
+// events they report.
+
+#include <string_view>
+
+namespace casework {
+
+class CallbackList;
+class SceneObject;
+class SceneScript;
+class UiText;
+
+class WorldObserver {
+public:
+    virtual ~WorldObserver() = default;
+    /// A scene has been loaded and its scripts created (`index` is its build index).
+    virtual void sceneLoaded(std::string_view /*name*/, int /*index*/) {}
+    /// A UiText's text has been set to a different value.
+    virtual void textChanged(const UiText& /*text*/) {}
+    /// A non-empty callback list is about to be invoked.
+    virtual void callbacksInvoked(const CallbackList& /*list*/) {}
+    /// A button click was dispatched (`accepted` false: its object was inactive or destroyed).
+    virtual void buttonClicked(const SceneObject& /*button*/, bool /*accepted*/) {}
+    /// A delayed call was scheduled (`due` in game time) or ran.
+    virtual void delayedCall(const SceneScript& /*script*/, std::string_view /*operation*/, double /*due*/, bool /*ran*/) {}
+    /// A script's own trace line (for example the scenario runner's moves between entries).
+    virtual void trace(const SceneScript& /*script*/, std::string_view /*text*/) {}
+};
+
+} // namespace casework

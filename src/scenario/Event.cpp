@@ -1,0 +1,16 @@
+#include "scenario/Event.h"
+
+#include "platform/TypeBuilder.h"
+
+namespace casework {
+
+CASEWORK_REGISTER(Event)
+
+void Event::describe(TypeBuilder<Event>& t) {
+    t.summary("A scenario step: raises OnEndEvent when it has finished.");
+    t.operation("EndEvent", &Event::EndEvent);
+}
+
+void Event::EndEvent() { OnEndEvent.raise(); }
+
+} // namespace casework
