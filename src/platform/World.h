@@ -40,6 +40,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace casework {
@@ -117,6 +119,17 @@ public:
     void setPrefs(PrefsStore* store);
     glm::ivec2 screenSize() const { return settings_.screenSize; }
     void setScreenSize(glm::ivec2 pixels) { settings_.screenSize = pixels; }
+    /// Service locator for the platform's outside services (advertising, social and analytics SDKs): a
+    /// host or test installs an implementation by its interface type; null when none is installed. Not owned.
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    void setService(T* implementation) {
+        services_[std::type_index(typeid(T))] = implementation;
+    }
     /// Optional observer of the world's events (not owned; null for none).
     WorldObserver* observer() const { return observer_; }
     void setObserver(WorldObserver* observer) { observer_ = observer; }
@@ -216,6 +229,7 @@ private:
     std::unique_ptr<PrefsStore> ownPrefs_;
     PrefsStore* prefs_ = nullptr;
     WorldObserver* observer_ = nullptr;
+    std::unordered_map<std::type_index, void*> services_;
     std::unique_ptr<TaskScheduler> scheduler_;
 
     std::uint64_t frameCount_ = 0;
