@@ -147,6 +147,8 @@ void World::dispatchInput() {
     clicksInFlight_.clear();
 }
 
+void World::queueClick(UiButton& button) { pendingClicks_.push_back(Ref<UiButton>(&button)); }
+
 void World::runDelayedCalls() {
     // Calls scheduled while these run wait for a later frame, even with a zero delay.
     const std::uint64_t last = delayedOrder_;

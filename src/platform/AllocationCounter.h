@@ -1,0 +1,38 @@
+#pragma once
+// Counting heap allocations, for the tests and benchmarks that show a loop allocates nothing.
+//
+// Put CASEWORK_COUNT_ALLOCATIONS() once at namespace scope in one source file of an executable (a test or
+// benchmark binary): it replaces the global operator new and delete there. Then
+//     const auto before = casework::allocationCount();
+//     ... the loop ...
+//     EXPECT_EQ(casework::allocationCount() - before, 0u);
+// The count is process-wide, so measure on the main thread with nothing else running.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace casework {
+
+inline std::atomic<unsigned long long>& allocationCounter() {
+    static std::atomic<unsigned long long> count{0};
+    return count;
+}
+
+/// Heap allocations made through operator new since the program started.
+inline unsigned long long allocationCount() { return allocationCounter().load(std::memory_order_relaxed); }
+
+} // namespace casework
+
+#define CASEWORK_COUNT_ALLOCATIONS()                                                                         \
+    void* operator new(std::size_t size) {                                                                   \
+        ::casework::allocationCounter().fetch_add(1, std::memory_order_relaxed);                             \
+        if (void* p = std::malloc(size ? size : 1)) return p;                                                \
+        throw std::bad_alloc();                                                                              \
+    }                                                                                                        \
+    void* operator new[](std::size_t size) { return ::operator new(size); }                                  \
+    void operator delete(void* p) noexcept { std::free(p); }                                                 \
+    void operator delete[](void* p) noexcept { std::free(p); }                                               \
+    void operator delete(void* p, std::size_t) noexcept { std::free(p); }                                    \
+    void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
