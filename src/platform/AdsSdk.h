@@ -12,6 +12,7 @@
 //   instead; display failed: both). The record is shared: two events about the same ad carry the very same
 //   record (pointer identity), which is how a receiver tells a repeated reward from a new one.
 // - Events are raised on the engine's main thread.
+// - An implementation installed in a World must outlive it (scripts unsubscribe from it when destroyed).
 // - The key and the unit ids are account settings: implementations must never write them to a log or a
 //   transcript.
 

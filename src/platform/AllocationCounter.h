@@ -20,6 +20,16 @@ inline std::atomic<unsigned long long>& allocationCounter() {
     return count;
 }
 
+namespace detail {
+// Out of line so that the compiler does not pair a visible malloc with a visible free across the replaced
+// operators and warn about a mismatch that is not there.
+[[gnu::noinline]] inline void* countedAllocate(std::size_t size) {
+    allocationCounter().fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+[[gnu::noinline]] inline void countedRelease(void* p) noexcept { std::free(p); }
+} // namespace detail
+
 /// Heap allocations made through operator new since the program started.
 inline unsigned long long allocationCount() { return allocationCounter().load(std::memory_order_relaxed); }
 
@@ -27,12 +37,11 @@ inline unsigned long long allocationCount() { return allocationCounter().load(st
 
 #define CASEWORK_COUNT_ALLOCATIONS()                                                                         \
     void* operator new(std::size_t size) {                                                                   \
-        ::casework::allocationCounter().fetch_add(1, std::memory_order_relaxed);                             \
-        if (void* p = std::malloc(size ? size : 1)) return p;                                                \
+        if (void* p = ::casework::detail::countedAllocate(size)) return p;                                   \
         throw std::bad_alloc();                                                                              \
     }                                                                                                        \
     void* operator new[](std::size_t size) { return ::operator new(size); }                                  \
-    void operator delete(void* p) noexcept { std::free(p); }                                                 \
-    void operator delete[](void* p) noexcept { std::free(p); }                                               \
-    void operator delete(void* p, std::size_t) noexcept { std::free(p); }                                    \
-    void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+    void operator delete(void* p) noexcept { ::casework::detail::countedRelease(p); }                       \
+    void operator delete[](void* p) noexcept { ::casework::detail::countedRelease(p); }                     \
+    void operator delete(void* p, std::size_t) noexcept { ::casework::detail::countedRelease(p); }          \
+    void operator delete[](void* p, std::size_t) noexcept { ::casework::detail::countedRelease(p); }

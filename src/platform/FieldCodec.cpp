@@ -413,6 +413,7 @@ bool readBinding(const Json& b, CallbackBinding& binding, ReadContext& cx) {
 
 void Codec<CallbackList>::read(const Json& j, CallbackList& v, ReadContext& cx) {
     v.bindings.clear();
+    v.label = cx.location();
     if (j.is_null()) return;
     if (!j.is_array()) return codec::expected(cx, "a list of calls [{\"target\": ..., \"call\": ...}]", j);
     for (std::size_t i = 0; i < j.size(); ++i) {

@@ -39,17 +39,7 @@ void expected(ReadContext& cx, std::string_view what, const Json& found);
 Json nullable(Json schema);
 } // namespace codec
 
-// Enumerations ---------------------------------------------------------------------------------------------
-template <class E>
-struct EnumNames; // specialise with CASEWORK_ENUM
-
-/// Declares the names of an enumeration's values (at namespace scope):
-///   CASEWORK_ENUM(MoveManager::Point::TypeMove, {"Move", TypeMove::Move}, {"Simulate", TypeMove::Simulate})
-#define CASEWORK_ENUM(E, ...)                                                                                \
-    template <>                                                                                              \
-    struct casework::EnumNames<E> {                                                                          \
-        static constexpr std::pair<std::string_view, E> values[] = {__VA_ARGS__};                            \
-    };
+// Enumerations: EnumNames and CASEWORK_ENUM are declared in TypeDecl.h.
 
 // Records -----------------------------------------------------------------------------------------------------
 template <class R>

@@ -63,14 +63,6 @@ void FrameTask::promise_type::unhandled_exception() noexcept {
     if (World* w = World::current()) w->log().error("a frame task ended with an exception");
 }
 
-void WaitForFixedStep::await_suspend(FrameTask::Handle h) const {
-    h.promise().scheduler->waitFixed(h.promise().slot);
-}
-
-void WaitRealSeconds::await_suspend(FrameTask::Handle h) const {
-    h.promise().scheduler->waitReal(h.promise().slot, seconds);
-}
-
 TaskScheduler::~TaskScheduler() {
     for (Slot& s : slots_)
         if (s.handle) s.handle.destroy();
@@ -90,22 +82,20 @@ void TaskScheduler::start(SceneScript& owner, FrameTask task) {
     Slot& s = slots_[slot];
     s.handle = h;
     s.owner = &owner;
-    s.running = false;
     s.stopRequested = false;
     h.promise().scheduler = this;
     h.promise().slot = slot;
     owner.tasks_.push_back(slot);
     ++live_;
-    resume(slot);
+    resume(slot, h);
 }
 
-void TaskScheduler::resume(std::uint32_t slot) {
-    slots_[slot].running = true;
-    slots_[slot].handle.resume();
-    // The vector may have grown while the task ran (it may have started tasks): index again.
-    Slot& s = slots_[slot];
-    s.running = false;
-    if (s.handle.done() || s.stopRequested) finish(slot);
+void TaskScheduler::resume(std::uint32_t slot, FrameTask::Handle handle) {
+    const std::int64_t outer = running_; // a task may start another one, which runs nested
+    running_ = slot;
+    handle.resume();
+    running_ = outer;
+    if (handle.done() || slots_[slot].stopRequested) finish(slot);
 }
 
 void TaskScheduler::finish(std::uint32_t slot) {
@@ -127,38 +117,34 @@ void TaskScheduler::finish(std::uint32_t slot) {
 void TaskScheduler::stopAll(SceneScript& owner) {
     while (!owner.tasks_.empty()) {
         const std::uint32_t slot = owner.tasks_.back();
-        if (slots_[slot].running) {
+        if (static_cast<std::int64_t>(slot) == running_) {
             // Destroying a running coroutine would pull the frame from under it; it ends at its next wait.
             slots_[slot].stopRequested = true;
             owner.tasks_.pop_back();
-            slots_[slot].owner = &owner;
             continue;
         }
         finish(slot);
     }
 }
 
-void TaskScheduler::waitFixed(std::uint32_t slot) {
-    fixedWaiters_.push_back({slot, slots_[slot].generation});
-}
-
 void TaskScheduler::waitReal(std::uint32_t slot, float seconds) {
-    realWaiters_.push_back({slot, slots_[slot].generation, world_.realTime() + seconds, world_.frameCount()});
+    realWaiters_.push_back(
+        {{slots_[slot].handle, slot, slots_[slot].generation}, world_.realTime() + seconds, world_.frameCount()});
 }
 
 void TaskScheduler::resumeAfterFixedStep() {
     fixedBuffer_.swap(fixedWaiters_);
     for (const Waiter& w : fixedBuffer_)
-        if (valid(w) && !slots_[w.slot].stopRequested) resume(w.slot);
+        if (valid(w)) resume(w.slot, w.handle);
     fixedBuffer_.clear();
 }
 
 void TaskScheduler::resumeRealTime(double now, std::uint64_t frame) {
     realBuffer_.swap(realWaiters_);
-    for (const Waiter& w : realBuffer_) {
-        if (!valid(w) || slots_[w.slot].stopRequested) continue;
-        if (w.frame < frame && now >= w.due) resume(w.slot);
-        else realWaiters_.push_back(w);
+    for (const RealWaiter& r : realBuffer_) {
+        if (!valid(r.waiter)) continue;
+        if (r.frame < frame && now >= r.due) resume(r.waiter.slot, r.waiter.handle);
+        else realWaiters_.push_back(r);
     }
     realBuffer_.clear();
 }

@@ -67,6 +67,8 @@ struct WaitRealSeconds {
     void await_resume() const noexcept {}
 };
 
+// The awaitables' await_suspend are defined in TaskScheduler.h, which every coroutine body includes through
+// SceneScript.h.
 inline WaitForFixedStep waitForFixedStep() { return {}; }
 inline WaitRealSeconds waitRealSeconds(float seconds) { return {seconds}; }
 

@@ -2,6 +2,7 @@
 // LineStrip: an authored line through a list of positions (in its object's local space unless
 // `useWorldSpace`).
 
+#include "platform/Asset.h"
 #include "platform/Component.h"
 
 #include <glm/glm.hpp>

@@ -40,6 +40,8 @@ public:
     virtual Component* resolveComponent(std::string_view reference, const TypeInfo& wanted) = 0;
     /// Resolves an asset by name to one that is a `wanted`.
     virtual const Asset* resolveAsset(std::string_view name, const TypeInfo& wanted) = 0;
+    /// Where the value being read was authored, as traces show it (see CallbackList::label); may be empty.
+    virtual std::string location() const { return {}; }
 };
 
 /// Enters a path segment for the lifetime of the scope.

@@ -21,8 +21,10 @@
 
 #include "platform/Component.h"
 #include "platform/FrameTask.h"
+#include "platform/Log.h"
 #include "platform/Ref.h"
 #include "platform/SceneObject.h"
+#include "platform/TaskScheduler.h"
 
 #include <cstdint>
 #include <string_view>

@@ -63,20 +63,20 @@ public:
 
     /// Calls every subscription that existed when the raise began (see the contract above).
     void raise(Args... args) {
-        if (slots_.empty()) return;
-        const std::uint64_t start = clock_;
         const std::size_t count = slots_.size();
+        if (count == 0) return;
+        // The slots' storage stays put for the whole raise (see add), so it is read through one pointer.
+        const Slot* const slots = slots_.data();
+        // Slots marked removed before this raise began exist only while a compaction is pending.
+        const bool anyRemoved = garbage_;
+        const std::uint64_t start = clock_;
         ++depth_;
         for (std::size_t i = 0; i < count; ++i) {
-            const Slot& s = slots_[i];
-            if (s.removed <= start || !s.life.alive()) continue;
-            // Copy what the call needs: the handler may subscribe and so move the slots.
-            const auto call = s.call;
-            void* const inst = s.instance;
-            void* const extra = s.extra;
-            call(inst, extra, args...);
+            const Slot& s = slots[i];
+            if ((anyRemoved && s.removed <= start) || !s.life.alive()) continue;
+            s.call(s.instance, s.extra, args...);
         }
-        if (--depth_ == 0 && garbage_) compact();
+        if (--depth_ == 0) settle();
     }
 
     /// Number of live subscriptions.
@@ -125,6 +125,15 @@ private:
     }
 
     void add(void* inst, const void* key, void* extra, Call call, LifeToken life) {
+        if (depth_ > 0 && slots_.size() == slots_.capacity()) {
+            // Growing during a raise: the running raises still read the old storage, so copy into new
+            // storage and retire the old one until the outermost raise ends.
+            std::vector<Slot> grown;
+            grown.reserve(slots_.capacity() * 2 + 4);
+            grown.insert(grown.end(), slots_.begin(), slots_.end());
+            retired_.push_back(std::move(slots_));
+            slots_ = std::move(grown);
+        }
         // A slot added during a raise sits beyond that raise's count, so the raise never reaches it.
         slots_.push_back(Slot{inst, key, extra, call, std::move(life), kNever});
     }
@@ -146,8 +155,13 @@ private:
         std::erase_if(slots_, [](const Slot& s) { return s.removed != kNever; });
         garbage_ = false;
     }
+    void settle() {
+        if (garbage_) compact();
+        if (!retired_.empty()) retired_.clear();
+    }
 
     std::vector<Slot> slots_;
+    std::vector<std::vector<Slot>> retired_;
     std::uint64_t clock_ = 0;
     int depth_ = 0;
     bool garbage_ = false;

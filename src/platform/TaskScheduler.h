@@ -31,7 +31,7 @@ public:
     std::size_t size() const { return live_; }
 
     // Called by the awaitables.
-    void waitFixed(std::uint32_t slot);
+    void waitFixed(std::uint32_t slot) { fixedWaiters_.push_back({slots_[slot].handle, slot, slots_[slot].generation}); }
     void waitReal(std::uint32_t slot, float seconds);
 
 private:
@@ -39,25 +39,38 @@ private:
         FrameTask::Handle handle;
         SceneScript* owner = nullptr;
         std::uint32_t generation = 0;
-        bool running = false;
         bool stopRequested = false;
     };
     struct Waiter {
+        FrameTask::Handle handle;
         std::uint32_t slot;
         std::uint32_t generation;
-        double due = 0.0;
-        std::uint64_t frame = 0;
     };
-    void resume(std::uint32_t slot);
+    struct RealWaiter {
+        Waiter waiter;
+        double due;
+        std::uint64_t frame;
+    };
+    void resume(std::uint32_t slot, FrameTask::Handle handle);
     void finish(std::uint32_t slot);
-    bool valid(const Waiter& w) const { return slots_[w.slot].handle && slots_[w.slot].generation == w.generation; }
+    // A waiter is stale once its task has finished or been stopped (the slot's generation moved on).
+    bool valid(const Waiter& w) const { return slots_[w.slot].generation == w.generation; }
 
     World& world_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
     std::vector<Waiter> fixedWaiters_, fixedBuffer_;
-    std::vector<Waiter> realWaiters_, realBuffer_;
+    std::vector<RealWaiter> realWaiters_, realBuffer_;
     std::size_t live_ = 0;
+    std::int64_t running_ = -1; // slot of the task being resumed, -1 for none
 };
+
+inline void WaitForFixedStep::await_suspend(FrameTask::Handle h) const {
+    h.promise().scheduler->waitFixed(h.promise().slot);
+}
+
+inline void WaitRealSeconds::await_suspend(FrameTask::Handle h) const {
+    h.promise().scheduler->waitReal(h.promise().slot, seconds);
+}
 
 } // namespace casework

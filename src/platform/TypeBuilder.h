@@ -143,8 +143,7 @@ const TypeInfo& defineType(const char* name) {
 #define CASEWORK_CONCAT_INNER(a, b) a##b
 #define CASEWORK_CONCAT(a, b) CASEWORK_CONCAT_INNER(a, b)
 
-/// Registers a class declared with CASEWORK_TYPE; put it in the class's .cpp file, at namespace scope
-/// inside namespace casework.
+/// Registers a class declared with CASEWORK_TYPE; put it in the class's .cpp file, in the class's namespace.
 #define CASEWORK_REGISTER(Class)                                                                             \
     const ::casework::TypeInfo& Class::staticType() {                                                        \
         static const ::casework::TypeInfo& type = ::casework::defineType<Class>(#Class);                    \

@@ -34,6 +34,10 @@ public:
     int rewardedRetryAttempt = 0;     ///< consecutive failed rewarded loads since the last success
     /// The end signal: an interstitial was hidden, or a rewarded video granted a new reward.
     Signal<> OnEndRevord;
+    /// Raised when a requested advertisement cannot be shown: none was ready after the wait, or its display
+    /// failed. The end signal is not raised then; advertisement steps listen here so that they do not wait
+    /// forever for an advertisement that never came.
+    Signal<> OnAdNotShown;
     /// The record of the rewarded video whose reward was passed on last (compared by identity).
     AdInfoPtr LastId;
 

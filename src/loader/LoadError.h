@@ -1,0 +1,40 @@
+#pragma once
+// LoadError: one problem found in a game's files, and the list that a load fills with all of them.
+
+#include <string>
+#include <vector>
+
+namespace casework {
+
+struct LoadError {
+    std::string file;    ///< as the game names it ("scenes/level1.json"), with ":line:column" for JSON syntax
+    std::string where;   ///< object path, component and field ("Runner/EventsSystem.Scenarios[0].id"); may be empty
+    std::string message; ///< what is wrong, and what would be right
+
+    /// "file: where: message" (or "file: message" without a place).
+    std::string text() const {
+        return where.empty() ? file + ": " + message : file + ": " + where + ": " + message;
+    }
+};
+
+/// Collects errors in the order they were found; a repeated identical error is kept once (a shared file
+/// checked for several scenes reports its problems once).
+class LoadErrors {
+public:
+    void add(LoadError e) {
+        for (const LoadError& seen : list_)
+            if (seen.file == e.file && seen.where == e.where && seen.message == e.message) return;
+        list_.push_back(std::move(e));
+    }
+    void add(std::string file, std::string where, std::string message) {
+        add(LoadError{std::move(file), std::move(where), std::move(message)});
+    }
+    bool empty() const { return list_.empty(); }
+    std::size_t size() const { return list_.size(); }
+    const std::vector<LoadError>& list() const { return list_; }
+
+private:
+    std::vector<LoadError> list_;
+};
+
+} // namespace casework

@@ -1,0 +1,46 @@
+#pragma once
+// ItemPoint: fills a place in the scene with an item: its own authored one (My), or the item that the
+// player carried over from an earlier scene (SaveItem, the carried item of the statistics holder). The
+// content is rebuilt when the point is created and on every ReCreate.
+
+#include "platform/Ref.h"
+#include "platform/SceneScript.h"
+#include "scenario/RequiredReference.h"
+#include "staging/Item.h"
+
+namespace casework {
+
+class ItemPoint : public SceneScript {
+    CASEWORK_TYPE(ItemPoint, SceneScript)
+
+public:
+    /// Where the point's item comes from.
+    enum class Type {
+        My = 0,       ///< the point's own authored Item
+        SaveItem = 1, ///< the carried item
+    };
+
+    Type TypeGineric = Type::My; ///< authored
+    /// Authored, usually a template; required for My. Its world placement becomes the copy's placement
+    /// relative to the point.
+    Ref<casework::Item> Item;
+
+    /// Destroys every child of the point's node (at the end of the frame), then puts a copy of the item
+    /// under it: for My a copy of Item with Item's world position and rotation and its local scale as its
+    /// local values; for SaveItem a copy of the carried item at local position zero and scale one (its
+    /// rotation as copied), or nothing when no live item is carried.
+    void ReCreate();
+
+    static void describe(TypeBuilder<ItemPoint>& t);
+
+protected:
+    void onCreate() override { ReCreate(); }
+
+private:
+    RequiredReference itemGuard_;
+};
+
+} // namespace casework
+
+CASEWORK_ENUM(casework::ItemPoint::Type, {"My", casework::ItemPoint::Type::My},
+              {"SaveItem", casework::ItemPoint::Type::SaveItem})

@@ -1,0 +1,35 @@
+#include "staging/SkinsManager.h"
+
+#include "platform/LineStrip.h"
+#include "platform/Log.h"
+#include "platform/StaticState.h"
+#include "platform/TypeBuilder.h"
+
+#include <fmt/format.h>
+
+namespace casework {
+
+std::int32_t SkinsManager::IndexSkin = 0;
+
+CASEWORK_REGISTER(SkinsManager)
+CASEWORK_STATIC_RESET([] { SkinsManager::IndexSkin = 0; })
+
+void SkinsManager::describe(TypeBuilder<SkinsManager>& t) {
+    t.summary("Gives the skinned mesh on its object the skin chosen earlier in the run.");
+    t.authored("Materials", &SkinsManager::Materials);
+    t.operation("SetSkin", &SkinsManager::SetSkin);
+}
+
+void SkinsManager::SetSkin(int index) { IndexSkin = index; }
+
+void SkinsManager::onCreate() {
+    auto* renderer = object().get<SkinnedMeshRenderer>();
+    if (!renderer) {
+        log().error(fmt::format("SkinsManager on \"{}\": no SkinnedMeshRenderer on the object", object().path()));
+        return;
+    }
+    if (IndexSkin < 0 || static_cast<std::size_t>(IndexSkin) >= Materials.size()) return;
+    renderer->material = Materials[static_cast<std::size_t>(IndexSkin)];
+}
+
+} // namespace casework

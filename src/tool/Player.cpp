@@ -1,0 +1,274 @@
+#include "tool/Player.h"
+
+#include "loader/Game.h"
+#include "platform/HostSetup.h"
+#include "platform/SceneObject.h"
+#include "platform/SqlitePrefsStore.h"
+#include "platform/TimelineActions.h"
+#include "platform/Touch.h"
+#include "platform/UiButton.h"
+#include "platform/World.h"
+#include "tool/ExitCode.h"
+#include "tool/Timeline.h"
+#include "tool/UnifiedDiff.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace casework {
+namespace {
+
+bool readFile(const std::filesystem::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || std::filesystem::is_directory(path)) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Opens the game, printing its errors; returns null and sets the exit code on failure.
+std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code) {
+    if (!std::filesystem::is_regular_file(path)) {
+        std::fprintf(stderr, "casework: cannot open the manifest %s\n", path.string().c_str());
+        code = exit_code::kCannotOpen;
+        return nullptr;
+    }
+    LoadErrors errors;
+    std::unique_ptr<Game> game = Game::open(path, errors);
+    for (const LoadError& e : errors.list()) std::fprintf(stderr, "%s\n", e.text().c_str());
+    if (!game) {
+        std::fprintf(stderr, "casework: %zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
+                     path.string().c_str());
+        code = exit_code::kBadData;
+    }
+    return game;
+}
+
+// The fingers of the timeline and the phases they show the game frame by frame.
+class Fingers {
+public:
+    std::string apply(const TimelineEntry& e) {
+        const std::string& phase = e.words[1];
+        const int id = std::stoi(e.words[2]);
+        Touch* t = find(id);
+        glm::vec2 pos = t ? t->position : glm::vec2(0.0f);
+        if (e.words.size() == 5) pos = {std::stof(e.words[3]), std::stof(e.words[4])};
+        if (phase == "down") {
+            if (t) return fmt::format("finger {} is already down", id);
+            touches_.push_back({id, TouchPhase::Began, pos});
+            return {};
+        }
+        if (!t) return fmt::format("finger {} is not down", id);
+        t->position = pos;
+        if (phase == "move" && t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+        if (phase == "up") t->phase = TouchPhase::Ended;
+        if (phase == "cancel") t->phase = TouchPhase::Canceled;
+        return {};
+    }
+    /// Fingers lifted last frame are gone; the others rest until moved.
+    void afterFrame() {
+        std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+        for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
+    }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+private:
+    Touch* find(int id) {
+        for (Touch& t : touches_)
+            if (t.fingerId == id) return &t;
+        return nullptr;
+    }
+    std::vector<Touch> touches_;
+};
+
+// Runs a built-in or registered action; returns a message for the transcript when it could not.
+std::string runAction(World& world, Fingers& fingers, const TimelineEntry& e) {
+    const std::string& verb = e.words[0];
+    if (verb == "touch") return fingers.apply(e);
+    if (verb == "timescale") {
+        world.setTimeScale(std::stof(e.words[1]));
+        return {};
+    }
+    if (verb == "click") {
+        SceneObject* o = world.findByPath(e.rest);
+        if (!o) return fmt::format("no object at \"{}\"", e.rest);
+        auto* button = o->get<UiButton>();
+        if (!button) return fmt::format("{} has no UiButton", o->path());
+        world.queueClick(*button);
+        return {};
+    }
+    const TimelineActions::Action* a = TimelineActions::find(verb);
+    if (!a) return "unknown action"; // parse() refuses these; kept for safety
+    return a->run(world, std::vector<std::string>(e.words.begin() + 1, e.words.end()));
+}
+
+} // namespace
+
+std::filesystem::path defaultPrefsPath(const std::string& gameName) {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
+    else base = ".";
+    return base / "casework" / (gameName + ".prefs");
+}
+
+int check(const std::filesystem::path& path) {
+    int code = exit_code::kDone;
+    std::unique_ptr<Game> game = openGame(path, code);
+    if (game) std::printf("%s: %zu scenes, no errors\n", path.string().c_str(), game->sceneNames().size());
+    return code;
+}
+
+int play(const PlayOptions& opt) {
+    int code = exit_code::kDone;
+    std::unique_ptr<Game> game = openGame(opt.game, code);
+    if (!game) return code;
+    const GameSettings& settings = game->settings();
+    const double dt = settings.frameTime;
+
+    Timeline timeline;
+    if (opt.input) {
+        std::string text, error;
+        if (!readFile(*opt.input, text)) {
+            std::fprintf(stderr, "casework: cannot open the timeline %s\n", opt.input->string().c_str());
+            return exit_code::kCannotOpen;
+        }
+        if (!timeline.parse(text, opt.input->string(), dt, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return exit_code::kBadData;
+        }
+    }
+    std::vector<std::string> expected;
+    if (opt.expect) {
+        std::string text;
+        if (!readFile(*opt.expect, text)) {
+            std::fprintf(stderr, "casework: cannot open the expected transcript %s\n", opt.expect->string().c_str());
+            return exit_code::kCannotOpen;
+        }
+        expected = splitLines(text);
+    }
+
+    const std::filesystem::path prefsPath = opt.prefs ? *opt.prefs : defaultPrefsPath(game->name());
+    if (opt.fresh) {
+        std::error_code ignored;
+        std::filesystem::remove(prefsPath, ignored);
+        std::filesystem::remove(prefsPath.string() + "-journal", ignored);
+    }
+    std::string storeError;
+    std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::open(prefsPath, storeError);
+    if (!store) {
+        std::fprintf(stderr, "casework: %s\n", storeError.c_str());
+        return exit_code::kIoError;
+    }
+    bool storeFailed = false;
+    store->setErrorHandler([&storeFailed](std::string_view message) {
+        storeFailed = true;
+        std::fprintf(stderr, "casework: %.*s\n", static_cast<int>(message.size()), message.data());
+    });
+    std::FILE* analytics = nullptr;
+    if (opt.analytics) {
+        analytics = std::fopen(opt.analytics->string().c_str(), "a");
+        if (!analytics) {
+            std::fprintf(stderr, "casework: cannot open the analytics file %s\n", opt.analytics->string().c_str());
+            return exit_code::kIoError;
+        }
+    }
+
+    auto world = std::make_unique<World>(settings.world);
+    Transcript::Options topt;
+    topt.format = opt.format;
+    topt.trace = opt.trace;
+    topt.colour = opt.colour;
+    topt.out = stdout;
+    topt.analytics = analytics;
+    Transcript transcript(*world, topt);
+    AdsSettings ads = settings.ads;
+    world->setService<AdsSettings>(&ads);
+    world->setPrefs(store.get());
+    transcript.watchPrefs(*store);
+    std::vector<std::shared_ptr<void>> services = HostSetup::installAll(*world);
+    game->attach(*world);
+
+    std::string error;
+    if (!world->loadSceneNow(0, error)) transcript.record("error", error);
+
+    const bool limited = opt.seconds || opt.frames;
+    std::uint64_t frameLimit = std::numeric_limits<std::uint64_t>::max();
+    if (opt.frames) frameLimit = *opt.frames;
+    if (opt.seconds) frameLimit = std::min(frameLimit, static_cast<std::uint64_t>(std::floor(*opt.seconds / dt + 1e-9)));
+    if (!limited) frameLimit = static_cast<std::uint64_t>(std::floor(opt.maxSeconds / dt + 1e-9));
+
+    Fingers fingers;
+    const auto& entries = timeline.entries();
+    std::size_t next = 0;
+    double lastActivity = 0.0;
+    std::uint64_t sceneLoads = transcript.sceneLoads();
+    std::string endReason;
+    for (std::uint64_t k = 1;; ++k) {
+        if (k > frameLimit) {
+            endReason = limited ? fmt::format("limit of {} frames reached", frameLimit)
+                                : fmt::format("{} s played, the longest run without limits", opt.maxSeconds);
+            break;
+        }
+        bool quit = false;
+        transcript.setInputPhase(true, dt);
+        for (; next < entries.size() && entries[next].frame == k && !quit; ++next) {
+            const TimelineEntry& e = entries[next];
+            transcript.traceLine("input", e.text);
+            lastActivity = world->realTime() + dt;
+            if (e.words[0] == "quit") {
+                quit = true;
+                continue;
+            }
+            if (std::string problem = runAction(*world, fingers, e); !problem.empty())
+                transcript.record("timeline", fmt::format("line {}: {}: {}", e.line, e.text, problem));
+        }
+        if (quit) {
+            endReason = "quit";
+            break;
+        }
+        world->touches().setTouches(fingers.touches());
+        transcript.setInputPhase(false, dt);
+        world->frame(static_cast<float>(dt));
+        fingers.afterFrame();
+        if (transcript.sceneLoads() != sceneLoads) {
+            sceneLoads = transcript.sceneLoads();
+            lastActivity = world->realTime();
+        }
+        if (!limited && next == entries.size() && world->realTime() - lastActivity >= opt.idleSeconds - 1e-9) {
+            endReason = fmt::format("nothing happened for {} s (no input left, no scene load)", opt.idleSeconds);
+            break;
+        }
+    }
+    transcript.record("end", endReason);
+
+    transcript.detach();
+    world.reset();
+    services.clear();
+    if (analytics) std::fclose(analytics);
+    std::fflush(stdout);
+
+    if (storeFailed) return exit_code::kIoError;
+    if (opt.expect) {
+        const std::string diff = unifiedDiff(expected, transcript.lines(), opt.expect->string(), "this run");
+        if (!diff.empty()) {
+            std::fprintf(stderr, "casework: the transcript differs from %s\n%s", opt.expect->string().c_str(), diff.c_str());
+            return exit_code::kDiffers;
+        }
+    }
+    return exit_code::kDone;
+}
+
+} // namespace casework

@@ -1,0 +1,37 @@
+#pragma once
+// Player: plays a game headless on the simulated clock with an input timeline, printing its transcript.
+
+#include "tool/Transcript.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace casework {
+
+struct PlayOptions {
+    std::filesystem::path game;
+    std::optional<std::filesystem::path> input;
+    std::optional<double> seconds;
+    std::optional<std::uint64_t> frames;
+    double idleSeconds = 10.0;   ///< without limits: stop after this long without input or scene load
+    double maxSeconds = 3600.0;  ///< without limits: never play longer than this
+    Transcript::Format format = Transcript::Format::Text;
+    bool trace = false;
+    std::optional<std::filesystem::path> prefs; ///< default: defaultPrefsPath(game name)
+    bool fresh = false;
+    std::optional<std::filesystem::path> expect;
+    std::optional<std::filesystem::path> analytics;
+    bool colour = false;
+};
+
+/// Plays; returns the exit code (see ExitCode.h). Diagnostics go to stderr, the transcript to stdout.
+int play(const PlayOptions& options);
+/// Checks a game; prints every error to stderr; returns 0 or 65 (66 when the manifest cannot be read).
+int check(const std::filesystem::path& game);
+/// Where the progress store of a game lives by default: $XDG_DATA_HOME/casework/<name>.prefs, with
+/// $XDG_DATA_HOME defaulting to $HOME/.local/share (and to the current folder without HOME).
+std::filesystem::path defaultPrefsPath(const std::string& gameName);
+
+} // namespace casework

@@ -1,0 +1,86 @@
+#pragma once
+// Transcript: the player's record of a run, one event per line, stamped with the frame and both clocks.
+//
+// Text:  [f12 t=0.240 r=0.240] info: Interstitial loaded
+// JSONL: {"frame":12,"time":0.240,"real":0.240,"kind":"info","text":"Interstitial loaded"}
+// Times are seconds with exactly three decimals. It watches the world (log, scene loads, prefs writes and,
+// with tracing, the observer's events) and is the world's TranscriptSink for simulated services.
+
+#include "platform/TranscriptSink.h"
+#include "platform/WorldObserver.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace casework {
+
+class World;
+class PrefsStore;
+
+class Transcript : public TranscriptSink, public WorldObserver {
+public:
+    enum class Format { Text, Jsonl };
+    struct Options {
+        Format format = Format::Text;
+        bool trace = false;
+        bool colour = false;
+        std::FILE* out = nullptr;       ///< where lines are printed as they happen (null: kept only)
+        std::FILE* analytics = nullptr; ///< analytics events as JSON lines (null: none)
+    };
+
+    Transcript(World& world, Options options);
+    ~Transcript() override;
+    Transcript(const Transcript&) = delete;
+    Transcript& operator=(const Transcript&) = delete;
+
+    /// Also records every write to `store`.
+    void watchPrefs(PrefsStore& store);
+    /// While set, lines are stamped as belonging to the coming frame (the timeline's input for it).
+    void setInputPhase(bool on, double frameTime);
+
+    /// Stops watching the world (before it is destroyed); lines already recorded stay.
+    void detach();
+    /// Scene loads seen so far.
+    std::uint64_t sceneLoads() const { return sceneLoads_; }
+
+    /// Every line so far, each without its newline, in the chosen format.
+    const std::vector<std::string>& lines() const { return lines_; }
+
+    // TranscriptSink
+    void record(std::string_view kind, std::string_view text) override;
+    void analytics(std::string_view name, std::string_view paramsJson) override;
+    // WorldObserver
+    void sceneLoaded(std::string_view name, int index) override;
+    void textChanged(const UiText& text) override;
+    void callbacksInvoked(const CallbackList& list) override;
+    void buttonClicked(const SceneObject& button, bool accepted) override;
+    void delayedCall(const SceneScript& script, std::string_view operation, double due, bool ran) override;
+    void trace(const SceneScript& script, std::string_view text) override;
+
+    /// Records a trace-only line (dropped unless tracing).
+    void traceLine(std::string_view kind, std::string_view text);
+
+private:
+    struct Stamp {
+        std::uint64_t frame;
+        double time, real;
+    };
+    Stamp stamp() const;
+
+    World& world_;
+    Options options_;
+    int logSink_ = 0;
+    bool attached_ = true;
+    PrefsStore* watched_ = nullptr;
+    std::uint64_t sceneLoads_ = 0;
+    bool inputPhase_ = false;
+    double frameTime_ = 0.0;
+    std::vector<std::string> lines_;
+};
+
+/// A float as the transcript prints it: the shortest text that reads back as the same 32-bit float.
+std::string formatFloat(float value);
+
+} // namespace casework

@@ -1,0 +1,238 @@
+// Answers: the buttons made from templates, what a pressed answer does, gates and advertisement answers.
+#include "DialogueFixture.h"
+
+#include "platform/PrefsStore.h"
+#include "progress/StatisticsEventSystem.h"
+#include "services/AdsManager.h"
+
+#include <gmock/gmock.h>
+
+namespace casework::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+using TypeAnswer = DialogManager::Answer::TypeAnswer;
+
+constexpr const char* kInfoLine =
+    "info: Replies are not generated due to the fact that in the answer board already has answers";
+
+int loveRaises = 0;
+void countLoveRaise(int) { ++loveRaises; }
+
+class AnswerTest : public DialogueTest {
+protected:
+    void SetUp() override {
+        DialogueTest::SetUp();
+        loveRaises = 0;
+        StatisticsEventSystem::OnUpdateLoveScale.subscribe(&countLoveRaise);
+        withCounter = &buttonTemplate(true);
+        plain = &buttonTemplate(false);
+        addExecutor("Ann");
+    }
+
+    DialogManager::Answer answer(std::string text, int love, std::string next = "",
+                                 TypeAnswer type = TypeAnswer::Answer) {
+        DialogManager::Answer a;
+        a.Type = type;
+        a.AddingScaleLove = love;
+        a.Text = std::move(text);
+        a.Prefab = Ref<AnswerButton>(withCounter);
+        a.OnPressing = probe(a.Text + ".pressed");
+        a.IDNextDialog = std::move(next);
+        return a;
+    }
+    /// A one-speech dialogue of Ann's with these answers; its buttons appear at the third step.
+    DialogManager::Dialog& question(const std::string& id, std::vector<DialogManager::Answer> answers) {
+        auto& d = addDialog(id, "Ann", {speech(u"Well?")});
+        d.Answers = std::move(answers);
+        return d;
+    }
+    void askUntilButtons(const std::string& id) {
+        dialogs->StartDialog(id);
+        frames(3);
+        ASSERT_GT(panel->childCount(), 0u);
+    }
+    /// Clicks button `index` through the frame's input phase; the buttons are gone after this frame.
+    void press(std::size_t index) {
+        world->queueClick(button(index));
+        frames(1);
+    }
+    bool boxShown() const { return dialogs->Executors[0].BlackboardText->activeSelf(); }
+
+    AnswerButton* withCounter = nullptr;
+    AnswerButton* plain = nullptr;
+};
+
+TEST_F(AnswerTest, ButtonsAreCopiedUnderThePanelWithLabelAndCounter) {
+    auto noCounter = answer("Plain", 2);
+    noCounter.Prefab = Ref<AnswerButton>(plain);
+    question("q", {answer("Yes", 5), answer("No", -3), answer("Maybe", 0), noCounter});
+    askUntilButtons("q");
+    EXPECT_THAT(buttonLabels(), ElementsAre("Yes [+5]", "No [+-3]", "Maybe [+0]", "Plain"));
+    EXPECT_EQ(panel->child(0)->localScale(), glm::vec3(2.0f));
+    EXPECT_EQ(button(0).listenerCount(), 1u);
+    EXPECT_TRUE(logs->lines.empty());
+    frames(2); // while they wait, each step says why it makes no more
+    EXPECT_THAT(logs->lines, ElementsAre(kInfoLine, kInfoLine));
+    EXPECT_EQ(panel->childCount(), 4u);
+}
+
+TEST_F(AnswerTest, HideDialogueDecidesWhetherTheLastSpeechStaysAboveTheButtons) {
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide);
+        rebuild();
+        SetUp();
+        question("q", {answer("Yes", 1)}).HideВialogue = hide;
+        askUntilButtons("q");
+        EXPECT_EQ(boxShown(), !hide);
+        EXPECT_EQ(textOf("Ann").textUtf8(), "Well?");
+    }
+}
+
+TEST_F(AnswerTest, AbsentPanelIsReportedAtEveryStepAndNoButtonIsMade) {
+    question("q", {answer("Yes", 1)}).AnswerPanel = nullptr;
+    dialogs->StartDialog("q");
+    frames(4);
+    EXPECT_THAT(logs->lines, ElementsAre("error: Answer panel not listed", "error: Answer panel not listed"));
+    EXPECT_EQ(panel->childCount(), 0u);
+}
+
+TEST_F(AnswerTest, PressedAnswerAddsAffectionRemovesButtonsRunsItsListAndStartsTheNextDialog) {
+    struct Case {
+        int love;
+        int raises;
+    };
+    for (const Case c : {Case{4, 1}, Case{-3, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(c.love);
+        rebuild();
+        SetUp();
+        question("q", {answer("Other", 9), answer("Pick", c.love, "next")});
+        addDialog("next", "Ann", {speech(u"Next", 0.5f)});
+        askUntilButtons("q");
+        press(1);
+        EXPECT_EQ(StatisticsEventSystem::ValueLoveScale, c.love);
+        EXPECT_EQ(loveRaises, c.raises);
+        EXPECT_EQ(world->prefs().getInt("ValueLoveScale", -99), c.raises ? c.love : -99);
+        EXPECT_THAT(fired(), Contains("Pick.pressed"));
+        EXPECT_EQ(panel->childCount(), 0u);
+        EXPECT_FALSE(boxShown());
+        ASSERT_NE(dialogs->CurrentlyDialog, nullptr);
+        EXPECT_EQ(dialogs->CurrentlyDialog->id, "next");
+        EXPECT_EQ(dialogs->RemainingStartDelay, 0.5f);
+    }
+}
+
+TEST_F(AnswerTest, NextIdNamingNoDialogueOffersTheSameButtonsAgain) {
+    question("q", {answer("Again", 2, "nowhere"), answer("Other", 1)});
+    askUntilButtons("q");
+    const SceneObject* before = panel->child(0);
+    press(0);
+    EXPECT_EQ(panel->childCount(), 0u);
+    EXPECT_EQ(dialogs->CurrentlyDialog->id, "q");
+    frames(1);
+    EXPECT_THAT(buttonLabels(), ElementsAre("Again [+2]", "Other [+1]"));
+    EXPECT_NE(panel->child(0), before);
+    EXPECT_EQ(StatisticsEventSystem::ValueLoveScale, 2);
+}
+
+TEST_F(AnswerTest, LastDialogueEndsTheStepBeforeItsNextDialogueStarts) {
+    question("q", {answer("Bye", 0, "after")}).LastDiologue = true;
+    addDialog("after", "Ann", {speech(u"Later")});
+    std::vector<std::string> atEnd;
+    struct Watch {
+        DialogManager* d;
+        std::vector<std::string>* out;
+        void ended() { out->push_back(d->CurrentlyDialog ? d->CurrentlyDialog->id : "idle"); }
+    } watch{dialogs, &atEnd};
+    dialogs->OnEndEvent.subscribe<&Watch::ended>(&watch);
+    askUntilButtons("q");
+    press(0);
+    EXPECT_THAT(atEnd, ElementsAre("idle"));
+    ASSERT_NE(dialogs->CurrentlyDialog, nullptr);
+    EXPECT_EQ(dialogs->CurrentlyDialog->id, "after");
+}
+
+TEST_F(AnswerTest, GatedDialogueWaitsForItsStepAndStartsOnlyOnce) {
+    Event& gate = *world->createObject("Gate").add<Event>();
+    question("q", {answer("Go", 1, "gated")});
+    auto& gated = addDialog("gated", "Ann", {speech(u"Done", 0.25f)});
+    gated.Event = Ref<Event>(&gate);
+    askUntilButtons("q");
+    press(0);
+    EXPECT_EQ(dialogs->CurrentlyDialog, nullptr);
+    fired().clear();
+    frames(5);
+    EXPECT_TRUE(fired().empty());
+    gate.EndEvent();
+    ASSERT_NE(dialogs->CurrentlyDialog, nullptr);
+    EXPECT_EQ(dialogs->CurrentlyDialog->id, "gated");
+    EXPECT_EQ(dialogs->RemainingStartDelay, 0.25f);
+    frames(6); // typed out and finished
+    EXPECT_EQ(dialogs->CurrentlyDialog, nullptr);
+    EXPECT_EQ(gate.OnEndEvent.size(), 0u);
+    gate.EndEvent(); // a later end of the same step starts nothing
+    EXPECT_EQ(dialogs->CurrentlyDialog, nullptr);
+}
+
+class AdvertisingAnswerTest : public AnswerTest {
+protected:
+    void SetUp() override {
+        AnswerTest::SetUp();
+        world->createObject("Ads").add<AdsManager>();
+        frames(1); // the ad front takes its place before its first frame
+        ASSERT_TRUE(AdsManager::instance);
+        logs->lines.clear();
+    }
+    void adEnds() { AdsManager::instance->OnEndRevord.raise(); }
+};
+
+TEST_F(AdvertisingAnswerTest, AppliesAfterTheAdvertisementOnceHoweverOftenItWasPressed) {
+    question("q", {answer("Watch", 7, "after", TypeAnswer::AnswerWithAdvertising)});
+    addDialog("after", "Ann", {speech(u"Thanks")});
+    askUntilButtons("q");
+    press(0);
+    press(0); // the buttons stay while the advertisement is pending
+    EXPECT_EQ(StatisticsEventSystem::ValueLoveScale, 0);
+    EXPECT_EQ(panel->childCount(), 1u);
+    adEnds();
+    EXPECT_EQ(StatisticsEventSystem::ValueLoveScale, 7);
+    EXPECT_EQ(std::count(fired().begin(), fired().end(), "Watch.pressed"), 1);
+    EXPECT_EQ(dialogs->CurrentlyDialog->id, "after");
+    EXPECT_EQ(AdsManager::instance->OnEndRevord.size(), 0u);
+}
+
+TEST_F(AdvertisingAnswerTest, PlainAnswerWhilePendingAppliesAtOnceAndTheAdLaterMeetsWhateverIsCurrent) {
+    for (const bool dialogueStillRuns : {true, false}) {
+        SCOPED_TRACE(dialogueStillRuns);
+        rebuild();
+        SetUp();
+        question("q", {answer("Watch", 7, "", TypeAnswer::AnswerWithAdvertising), answer("Plain", 2, "after")});
+        auto& after = addDialog("after", "Ann", {speech(u"Later", dialogueStillRuns ? 10.0f : -1.0f)});
+        after.AnswerPanel = Ref<SceneObject>(&world->createObject("OtherPanel"));
+        askUntilButtons("q");
+        press(0);
+        press(1);
+        EXPECT_EQ(StatisticsEventSystem::ValueLoveScale, 2);
+        EXPECT_EQ(dialogs->CurrentlyDialog->id, "after");
+        frames(4); // a short "after" has finished by now
+        adEnds();
+        EXPECT_EQ(StatisticsEventSystem::ValueLoveScale, dialogueStillRuns ? 9 : 2);
+        EXPECT_EQ(std::count(fired().begin(), fired().end(), "Watch.pressed"), dialogueStillRuns ? 1 : 0);
+    }
+}
+
+TEST_F(AnswerTest, AdvertisingAnswerWithoutAdFrontIsReported) {
+    question("q", {answer("Watch", 7, "", TypeAnswer::AnswerWithAdvertising)});
+    askUntilButtons("q");
+    logs->lines.clear();
+    press(0);
+    ASSERT_FALSE(logs->lines.empty());
+    EXPECT_EQ(logs->lines[0], "error: DialogManager on \"Dialogs\": answer \"Watch\" needs an advertisement, but "
+                              "AdsManager.instance is not set");
+    EXPECT_EQ(StatisticsEventSystem::ValueLoveScale, 0);
+}
+
+} // namespace
+} // namespace casework::test
