@@ -20,7 +20,7 @@ std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErro
     const std::size_t before = errors.size();
     std::unique_ptr<Game> game(new Game());
     game->files_ = std::make_unique<SourceFiles>(std::filesystem::absolute(manifest).parent_path());
-    const SourceFile* file = game->files_->load(manifest, errors);
+    const SourceFile* file = game->files_->load(std::filesystem::absolute(manifest), errors);
     if (!file) return nullptr;
     game->readManifest(*file, errors);
 

@@ -47,8 +47,9 @@ SceneReader::SceneReader(const SceneModel& model, World* world, LoadErrors& erro
 bool SceneReader::run() {
     createObjects();
     createAssets();
-    for (const auto& node : model_.objects) readObject(*node);
+    // Assets first: a field naming a curve or gradient asset copies its value when it is read.
     for (const auto& asset : model_.assets) readAsset(*asset);
+    for (const auto& node : model_.objects) readObject(*node);
     if (failed_) return false;
     if (world_)
         for (auto& asset : staged_) world_->assets().add(std::move(asset));

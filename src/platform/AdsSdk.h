@@ -25,7 +25,7 @@ namespace casework {
 
 /// What the service tells about one ad. Receivers compare records by identity, not by content.
 struct AdInfo {
-    std::string network;   ///< the ad network that filled the request (free text)
+    std::string network;    ///< the ad network that filled the request (free text)
     std::string creativeId; ///< the creative shown (free text)
 };
 using AdInfoPtr = std::shared_ptr<const AdInfo>;

@@ -78,6 +78,7 @@ void TaskScheduler::start(SceneScript& owner, FrameTask task) {
     } else {
         slot = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        free_.reserve(slots_.capacity()); // so that finishing tasks never grows the free list later
     }
     Slot& s = slots_[slot];
     s.handle = h;

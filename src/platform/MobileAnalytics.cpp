@@ -8,11 +8,21 @@ void appendString(std::string& out, const std::string& text) {
     out += '"';
     for (const char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char escaped[8];
@@ -30,8 +40,10 @@ struct ValueWriter {
     std::string& out;
     void operator()(int value) const { out += std::to_string(value); }
     void operator()(const std::optional<std::string>& text) const {
-        if (text) appendString(out, *text);
-        else out += "null";
+        if (text)
+            appendString(out, *text);
+        else
+            out += "null";
     }
 };
 } // namespace

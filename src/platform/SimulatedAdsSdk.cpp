@@ -2,13 +2,17 @@
 
 namespace casework {
 
-std::string_view toString(AdKind kind) { return kind == AdKind::Interstitial ? "interstitial" : "rewarded"; }
+std::string_view toString(AdKind kind) {
+    return kind == AdKind::Interstitial ? "interstitial" : "rewarded";
+}
 
 void SimulatedAdsSdk::trace(std::string_view what, AdKind kind) const {
     if (trace_) trace_(std::string(what) + " " + std::string(toString(kind)));
 }
 
-void SimulatedAdsSdk::setSdkKey(const std::string& key) { key_ = key; }
+void SimulatedAdsSdk::setSdkKey(const std::string& key) {
+    key_ = key;
+}
 
 void SimulatedAdsSdk::initialize() {
     ++initializeCalls_;

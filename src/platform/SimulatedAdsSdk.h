@@ -64,14 +64,16 @@ public:
 
 private:
     struct Unit {
-        std::string id;        ///< the unit id last used (never traced)
-        AdInfoPtr ready;       ///< the loaded ad, if any
+        std::string id;  ///< the unit id last used (never traced)
+        AdInfoPtr ready; ///< the loaded ad, if any
         int queuedFailures = 0;
         int loadRequests = 0;
         int showRequests = 0;
     };
     Unit& unit(AdKind kind) { return kind == AdKind::Interstitial ? interstitial_ : rewarded_; }
-    const Unit& unitConst(AdKind kind) const { return kind == AdKind::Interstitial ? interstitial_ : rewarded_; }
+    const Unit& unitConst(AdKind kind) const {
+        return kind == AdKind::Interstitial ? interstitial_ : rewarded_;
+    }
     AdUnitEvents& events(AdKind kind) { return kind == AdKind::Interstitial ? interstitial : rewarded; }
     void load(AdKind kind, const std::string& adUnitId);
     void show(AdKind kind, const std::string& adUnitId);

@@ -24,7 +24,8 @@ void SimulatedSocialSdk::activateApp() {
 
 void SimulatedSocialSdk::logAppEvent(const std::string& name, const Parameters& parameters) {
     AnalyticsParams shown;
-    for (const auto& [key, value] : parameters) shown.emplace_back(key, std::optional<std::string>(value));
+    for (const auto& [key, value] : parameters)
+        shown.emplace_back(key, std::optional<std::string>(value));
     trace(name + " " + MobileAnalytics::toJson(shown));
     events_.push_back({name, parameters});
 }

@@ -20,13 +20,15 @@ void findBest(const SceneObject& o, VirtualCamera*& best) {
         auto* v = dynamic_cast<VirtualCamera*>(c.get());
         if (v && v->live() && (!best || v->priority > best->priority)) best = v;
     }
-    for (const auto& child : o.children()) findBest(*child, best);
+    for (const auto& child : o.children())
+        findBest(*child, best);
 }
 } // namespace
 
 VirtualCamera* VirtualCameraRig::activeVirtualCamera() const {
     VirtualCamera* best = nullptr;
-    for (SceneObject* root : world().roots()) findBest(*root, best);
+    for (SceneObject* root : world().roots())
+        findBest(*root, best);
     return best;
 }
 

@@ -48,7 +48,7 @@ namespace casework {
 
 class Camera;
 class Collider;
-class OpInfo;
+struct OpInfo;
 class PrefsStore;
 class SceneObject;
 class SceneScript;

@@ -20,9 +20,9 @@ public:
     /// authored: the level's name, passed to every report; absent (null) is written as nothing in the log
     /// line and sent as null
     std::optional<std::string> NameLevel;
-    bool GoLevel = false;  ///< whether the start has been reported
+    bool GoLevel = false;    ///< whether the start has been reported
     float timerLevel = 0.0f; ///< play time since the frame after the start report (scaled), seconds
-    int timeLev = 0;       ///< timerLevel rounded half to even, refreshed every frame once timing
+    int timeLev = 0;         ///< timerLevel rounded half to even, refreshed every frame once timing
 
     /// Reports the start (needs a live holder; without one does nothing and the next frame retries).
     void StartLevel();

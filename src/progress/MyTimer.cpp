@@ -29,7 +29,9 @@ void MyTimer::Tick(float val) {
     if (!Finished) Timer += val;
 }
 
-void MyTimer::Reset() { Timer = 0.0f; }
+void MyTimer::Reset() {
+    Timer = 0.0f;
+}
 
 void MyTimer::onStart() {
     // The count is of tagged objects: a timer carried over from an earlier scene makes this copy go.

@@ -12,6 +12,8 @@ void SaveScene::describe(TypeBuilder<SaveScene>& t) {
     t.summary("Records this scene's build index under \"saveScene\" as the place to resume from.");
 }
 
-void SaveScene::onStart() { world().prefs().setInt("saveScene", world().activeSceneIndex()); }
+void SaveScene::onStart() {
+    world().prefs().setInt("saveScene", world().activeSceneIndex());
+}
 
 } // namespace casework

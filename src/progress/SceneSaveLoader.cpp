@@ -24,6 +24,8 @@ void SceneSaveLoader::onCreate() {
 }
 
 // The engine's loader logs an index that no scene has and keeps the game in the boot scene.
-void SceneSaveLoader::onStart() { world().loadScene(world().prefs().getInt(kSaveSceneKey, 0)); }
+void SceneSaveLoader::onStart() {
+    world().loadScene(world().prefs().getInt(kSaveSceneKey, 0));
+}
 
 } // namespace casework

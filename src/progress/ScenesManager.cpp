@@ -36,20 +36,27 @@ void loadTarget(const std::optional<std::string>& target, const char* what) {
 CASEWORK_STATIC_RESET(resetStatics)
 
 void ScenesManager::describe(TypeBuilder<ScenesManager>& t) {
-    t.summary("Routing of this scene: the next level and the additional scene, copied before the first frame.");
+    t.summary(
+        "Routing of this scene: the next level and the additional scene, copied before the first frame.");
     t.authored("NextLevel", &ScenesManager::NextLevel);
     t.authored("AdditionalSceneId", &ScenesManager::AdditionalSceneId);
 }
 
-void ScenesManager::onCreate() { scenesManager = Ref<ScenesManager>(this); }
+void ScenesManager::onCreate() {
+    scenesManager = Ref<ScenesManager>(this);
+}
 
 void ScenesManager::onStart() {
     additionalSceneId = AdditionalSceneId;
     nextLevel = NextLevel;
 }
 
-void ScenesManager::GoLevel() { loadTarget(nextLevel, "next level"); }
+void ScenesManager::GoLevel() {
+    loadTarget(nextLevel, "next level");
+}
 
-void ScenesManager::GoAdditionalScene() { loadTarget(additionalSceneId, "additional scene"); }
+void ScenesManager::GoAdditionalScene() {
+    loadTarget(additionalSceneId, "additional scene");
+}
 
 } // namespace casework

@@ -57,8 +57,9 @@ void changeAffection(int& value, int newValue, Signal<int>& signal, const char* 
 /// one error line per run, and the report goes on (its log line has been written by then).
 AnalyticsEventsHandler* analyticsFront(Log& log) {
     if (AnalyticsEventsHandler::instance.isSet()) return AnalyticsEventsHandler::instance.get();
-    reportMissingServiceOnce(log, "AnalyticsEventsHandler",
-                             "No AnalyticsEventsHandler has been created: level analytics events are not sent");
+    reportMissingServiceOnce(
+        log, "AnalyticsEventsHandler",
+        "No AnalyticsEventsHandler has been created: level analytics events are not sent");
     return nullptr;
 }
 } // namespace
@@ -141,8 +142,8 @@ void StatisticsEventSystem::StartLevel(const std::optional<std::string>& NameLev
     front->SendEventStart(LevelCount, NameLevel, levelTry, LevelLoop);
 }
 
-void StatisticsEventSystem::RestartLevel(const std::optional<std::string>& NameLevel, const std::string& Resultat,
-                                         int timeLev) {
+void StatisticsEventSystem::RestartLevel(const std::optional<std::string>& NameLevel,
+                                         const std::string& Resultat, int timeLev) {
     log().info(reportLine(LevelCount, NameLevel, levelTry, LevelLoop, Resultat, timeLev));
     AnalyticsEventsHandler* front = analyticsFront(log());
     if (!front) return;
@@ -166,8 +167,12 @@ void StatisticsEventSystem::EndLevel(const std::optional<std::string>& NameLevel
     ScenesManager::GoLevel();
 }
 
-void StatisticsEventSystem::SetAdditionalScene(bool value) { AdditionalScene = value; }
+void StatisticsEventSystem::SetAdditionalScene(bool value) {
+    AdditionalScene = value;
+}
 
-void StatisticsEventSystem::SetItem(Ref<casework::Item> item) { Item = std::move(item); }
+void StatisticsEventSystem::SetItem(Ref<casework::Item> item) {
+    Item = std::move(item);
+}
 
 } // namespace casework

@@ -49,11 +49,12 @@ public:
     static void RemoveLoveLevel(int value);
     static void SetLoveLevel(int value);
 
-    int levelTry = 0;               ///< attempts ever made ("LevelTry")
-    int LevelCount = 0;             ///< counted levels ("AddLevelCount")
-    int LevelLoop = 0;              ///< loop counter ("AddLevelLoop")
-    int InvokeAdditionalScene = 0;  ///< authored: counted levels after which an additional scene is inserted
-    int CounterAdditionalScene = 0; ///< counted levels since this holder was created or the last additional scene
+    int levelTry = 0;              ///< attempts ever made ("LevelTry")
+    int LevelCount = 0;            ///< counted levels ("AddLevelCount")
+    int LevelLoop = 0;             ///< loop counter ("AddLevelLoop")
+    int InvokeAdditionalScene = 0; ///< authored: counted levels after which an additional scene is inserted
+    int CounterAdditionalScene =
+        0; ///< counted levels since this holder was created or the last additional scene
 
     /// levelTry += 1; stores "LevelTry".
     void AddlevelTry();

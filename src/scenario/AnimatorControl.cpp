@@ -9,11 +9,14 @@ CASEWORK_REGISTER(AnimatorControl)
 void AnimatorControl::describe(TypeBuilder<AnimatorControl>& t) {
     t.summary("Sets an animator's bool, trigger and float parameters by name.");
     t.authored("Animator", &AnimatorControl::Animator);
-    t.operation("SetFalseBool", &AnimatorControl::SetFalseBool).operation("SetTrueBool", &AnimatorControl::SetTrueBool);
+    t.operation("SetFalseBool", &AnimatorControl::SetFalseBool)
+        .operation("SetTrueBool", &AnimatorControl::SetTrueBool);
     t.operation("SetTrigger", &AnimatorControl::SetTrigger);
 }
 
-bool AnimatorControl::ready() { return animatorRequired_.check(Animator, *this, "Animator"); }
+bool AnimatorControl::ready() {
+    return animatorRequired_.check(Animator, *this, "Animator");
+}
 
 void AnimatorControl::SetFalseBool(const std::string& name) {
     if (ready()) Animator->setBool(name, false);

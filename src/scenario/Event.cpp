@@ -11,6 +11,8 @@ void Event::describe(TypeBuilder<Event>& t) {
     t.operation("EndEvent", &Event::EndEvent);
 }
 
-void Event::EndEvent() { OnEndEvent.raise(); }
+void Event::EndEvent() {
+    OnEndEvent.raise();
+}
 
 } // namespace casework

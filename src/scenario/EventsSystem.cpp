@@ -15,7 +15,9 @@ struct Codec<EventsSystem::EventSettings*> {
     static void read(const Json&, EventsSystem::EventSettings*&, ReadContext& cx) {
         cx.error("the current entry is runtime state and cannot be authored");
     }
-    static Json write(EventsSystem::EventSettings* const& v, WriteContext&) { return v ? Json(v->id) : Json(); }
+    static Json write(EventsSystem::EventSettings* const& v, WriteContext&) {
+        return v ? Json(v->id) : Json();
+    }
     static Json schema(SchemaContext&) {
         return {{"type", Json::array({"string", "null"})}, {"description", "id of the current entry"}};
     }
@@ -26,7 +28,8 @@ CASEWORK_REGISTER(EventsSystem)
 void EventsSystem::EventSettings::describe(RecordBuilder<EventSettings>& r) {
     r.named("EventsSystem.EventSettings");
     r.authored("id", &EventSettings::id).authored("Event", &EventSettings::Event);
-    r.authored("KivoEvents", &EventSettings::KivoEvents).authored("NextEventsID", &EventSettings::NextEventsID);
+    r.authored("KivoEvents", &EventSettings::KivoEvents)
+        .authored("NextEventsID", &EventSettings::NextEventsID);
     r.authored("Delay", &EventSettings::Delay);
 }
 
@@ -57,14 +60,17 @@ void EventsSystem::StartScenario() {
         if (scenario.id != ScenarioIndex) continue;
         found = true;
         if (scenario.EventsSettings.empty()) {
-            log().error(fmt::format("EventsSystem on \"{}\": scenario \"{}\" has no entries (index 0 is out of range)",
-                                    object().path(), scenario.id));
+            log().error(fmt::format(
+                "EventsSystem on \"{}\": scenario \"{}\" has no entries (index 0 is out of range)",
+                object().path(), scenario.id));
             return;
         }
         EventSettings& first = scenario.EventsSettings.front();
         trace(fmt::format("scenario \"{}\" started at entry \"{}\"", scenario.id, first.id));
-        if (first.Event) first.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);
-        else StartTimer(); // still sees the previous entry's Delay, if there is one
+        if (first.Event)
+            first.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);
+        else
+            StartTimer(); // still sees the previous entry's Delay, if there is one
         first.KivoEvents.invoke();
         CurretEvent = &first;
     }
@@ -105,16 +111,20 @@ void EventsSystem::NextEvent() {
             CurretEvent = &entry;
             trace(fmt::format("entry \"{}\" started", entry.id));
             entry.KivoEvents.invoke();
-            if (entry.Event) entry.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);
-            else StartTimer();
+            if (entry.Event)
+                entry.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);
+            else
+                StartTimer();
             break;
         }
     }
     if (advanced) return;
     if (CurretEvent->NextEventsID)
-        trace(fmt::format("scenario \"{}\" ended: no entry \"{}\"", ScenarioIndex, *CurretEvent->NextEventsID));
+        trace(
+            fmt::format("scenario \"{}\" ended: no entry \"{}\"", ScenarioIndex, *CurretEvent->NextEventsID));
     else
-        trace(fmt::format("scenario \"{}\" ended: entry \"{}\" has no next id", ScenarioIndex, CurretEvent->id));
+        trace(fmt::format("scenario \"{}\" ended: entry \"{}\" has no next id", ScenarioIndex,
+                          CurretEvent->id));
 }
 
 void EventsSystem::trace(std::string_view text) const {

@@ -43,15 +43,15 @@ class EventsSystem : public SceneScript {
 public:
     /// One entry of a scenario (authored).
     struct EventSettings {
-        std::string id;                ///< the entry's id within its scenario (exact, case-sensitive)
+        std::string id; ///< the entry's id within its scenario (exact, case-sensitive)
         /// The step whose end the runner waits for; none (or destroyed) for an entry that is only a
         /// callback list and a delay.
         Ref<casework::Event> Event;
-        CallbackList KivoEvents;       ///< invoked when the entry starts
+        CallbackList KivoEvents; ///< invoked when the entry starts
         /// Id of the following entry. Absent ends the scenario after this entry; an empty id is looked up
         /// like any other.
         std::optional<std::string> NextEventsID;
-        float Delay = 0.0f;            ///< seconds from the step's end (or the entry's start) to the next
+        float Delay = 0.0f; ///< seconds from the step's end (or the entry's start) to the next
         static void describe(RecordBuilder<EventSettings>& r);
     };
 
@@ -63,8 +63,8 @@ public:
     };
 
     // Authored ----------------------------------------------------------------------------------------------
-    std::string ScenarioIndex;        ///< id of the scenario to play; replaced by SetScenarioIndex
-    std::vector<Scenario> Scenarios;  ///< every scenario of the scene; never changed by the runner
+    std::string ScenarioIndex;       ///< id of the scenario to play; replaced by SetScenarioIndex
+    std::vector<Scenario> Scenarios; ///< every scenario of the scene; never changed by the runner
 
     // Runtime state -----------------------------------------------------------------------------------------
     /// The current entry: points into `Scenarios` (which the runner never resizes). None at first.

@@ -19,11 +19,17 @@ void InputManager::onFrame() {
     const Touch& touch = input.touch(0);
     const glm::vec3 position{touch.position.x, touch.position.y, 0.0f};
     switch (touch.phase) {
-    case TouchPhase::Began: OnStartTouch.raise(position); break;
+    case TouchPhase::Began:
+        OnStartTouch.raise(position);
+        break;
     case TouchPhase::Moved:
-    case TouchPhase::Stationary: OnTouch.raise(position); break;
+    case TouchPhase::Stationary:
+        OnTouch.raise(position);
+        break;
     case TouchPhase::Ended:
-    case TouchPhase::Canceled: OnEndTouch.raise(position); break;
+    case TouchPhase::Canceled:
+        OnEndTouch.raise(position);
+        break;
     }
 }
 

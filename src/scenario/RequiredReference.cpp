@@ -13,7 +13,8 @@ bool RequiredReference::check(const RefBase& ref, const SceneScript& owner, std:
     if (ref.present()) return true;
     if (reported_) return false;
     reported_ = true;
-    owner.log().error(fmt::format("{} on \"{}\": {} is missing", owner.type().name, owner.object().path(), field));
+    owner.log().error(
+        fmt::format("{} on \"{}\": {} is missing", owner.type().name, owner.object().path(), field));
     return false;
 }
 

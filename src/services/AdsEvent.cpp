@@ -17,9 +17,13 @@ void AdsEvent::describe(TypeBuilder<AdsEvent>& t) {
     t.operation("StartShowVideo", &AdsEvent::StartShowVideo);
 }
 
-void AdsEvent::onEnable() { subscribe(); }
+void AdsEvent::onEnable() {
+    subscribe();
+}
 
-void AdsEvent::onDisable() { unsubscribe(); }
+void AdsEvent::onDisable() {
+    unsubscribe();
+}
 
 void AdsEvent::subscribe() {
     // The front is set before its first frame, so a step enabled with its scene may still see the front of

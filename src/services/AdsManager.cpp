@@ -16,7 +16,9 @@ CASEWORK_REGISTER(AdsManager)
 Ref<AdsManager> AdsManager::instance;
 
 namespace {
-void resetStatics() { AdsManager::instance = nullptr; }
+void resetStatics() {
+    AdsManager::instance = nullptr;
+}
 
 /// Real time between a show request and the readiness check, seconds.
 constexpr float kShowWaitSeconds = 0.25f;
@@ -55,9 +57,13 @@ void AdsManager::onStart() {
     ads->initialize();
 }
 
-void AdsManager::onDestroy() { unsubscribeAll(); }
+void AdsManager::onDestroy() {
+    unsubscribeAll();
+}
 
-AdsSdk* AdsManager::sdk() const { return findService<AdsSdk>(world(), "AdsSdk"); }
+AdsSdk* AdsManager::sdk() const {
+    return findService<AdsSdk>(world(), "AdsSdk");
+}
 
 void AdsManager::onSdkInitialised(const AdSdkConfiguration&) {
     AdUnitEvents& in = subscribedSdk_->interstitial;
@@ -88,21 +94,35 @@ void AdsManager::unsubscribeAll() {
     subscribedSdk_ = nullptr;
     ads->initialised.unsubscribe<&AdsManager::onSdkInitialised>(this);
     AdUnitEvents& in = ads->interstitial;
-    while (in.loaded.unsubscribe<&AdsManager::onInterstitialLoaded>(this)) {}
-    while (in.loadFailed.unsubscribe<&AdsManager::onInterstitialLoadFailed>(this)) {}
-    while (in.displayFailed.unsubscribe<&AdsManager::onInterstitialDisplayFailed>(this)) {}
-    while (in.hidden.unsubscribe<&AdsManager::onInterstitialHidden>(this)) {}
-    while (in.revenuePaid.unsubscribe<&AdsManager::onInterstitialRevenuePaid>(this)) {}
-    while (in.clicked.unsubscribe<&AdsManager::onInterstitialClicked>(this)) {}
+    while (in.loaded.unsubscribe<&AdsManager::onInterstitialLoaded>(this)) {
+    }
+    while (in.loadFailed.unsubscribe<&AdsManager::onInterstitialLoadFailed>(this)) {
+    }
+    while (in.displayFailed.unsubscribe<&AdsManager::onInterstitialDisplayFailed>(this)) {
+    }
+    while (in.hidden.unsubscribe<&AdsManager::onInterstitialHidden>(this)) {
+    }
+    while (in.revenuePaid.unsubscribe<&AdsManager::onInterstitialRevenuePaid>(this)) {
+    }
+    while (in.clicked.unsubscribe<&AdsManager::onInterstitialClicked>(this)) {
+    }
     AdUnitEvents& rw = ads->rewarded;
-    while (rw.loaded.unsubscribe<&AdsManager::onRewardedLoaded>(this)) {}
-    while (rw.loadFailed.unsubscribe<&AdsManager::onRewardedLoadFailed>(this)) {}
-    while (rw.displayFailed.unsubscribe<&AdsManager::onRewardedDisplayFailed>(this)) {}
-    while (rw.displayed.unsubscribe<&AdsManager::onRewardedDisplayed>(this)) {}
-    while (rw.hidden.unsubscribe<&AdsManager::onRewardedHidden>(this)) {}
-    while (rw.revenuePaid.unsubscribe<&AdsManager::onRewardedRevenuePaid>(this)) {}
-    while (rw.clicked.unsubscribe<&AdsManager::onRewardedClicked>(this)) {}
-    while (rw.rewardReceived.unsubscribe<&AdsManager::onRewardReceived>(this)) {}
+    while (rw.loaded.unsubscribe<&AdsManager::onRewardedLoaded>(this)) {
+    }
+    while (rw.loadFailed.unsubscribe<&AdsManager::onRewardedLoadFailed>(this)) {
+    }
+    while (rw.displayFailed.unsubscribe<&AdsManager::onRewardedDisplayFailed>(this)) {
+    }
+    while (rw.displayed.unsubscribe<&AdsManager::onRewardedDisplayed>(this)) {
+    }
+    while (rw.hidden.unsubscribe<&AdsManager::onRewardedHidden>(this)) {
+    }
+    while (rw.revenuePaid.unsubscribe<&AdsManager::onRewardedRevenuePaid>(this)) {
+    }
+    while (rw.clicked.unsubscribe<&AdsManager::onRewardedClicked>(this)) {
+    }
+    while (rw.rewardReceived.unsubscribe<&AdsManager::onRewardReceived>(this)) {
+    }
 }
 
 void AdsManager::LoadInterstitial() {
@@ -118,7 +138,9 @@ void AdsManager::ShowVideo() {
     startTask(showInterstitialTask());
 }
 
-void AdsManager::ShowRewarded() { startTask(showRewardedTask()); }
+void AdsManager::ShowRewarded() {
+    startTask(showRewardedTask());
+}
 
 FrameTask AdsManager::showInterstitialTask() {
     co_await waitRealSeconds(kShowWaitSeconds);
@@ -193,7 +215,9 @@ void AdsManager::onRewardedDisplayFailed(const std::string&, const AdError&, con
     OnAdNotShown.raise();
 }
 
-void AdsManager::onRewardedDisplayed(const std::string&, const AdInfoPtr&) { log().info("Rewarded ad displayed"); }
+void AdsManager::onRewardedDisplayed(const std::string&, const AdInfoPtr&) {
+    log().info("Rewarded ad displayed");
+}
 
 void AdsManager::onRewardedHidden(const std::string&, const AdInfoPtr&) {
     log().info("Rewarded dismissed");

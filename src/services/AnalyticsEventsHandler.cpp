@@ -17,11 +17,15 @@ CASEWORK_REGISTER(AnalyticsEventsHandler)
 Ref<AnalyticsEventsHandler> AnalyticsEventsHandler::instance;
 
 namespace {
-void resetStatics() { AnalyticsEventsHandler::instance = nullptr; }
+void resetStatics() {
+    AnalyticsEventsHandler::instance = nullptr;
+}
 
 // The front keeps no state of its own: its work goes to the live world, so a front whose scene is gone
 // still serves the statistics holder, which reaches it through `instance`.
-World* liveWorld() { return World::current(); }
+World* liveWorld() {
+    return World::current();
+}
 } // namespace
 
 CASEWORK_STATIC_RESET(resetStatics)
@@ -42,11 +46,14 @@ void AnalyticsEventsHandler::onCreate() {
     startSocial();
 }
 
-void AnalyticsEventsHandler::onStart() { startSocial(); }
+void AnalyticsEventsHandler::onStart() {
+    startSocial();
+}
 
 // The service lives across scenes; a gone front leaves no subscription behind.
 void AnalyticsEventsHandler::onDestroy() {
-    if (subscribedAds_) subscribedAds_->initialised.unsubscribe<&AnalyticsEventsHandler::onAdsInitialised>(this);
+    if (subscribedAds_)
+        subscribedAds_->initialised.unsubscribe<&AnalyticsEventsHandler::onAdsInitialised>(this);
     subscribedAds_ = nullptr;
 }
 
@@ -87,11 +94,17 @@ void AnalyticsEventsHandler::sendSocial(const std::string& name, const std::stri
         social->logAppEvent(name, SocialSdk::Parameters{{key, std::to_string(value)}});
 }
 
-void AnalyticsEventsHandler::LevelStart(int start) { sendSocial("Level Started", "Start", start); }
+void AnalyticsEventsHandler::LevelStart(int start) {
+    sendSocial("Level Started", "Start", start);
+}
 
-void AnalyticsEventsHandler::Dead(int dead) { sendSocial("Lose Level", "Lose", dead); }
+void AnalyticsEventsHandler::Dead(int dead) {
+    sendSocial("Lose Level", "Lose", dead);
+}
 
-void AnalyticsEventsHandler::EndLevel(int end) { sendSocial("Level Complite", "EndLvl", end); }
+void AnalyticsEventsHandler::EndLevel(int end) {
+    sendSocial("Level Complite", "EndLvl", end);
+}
 
 void AnalyticsEventsHandler::SendEventStart(int level_number, const std::optional<std::string>& level_name,
                                             int level_count, int level_loop) {
@@ -106,7 +119,8 @@ void AnalyticsEventsHandler::SendEventStart(int level_number, const std::optiona
 }
 
 void AnalyticsEventsHandler::SendEventEnd(int level_number, const std::optional<std::string>& level_name,
-                                          int level_count, int level_loop, const std::string& result, int time) {
+                                          int level_count, int level_loop, const std::string& result,
+                                          int time) {
     World* world = liveWorld();
     if (!world) return;
     MobileAnalytics* analytics = findService<MobileAnalytics>(*world, "MobileAnalytics");

@@ -11,7 +11,9 @@ std::set<std::string, std::less<>>& reported() {
     static std::set<std::string, std::less<>> keys;
     return keys;
 }
-void resetReported() { reported().clear(); }
+void resetReported() {
+    reported().clear();
+}
 } // namespace
 
 CASEWORK_STATIC_RESET(resetReported)

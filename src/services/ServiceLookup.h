@@ -16,7 +16,9 @@ void reportMissingServiceOnce(Log& log, std::string_view key, std::string_view m
 template <class T>
 T* findService(World& world, std::string_view name) {
     T* found = world.service<T>();
-    if (!found) reportMissingServiceOnce(world.log(), name, std::string(name) + " service is not installed; its calls are skipped");
+    if (!found)
+        reportMissingServiceOnce(world.log(), name,
+                                 std::string(name) + " service is not installed; its calls are skipped");
     return found;
 }
 

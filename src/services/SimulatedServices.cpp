@@ -47,11 +47,13 @@ std::optional<AdKind> kindOf(const std::string& word) {
     return std::nullopt;
 }
 
-constexpr const char* kAdsUsage = "ads reward | close | click | revenue | fail interstitial|rewarded | fill on|off";
+constexpr const char* kAdsUsage =
+    "ads reward | close | click | revenue | fail interstitial|rewarded | fill on|off";
 constexpr const char* kSocialUsage = "social hide | show | initfail";
 
 std::string checkAds(const std::vector<std::string>& args) {
-    if (args.size() == 1 && (args[0] == "reward" || args[0] == "close" || args[0] == "click" || args[0] == "revenue"))
+    if (args.size() == 1 &&
+        (args[0] == "reward" || args[0] == "close" || args[0] == "click" || args[0] == "revenue"))
         return {};
     if (args.size() == 2 && args[0] == "fail" && kindOf(args[1])) return {};
     if (args.size() == 2 && args[0] == "fill" && (args[1] == "on" || args[1] == "off")) return {};
@@ -72,10 +74,14 @@ std::string runAds(World& world, const std::vector<std::string>& args) {
         return {};
     }
     bool done = false;
-    if (what == "reward") done = ads->grantReward();
-    else if (what == "close") done = ads->close();
-    else if (what == "click") done = ads->click();
-    else done = ads->payRevenue();
+    if (what == "reward")
+        done = ads->grantReward();
+    else if (what == "close")
+        done = ads->close();
+    else if (what == "click")
+        done = ads->click();
+    else
+        done = ads->payRevenue();
     return done ? std::string() : "ads " + what + ": no advertisement is on screen";
 }
 
@@ -88,15 +94,18 @@ std::string runSocial(World& world, const std::vector<std::string>& args) {
     if (std::string problem = checkSocial(args); !problem.empty()) return problem;
     auto* social = dynamic_cast<SimulatedSocialSdk*>(world.service<SocialSdk>());
     if (!social) return "social: the social service is not the simulated one";
-    if (args[0] == "hide") social->hideGame();
-    else if (args[0] == "show") social->showGame();
-    else social->failNextInit();
+    if (args[0] == "hide")
+        social->hideGame();
+    else if (args[0] == "show")
+        social->showGame();
+    else
+        social->failNextInit();
     return {};
 }
 
-[[maybe_unused]] const bool registered = (HostSetup::add("services", install),
-                                          TimelineActions::add("ads", kAdsUsage, runAds, checkAds),
-                                          TimelineActions::add("social", kSocialUsage, runSocial, checkSocial), true);
+[[maybe_unused]] const bool registered =
+    (HostSetup::add("services", install), TimelineActions::add("ads", kAdsUsage, runAds, checkAds),
+     TimelineActions::add("social", kSocialUsage, runSocial, checkSocial), true);
 
 } // namespace
 } // namespace casework

@@ -13,9 +13,12 @@ void CameraConstantWidth::describe(TypeBuilder<CameraConstantWidth>& t) {
     t.summary("Fits the camera's vertical field of view so that the reference width shows on every screen.");
     t.authored("DefaultResolution", &CameraConstantWidth::DefaultResolution);
     t.authored("WidthOrHeight", &CameraConstantWidth::WidthOrHeight);
-    t.authored("camera", &CameraConstantWidth::camera).authored("lensarBrain", &CameraConstantWidth::lensarBrain);
-    t.runtime("targetAspect", &CameraConstantWidth::targetAspect).runtime("initialFov", &CameraConstantWidth::initialFov);
-    t.runtime("horizontalFov", &CameraConstantWidth::horizontalFov).runtime("check", &CameraConstantWidth::check);
+    t.authored("camera", &CameraConstantWidth::camera)
+        .authored("lensarBrain", &CameraConstantWidth::lensarBrain);
+    t.runtime("targetAspect", &CameraConstantWidth::targetAspect)
+        .runtime("initialFov", &CameraConstantWidth::initialFov);
+    t.runtime("horizontalFov", &CameraConstantWidth::horizontalFov)
+        .runtime("check", &CameraConstantWidth::check);
     t.authored("Min", &CameraConstantWidth::Min).authored("Local", &CameraConstantWidth::Local);
     t.authored("VirtualCamera", &CameraConstantWidth::VirtualCamera);
     t.operation("EnabledCheck", &CameraConstantWidth::EnabledCheck);
@@ -26,7 +29,9 @@ float CameraConstantWidth::CalcVerticalFov(float hFovInDeg, float aspectRatio) {
     return 2.0f * std::atan(halfTan / aspectRatio) * 57.29578f;
 }
 
-void CameraConstantWidth::EnabledCheck() { check = true; }
+void CameraConstantWidth::EnabledCheck() {
+    check = true;
+}
 
 void CameraConstantWidth::onStart() {
     if (Camera* own = object().get<Camera>()) camera = Ref<Camera>(own);
@@ -52,7 +57,8 @@ void CameraConstantWidth::onFrame() {
     }
     if (lensarBrain.present()) {
         // No active virtual camera means nothing to write this frame, not a fall-back to the camera.
-        if (casework::VirtualCamera* active = lensarBrain->activeVirtualCamera()) active->lens.fieldOfView = value;
+        if (casework::VirtualCamera* active = lensarBrain->activeVirtualCamera())
+            active->lens.fieldOfView = value;
         return;
     }
     camera->fieldOfView = value;

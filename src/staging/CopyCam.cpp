@@ -11,10 +11,13 @@ void CopyCam::describe(TypeBuilder<CopyCam>& t) {
     t.authored("CopyCamera", &CopyCam::CopyCamera).runtime("MyCamera", &CopyCam::MyCamera);
 }
 
-void CopyCam::onCreate() { MyCamera = Ref<Camera>(object().get<Camera>()); }
+void CopyCam::onCreate() {
+    MyCamera = Ref<Camera>(object().get<Camera>());
+}
 
 void CopyCam::onFrame() {
-    if (!ownGuard_.check(MyCamera, *this, "MyCamera") || !sourceGuard_.check(CopyCamera, *this, "CopyCamera")) return;
+    if (!ownGuard_.check(MyCamera, *this, "MyCamera") || !sourceGuard_.check(CopyCamera, *this, "CopyCamera"))
+        return;
     MyCamera->fieldOfView = CopyCamera->fieldOfView;
 }
 

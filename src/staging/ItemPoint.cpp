@@ -16,7 +16,8 @@ void ItemPoint::describe(TypeBuilder<ItemPoint>& t) {
 
 void ItemPoint::ReCreate() {
     SceneObject& point = object();
-    for (const auto& child : point.children()) world().destroy(*child);
+    for (const auto& child : point.children())
+        world().destroy(*child);
     switch (TypeGineric) {
     case Type::My: {
         if (!itemGuard_.check(Item, *this, "Item")) return;

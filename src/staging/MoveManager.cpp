@@ -43,7 +43,9 @@ void MoveManager::describe(TypeBuilder<MoveManager>& t) {
     t.operation("SexyPos", &MoveManager::SexyPos);
 }
 
-void MoveManager::onStart() { anim = Ref<AnimatorControl>(object().get<AnimatorControl>()); }
+void MoveManager::onStart() {
+    anim = Ref<AnimatorControl>(object().get<AnimatorControl>());
+}
 
 void MoveManager::SetPath(const std::string& id) {
     for (const Path& path : Paths) {
@@ -65,7 +67,8 @@ void MoveManager::Stop() {
 
 void MoveManager::SexyPos(const std::string& id) {
     for (const Path& path : Paths) {
-        if (path.id != id || !animGuard_.check(anim, *this, "anim (AnimatorControl on the same object)")) continue;
+        if (path.id != id || !animGuard_.check(anim, *this, "anim (AnimatorControl on the same object)"))
+            continue;
         const float blend = kPoseBlends[random().range(0, 4)];
         anim->SetFloat("Blend", blend);
         anim->SetTrueBool("sexy");
@@ -118,7 +121,8 @@ void MoveManager::onFixedStep() {
     if (!CurretPath || CurretPath->Points.empty()) return;
     const auto& points = CurretPath->Points;
     const auto last = static_cast<std::int32_t>(points.size()) - 1;
-    const std::int32_t i = IndexPoint; // within the path: SetPath and Stop reset it, steps advance it below last
+    const std::int32_t i =
+        IndexPoint; // within the path: SetPath and Stop reset it, steps advance it below last
     const Point& p = points[static_cast<std::size_t>(i)];
     if (!p.Transform.present()) {
         if (!waypointMissingReported_)

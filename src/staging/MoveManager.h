@@ -70,10 +70,10 @@ public:
     std::vector<Path> Paths;
 
     // Runtime -----------------------------------------------------------------------------------------------
-    Ref<AnimatorControl> anim;         ///< the AnimatorControl on this object, looked up before the first frame
-    bool EndMove = false;              ///< the end of the current path has been handled
-    std::int32_t IndexPoint = 0;       ///< the waypoint being approached in CurretPath->Points
-    const Path* CurretPath = nullptr;  ///< points into Paths (never resized); none means idle
+    Ref<AnimatorControl> anim;   ///< the AnimatorControl on this object, looked up before the first frame
+    bool EndMove = false;        ///< the end of the current path has been handled
+    std::int32_t IndexPoint = 0; ///< the waypoint being approached in CurretPath->Points
+    const Path* CurretPath = nullptr; ///< points into Paths (never resized); none means idle
 
     /// Every path whose id equals `id` (exactly) becomes current in turn, so the last one wins; each match
     /// restarts at the first waypoint and allows a new end. An unknown id changes nothing.

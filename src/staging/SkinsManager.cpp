@@ -20,12 +20,15 @@ void SkinsManager::describe(TypeBuilder<SkinsManager>& t) {
     t.operation("SetSkin", &SkinsManager::SetSkin);
 }
 
-void SkinsManager::SetSkin(int index) { IndexSkin = index; }
+void SkinsManager::SetSkin(int index) {
+    IndexSkin = index;
+}
 
 void SkinsManager::onCreate() {
     auto* renderer = object().get<SkinnedMeshRenderer>();
     if (!renderer) {
-        log().error(fmt::format("SkinsManager on \"{}\": no SkinnedMeshRenderer on the object", object().path()));
+        log().error(
+            fmt::format("SkinsManager on \"{}\": no SkinnedMeshRenderer on the object", object().path()));
         return;
     }
     if (IndexSkin < 0 || static_cast<std::size_t>(IndexSkin) >= Materials.size()) return;

@@ -39,7 +39,8 @@ void StageManager::onCreate() {
     for (std::size_t i = 0; i < Stages.size(); ++i) {
         StageSettings& stage = Stages[i];
         if (!stage.Prefab.present()) {
-            log().error(fmt::format("StageManager on \"{}\": Stages[{}].Prefab is missing", object().path(), i));
+            log().error(
+                fmt::format("StageManager on \"{}\": Stages[{}].Prefab is missing", object().path(), i));
             continue;
         }
         stage.prefab = Ref<SceneObject>(&hiddenCopy(*stage.Prefab));
@@ -50,9 +51,10 @@ void StageManager::ReloadSettings(int Index) {
     if (Index < 0 || static_cast<std::size_t>(Index) >= Stages.size()) return;
     StageSettings& stage = Stages[static_cast<std::size_t>(Index)];
     if (!stage.prefab.present()) {
-        log().error(fmt::format("StageManager on \"{}\": Stages[{}] has no copy to reset from (its Prefab was "
-                                "missing when the manager was created)",
-                                object().path(), Index));
+        log().error(
+            fmt::format("StageManager on \"{}\": Stages[{}] has no copy to reset from (its Prefab was "
+                        "missing when the manager was created)",
+                        object().path(), Index));
         return;
     }
     // A live object destroyed meanwhile still tells where it stood; one never set puts the stage where the

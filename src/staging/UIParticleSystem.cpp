@@ -25,7 +25,8 @@ void UIParticleSystem::describe(TypeBuilder<UIParticleSystem>& t) {
     t.authored("Particle", &UIParticleSystem::Particle).authored("Duration", &UIParticleSystem::Duration);
     t.authored("Looping", &UIParticleSystem::Looping).authored("Lifetime", &UIParticleSystem::Lifetime);
     t.authored("Speed", &UIParticleSystem::Speed).authored("Size", &UIParticleSystem::Size);
-    t.authored("Rotation", &UIParticleSystem::Rotation).authored("PlayOnAwake", &UIParticleSystem::PlayOnAwake);
+    t.authored("Rotation", &UIParticleSystem::Rotation)
+        .authored("PlayOnAwake", &UIParticleSystem::PlayOnAwake);
     t.authored("Gravity", &UIParticleSystem::Gravity);
     t.authored("EmissionsPerSecond", &UIParticleSystem::EmissionsPerSecond);
     t.authored("EmissionDirection", &UIParticleSystem::EmissionDirection);
@@ -45,9 +46,13 @@ void UIParticleSystem::Play() {
     startTask(CoPlay());
 }
 
-void UIParticleSystem::Stop() { IsPlaying = false; }
+void UIParticleSystem::Stop() {
+    IsPlaying = false;
+}
 
-void UIParticleSystem::SetEmissionsPerSecond(float value) { EmissionsPerSecond = value; }
+void UIParticleSystem::SetEmissionsPerSecond(float value) {
+    EmissionsPerSecond = value;
+}
 
 void UIParticleSystem::onEnable() {
     buildPool();
@@ -58,7 +63,8 @@ void UIParticleSystem::onDisable() {
     // Tasks already stop when the object is deactivated; a script disabled on an active object must not
     // leave them flying particles that are about to be destroyed.
     world().scheduler().stopAll(*this);
-    for (const auto& child : object().children()) world().destroy(*child);
+    for (const auto& child : object().children())
+        world().destroy(*child);
     ParticlePool = {};
 }
 
@@ -68,9 +74,10 @@ void UIParticleSystem::buildPool() {
     float size = std::trunc(Duration * EmissionsPerSecond);
     if (!(size >= 1.0f)) return; // also a NaN product
     if (size > kMaxPoolSize) {
-        log().error(fmt::format("UIParticleSystem on \"{}\": Duration x EmissionsPerSecond ({}) is more than {} "
-                                "particles; the pool is cut to that",
-                                object().path(), size, kMaxPoolSize));
+        log().error(
+            fmt::format("UIParticleSystem on \"{}\": Duration x EmissionsPerSecond ({}) is more than {} "
+                        "particles; the pool is cut to that",
+                        object().path(), size, kMaxPoolSize));
         size = kMaxPoolSize;
     }
     const auto count = static_cast<std::size_t>(size);
@@ -124,7 +131,8 @@ FrameTask UIParticleSystem::CoParticleFly(UiImage* particle) {
     node.setLocalPosition(glm::vec3(0.0f));
     float age = 0.0f;
     const float spread = random().range(-EmissionAngle * 0.5f, EmissionAngle * 0.5f);
-    glm::vec3 direction = math::angleAxis(spread, kForward) * glm::vec3(EmissionDirection.x, EmissionDirection.y, 0.0f);
+    glm::vec3 direction =
+        math::angleAxis(spread, kForward) * glm::vec3(EmissionDirection.x, EmissionDirection.y, 0.0f);
     const float length = glm::length(direction);
     direction = length > 0.0f ? direction / length : glm::vec3(0.0f); // a zero direction only falls
     const float speed = random().range(Speed.x, Speed.y);
@@ -135,7 +143,8 @@ FrameTask UIParticleSystem::CoParticleFly(UiImage* particle) {
         }
         age += world().deltaTime();
         const float u = age / Lifetime;
-        node.setPosition(node.position() + kUp * Gravity * age + direction * SpeedOverLifetime.evaluate(u) * speed);
+        node.setPosition(node.position() + kUp * Gravity * age +
+                         direction * SpeedOverLifetime.evaluate(u) * speed);
         node.setLocalScale(glm::vec3(1.0f) * SizeOverLifetime.evaluate(u) * Size);
         node.setLocalRotation(math::angleAxis(Rotation * age, kForward));
         particle->color = ColorOverLifetime.evaluate(u);

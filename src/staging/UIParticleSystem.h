@@ -43,27 +43,27 @@ class UIParticleSystem : public SceneScript {
 
 public:
     // Authored, in declaration order ----------------------------------------------------------------------
-    const Sprite* Particle = nullptr;     ///< picture of every particle
-    float Duration = 5.0f;                ///< seconds of one run; also sizes the pool
-    bool Looping = true;                  ///< emit endlessly instead of stopping after Duration
-    float Lifetime = 5.0f;                ///< seconds of one particle's life
-    glm::vec2 Speed{2.0f, 10.0f};         ///< lowest (x) and highest (y) start speed, distance per fixed step
-    float Size = 1.0f;                    ///< factor on SizeOverLifetime
-    float Rotation = 0.0f;                ///< spin, degrees per second of age
-    bool PlayOnAwake = true;              ///< start emitting whenever enabled
-    float Gravity = -9.81f;               ///< along the world's up axis; negative pulls down
-    float EmissionsPerSecond = 10.0f;     ///< emission rate; also sizes the pool
+    const Sprite* Particle = nullptr; ///< picture of every particle
+    float Duration = 5.0f;            ///< seconds of one run; also sizes the pool
+    bool Looping = true;              ///< emit endlessly instead of stopping after Duration
+    float Lifetime = 5.0f;            ///< seconds of one particle's life
+    glm::vec2 Speed{2.0f, 10.0f};     ///< lowest (x) and highest (y) start speed, distance per fixed step
+    float Size = 1.0f;                ///< factor on SizeOverLifetime
+    float Rotation = 0.0f;            ///< spin, degrees per second of age
+    bool PlayOnAwake = true;          ///< start emitting whenever enabled
+    float Gravity = -9.81f;           ///< along the world's up axis; negative pulls down
+    float EmissionsPerSecond = 10.0f; ///< emission rate; also sizes the pool
     glm::vec2 EmissionDirection{0.0f, 1.0f}; ///< central direction in the UI plane
-    float EmissionAngle = 90.0f;          ///< full width of the cone of directions, degrees
-    ColorGradient ColorOverLifetime;      ///< colour over normalised age
-    Curve SizeOverLifetime;               ///< size factor over normalised age
-    Curve SpeedOverLifetime;              ///< speed factor over normalised age
+    float EmissionAngle = 90.0f;             ///< full width of the cone of directions, degrees
+    ColorGradient ColorOverLifetime;         ///< colour over normalised age
+    Curve SizeOverLifetime;                  ///< size factor over normalised age
+    Curve SpeedOverLifetime;                 ///< speed factor over normalised age
 
     // Runtime ----------------------------------------------------------------------------------------------
-    bool IsPlaying = false;               ///< an emission run is active; written only by the emitter
-    float Playtime = 0.0f;                ///< seconds since the current run began
+    bool IsPlaying = false;                 ///< an emission run is active; written only by the emitter
+    float Playtime = 0.0f;                  ///< seconds since the current run began
     std::vector<Ref<UiImage>> ParticlePool; ///< the particle nodes of this enabling
-    std::int32_t ParticlePoolPointer = 0; ///< last slot handed out, counted from the end of the pool
+    std::int32_t ParticlePoolPointer = 0;   ///< last slot handed out, counted from the end of the pool
 
     /// Sets IsPlaying and starts a new emission task (its first pass runs at once).
     void Play();

@@ -80,7 +80,7 @@ bool Timeline::parse(const std::string& text, const std::string& fileName, doubl
         } else {
             double seconds = 0;
             if (!number(at.substr(1), seconds) || seconds < 0) return fail("a time is @SECONDS, at least 0");
-            e.frame = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(seconds / frameTime - 1e-9)));
+            e.frame = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(seconds / frameTime - 1e-6)));
         }
         for (std::string w; words >> w;) e.words.push_back(w);
         if (e.words.empty()) return fail("an action is missing after " + at);

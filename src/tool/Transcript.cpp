@@ -14,7 +14,7 @@
 namespace casework {
 namespace {
 
-std::string quoted(std::string_view text) { return Json(std::string(text)).dump(); }
+std::string jsonQuoted(std::string_view text) { return Json(std::string(text)).dump(); }
 
 std::string argumentText(const OpArg& arg) {
     return std::visit(
@@ -24,7 +24,7 @@ std::string argumentText(const OpArg& arg) {
             else if constexpr (std::is_same_v<V, bool>) return v ? "true" : "false";
             else if constexpr (std::is_same_v<V, int>) return std::to_string(v);
             else if constexpr (std::is_same_v<V, float>) return formatFloat(v);
-            else if constexpr (std::is_same_v<V, std::string>) return quoted(v);
+            else if constexpr (std::is_same_v<V, std::string>) return jsonQuoted(v);
             else if constexpr (std::is_same_v<V, const Asset*>) return v ? v->name : "null";
             else return v.isSet() ? v.owner()->path() : "null";
         },
@@ -57,7 +57,7 @@ void Transcript::watchPrefs(PrefsStore& store) {
     watched_ = &store;
     store.setWriteObserver([this](std::string_view key, const PrefsValue& value) {
         const std::string shown =
-            std::holds_alternative<int>(value) ? std::to_string(std::get<int>(value)) : quoted(std::get<std::string>(value));
+            std::holds_alternative<int>(value) ? std::to_string(std::get<int>(value)) : jsonQuoted(std::get<std::string>(value));
         record("prefs", fmt::format("{} = {}", key, shown));
     });
 }
@@ -78,7 +78,7 @@ void Transcript::record(std::string_view kind, std::string_view text) {
     std::string line;
     if (options_.format == Format::Jsonl) {
         line = fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"text\":{}}}", s.frame,
-                           s.time, s.real, quoted(kind), quoted(text));
+                           s.time, s.real, jsonQuoted(kind), jsonQuoted(text));
     } else {
         line = fmt::format("[f{} t={:.3f} r={:.3f}] {}: {}", s.frame, s.time, s.real, kind, text);
     }
@@ -94,7 +94,7 @@ void Transcript::analytics(std::string_view name, std::string_view paramsJson) {
     if (!options_.analytics) return;
     const Stamp s = stamp();
     std::fprintf(options_.analytics, "{\"frame\":%llu,\"time\":%.3f,\"event\":%s,\"params\":%.*s}\n",
-                 static_cast<unsigned long long>(s.frame), s.time, quoted(name).c_str(),
+                 static_cast<unsigned long long>(s.frame), s.time, jsonQuoted(name).c_str(),
                  static_cast<int>(paramsJson.size()), paramsJson.data());
     std::fflush(options_.analytics);
 }
@@ -109,7 +109,7 @@ void Transcript::sceneLoaded(std::string_view name, int index) {
 }
 
 void Transcript::textChanged(const UiText& text) {
-    traceLine("text", fmt::format("{} = {}", text.object().path(), quoted(text.textUtf8())));
+    traceLine("text", fmt::format("{} = {}", text.object().path(), jsonQuoted(text.textUtf8())));
 }
 
 void Transcript::callbacksInvoked(const CallbackList& list) {

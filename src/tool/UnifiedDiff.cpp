@@ -30,8 +30,8 @@ std::vector<Op> editScript(const std::vector<std::string>& x, const std::vector<
         std::size_t i = 0, j = 0;
         while (i < n || j < m) {
             if (i < n && j < m && x[pre + i] == y[pre + j]) ops.push_back({' ', pre + i++, pre + j++});
-            else if (j < m && (i == n || lcs[i][j + 1] >= lcs[i + 1][j])) ops.push_back({'+', pre + i, pre + j++});
-            else ops.push_back({'-', pre + i++, pre + j});
+            else if (i < n && (j == m || lcs[i + 1][j] >= lcs[i][j + 1])) ops.push_back({'-', pre + i++, pre + j});
+            else ops.push_back({'+', pre + i, pre + j++});
         }
     } else {
         for (std::size_t i = 0; i < n; ++i) ops.push_back({'-', pre + i, pre});

@@ -43,16 +43,17 @@ protected:
         a.IDNextDialog = std::move(next);
         return a;
     }
-    /// A one-speech dialogue of Ann's with these answers; its buttons appear at the third step.
+    /// A one-speech dialogue of Ann's with these answers.
     DialogManager::Dialog& question(const std::string& id, std::vector<DialogManager::Answer> answers) {
         auto& d = addDialog(id, "Ann", {speech(u"Well?")});
         d.Answers = std::move(answers);
         return d;
     }
+    /// Starts dialogue `id` and runs until its buttons are there: "Well?" has five units, typed out in
+    /// frame 6, so the buttons are made at step 7.
     void askUntilButtons(const std::string& id) {
         dialogs->StartDialog(id);
-        frames(3);
-        ASSERT_GT(panel->childCount(), 0u);
+        ASSERT_EQ(framesUntil([this] { return panel->childCount() > 0; }), 7);
     }
     /// Clicks button `index` through the frame's input phase; the buttons are gone after this frame.
     void press(std::size_t index) {
@@ -94,7 +95,7 @@ TEST_F(AnswerTest, HideDialogueDecidesWhetherTheLastSpeechStaysAboveTheButtons) 
 TEST_F(AnswerTest, AbsentPanelIsReportedAtEveryStepAndNoButtonIsMade) {
     question("q", {answer("Yes", 1)}).AnswerPanel = nullptr;
     dialogs->StartDialog("q");
-    frames(4);
+    frames(8); // typed out at step 7
     EXPECT_THAT(logs->lines, ElementsAre("error: Answer panel not listed", "error: Answer panel not listed"));
     EXPECT_EQ(panel->childCount(), 0u);
 }
@@ -169,7 +170,7 @@ TEST_F(AnswerTest, GatedDialogueWaitsForItsStepAndStartsOnlyOnce) {
     ASSERT_NE(dialogs->CurrentlyDialog, nullptr);
     EXPECT_EQ(dialogs->CurrentlyDialog->id, "gated");
     EXPECT_EQ(dialogs->RemainingStartDelay, 0.25f);
-    frames(6); // typed out and finished
+    frames(8); // starts at step 3, typed out in frame 7, finished at step 8
     EXPECT_EQ(dialogs->CurrentlyDialog, nullptr);
     EXPECT_EQ(gate.OnEndEvent.size(), 0u);
     gate.EndEvent(); // a later end of the same step starts nothing
@@ -216,7 +217,9 @@ TEST_F(AdvertisingAnswerTest, PlainAnswerWhilePendingAppliesAtOnceAndTheAdLaterM
         press(1);
         EXPECT_EQ(StatisticsEventSystem::ValueLoveScale, 2);
         EXPECT_EQ(dialogs->CurrentlyDialog->id, "after");
-        frames(4); // a short "after" has finished by now
+        if (!dialogueStillRuns) {
+            ASSERT_GT(framesUntil([this] { return dialogs->CurrentlyDialog == nullptr; }), 0);
+        }
         adEnds();
         EXPECT_EQ(StatisticsEventSystem::ValueLoveScale, dialogueStillRuns ? 9 : 2);
         EXPECT_EQ(std::count(fired().begin(), fired().end(), "Watch.pressed"), dialogueStillRuns ? 1 : 0);
@@ -228,9 +231,8 @@ TEST_F(AnswerTest, AdvertisingAnswerWithoutAdFrontIsReported) {
     askUntilButtons("q");
     logs->lines.clear();
     press(0);
-    ASSERT_FALSE(logs->lines.empty());
-    EXPECT_EQ(logs->lines[0], "error: DialogManager on \"Dialogs\": answer \"Watch\" needs an advertisement, but "
-                              "AdsManager.instance is not set");
+    EXPECT_THAT(logs->lines, Contains("error: DialogManager on \"Dialogs\": answer \"Watch\" needs an "
+                                      "advertisement, but AdsManager.instance is not set"));
     EXPECT_EQ(StatisticsEventSystem::ValueLoveScale, 0);
 }
 

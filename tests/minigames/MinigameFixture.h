@@ -8,6 +8,7 @@
 #include "support/Recorder.h"
 
 #include <string>
+#include <vector>
 
 namespace casework::test {
 
@@ -25,6 +26,14 @@ inline CallbackList pokes(Recorder& recorder) {
 /// A recorder on its own top-level object named `name`.
 inline Recorder& recorderNamed(World& world, const std::string& name) {
     return *world.createObject(name).add<Recorder>();
+}
+
+/// The Poke entries of journal() (the callback lists' calls, without the recorders' lifecycle), in order.
+inline std::vector<std::string> poked() {
+    std::vector<std::string> out;
+    for (const auto& e : journal())
+        if (e.size() > 5 && e.compare(e.size() - 5, 5, ".Poke") == 0) out.push_back(e);
+    return out;
 }
 
 /// How many times `entry` appears in journal().

@@ -166,13 +166,13 @@ TEST_F(PaintTest, CoverageIsStrictlyInsideTheDisplacementAndJudgedOnlyWhenTheFin
     EXPECT_EQ(g.NotComplitePoint.size(), 3u); // nothing is judged while the finger is down
     touch(TouchPhase::Ended, {500, 500});
     EXPECT_THAT(g.NotComplitePoint, ::testing::ElementsAre(onEdge)); // one point struck off both others
-    EXPECT_TRUE(journal().empty());
+    EXPECT_TRUE(test::poked().empty());
 
     g.Displacement = std::nextafter(g.Displacement, 1.0f);
     touch(TouchPhase::Began, {500, 500});
     touch(TouchPhase::Ended, {500, 500});
     EXPECT_TRUE(g.NotComplitePoint.empty());
-    EXPECT_THAT(journal(), ::testing::ElementsAre("End.Poke"));
+    EXPECT_THAT(test::poked(), ::testing::ElementsAre("End.Poke"));
     touch(TouchPhase::Began, {10, 10});
     touch(TouchPhase::Ended, {10, 10}); // still listening: ends again
     EXPECT_EQ(test::count("End.Poke"), 2);
@@ -196,13 +196,13 @@ TEST_F(PaintTest, ClearErasesTheDrawingButKeepsStruckOffPositions) {
     EXPECT_THAT(g.NotComplitePoint, ::testing::ElementsAre(right));
 
     stroke({{700, 500}});
-    EXPECT_THAT(journal(), ::testing::ElementsAre("End.Poke"));
+    EXPECT_THAT(test::poked(), ::testing::ElementsAre("End.Poke"));
 }
 
 TEST_F(PaintTest, ExampleWithoutPositionsEndsAtTheFirstTouchEnd) {
     start({}, 0.5f, 0.1f, 0.0f);
     stroke({{500, 500}});
-    EXPECT_THAT(journal(), ::testing::ElementsAre("End.Poke"));
+    EXPECT_THAT(test::poked(), ::testing::ElementsAre("End.Poke"));
 }
 
 TEST_F(PaintTest, ScaledPanelSpacesInWorldUnitsAndCoversInPanelUnits) {
@@ -235,7 +235,7 @@ TEST_F(PaintTest, MissingTemplateIsLoggedAndTheGameDrawsNothing) {
     world.frame(0.02f);
     stroke({{500, 500}, {600, 500}});
     EXPECT_EQ(panel.childCount(), 0u);
-    EXPECT_TRUE(journal().empty());
+    EXPECT_TRUE(test::poked().empty());
     EXPECT_THAT(logs.lines, ::testing::ElementsAre("error: Paint on Game: ExamplePainting is not set",
                                                    "error: Paint on Game: BrushSprite is not set",
                                                    "error: Paint on Game: LineSprite is not set"));

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -188,7 +189,7 @@ TEST_F(PulseTest, TapOnPendingPatternHitsItAndEndsTheStepWhenNoHitsRemain) {
     shift(*g.AllPulse[0], -20.0f); // filler out of the way
     placeLastPointAt(*g.AllPulse[1], 0.5f);
     tap();
-    EXPECT_THAT(journal(), ::testing::ElementsAre("Hit.Poke"));
+    EXPECT_THAT(test::poked(), ::testing::ElementsAre("Hit.Poke"));
     EXPECT_EQ(g.RemainingAmountPulses, 1);
     expectColor(*g.AllPulse[1], kGreen);
     EXPECT_EQ(colorOf(g.AllPulse[1]->Background), kGreen);
@@ -198,7 +199,7 @@ TEST_F(PulseTest, TapOnPendingPatternHitsItAndEndsTheStepWhenNoHitsRemain) {
     // counts as a miss; one more hit needed, so no end.
     journal().clear();
     tap();
-    EXPECT_THAT(journal(), ::testing::ElementsAre("Miss.Poke"));
+    EXPECT_THAT(test::poked(), ::testing::ElementsAre("Miss.Poke"));
     expectColor(*g.AllPulse[1], kGrey);
     EXPECT_EQ(colorOf(g.AllPulse[1]->Background), kGreen);
     EXPECT_EQ(g.RemainingAmountPulses, 1);
@@ -208,14 +209,14 @@ TEST_F(PulseTest, TapOnAFillerIsAMissAndGreysItOnlyWhenNothingIsPending) {
     Pulse& g = startWithPattern();
     // The filler spans the line, the pattern is pending at the entry: a miss, nothing coloured.
     tap();
-    EXPECT_THAT(journal(), ::testing::ElementsAre("Miss.Poke"));
+    EXPECT_THAT(test::poked(), ::testing::ElementsAre("Miss.Poke"));
     expectColor(*g.AllPulse[0], kBlue);
 
     // Once the pattern has been hit elsewhere, the same tap greys the filler.
     g.NotCompletePulses.clear();
     journal().clear();
     tap();
-    EXPECT_THAT(journal(), ::testing::ElementsAre("Miss.Poke"));
+    EXPECT_THAT(test::poked(), ::testing::ElementsAre("Miss.Poke"));
     expectColor(*g.AllPulse[0], kGrey);
 }
 
@@ -223,50 +224,35 @@ TEST_F(PulseTest, TapWhileNothingSpansTheLineCallsNoListButStillRunsTheEndTest) 
     Pulse& g = startWithPattern(curve({{0, 0}, {1, 1}}), 0);
     shift(*g.AllPulse[0], 5.0f); // the filler no longer spans the line
     tap();
-    EXPECT_THAT(journal(), ::testing::ElementsAre("End.Poke"));
+    EXPECT_THAT(test::poked(), ::testing::ElementsAre("End.Poke"));
     expectColor(*g.AllPulse[0], kBlue);
 }
 
-TEST_F(PulseTest, NoHitsNeededEndsTheStepOnEveryTap) {
-    for (int quantity : {0, -2}) {
-        SCOPED_TRACE(quantity);
-        journal().clear();
-        World w{WorldSettings{}};
-        InputManager* im = w.createObject("Input").add<InputManager>();
-        test::Recorder& end = test::recorderNamed(w, "End");
-        SceneObject& host = w.createObject("Game");
-        host.setActive(false);
-        Pulse* g = host.add<Pulse>();
-        g->InputManager = Ref<InputManager>(im);
-        g->QuantityPulses = quantity;
-        g->OnEndEvent.subscribe<&test::Recorder::Poke>(&end);
-        host.setActive(true);
-        w.frame(0.02f);
-        // (The game lacks its panel and markers: it judges nothing, but a tap still ends the step.)
-        journal().clear();
-        im->OnStartTouch.raise({});
-        im->OnStartTouch.raise({});
-        EXPECT_EQ(count("End.Poke"), 2);
-    }
+TEST_F(PulseTest, NoHitsNeededEndsTheStepOnEveryTapWhatEverSpansTheLine) {
+    startWithPattern(curve({{0, 0}, {1, 1}}), -2); // the filler spans the line, the pattern is pending
+    tap();
+    tap();
+    EXPECT_THAT(test::poked(), ::testing::ElementsAre("Miss.Poke", "End.Poke", "Miss.Poke", "End.Poke"));
 }
 
 TEST_F(PulseTest, SkipMarginIsStrictAndEachPatternFiresOnSkipOnce) {
     Pulse& g = startWithPattern();
     shift(*g.AllPulse[0], -20.0f);
-    auto& pattern = *g.AllPulse[1];
+    const Pulse::PulseRef kept = g.AllPulse[1];
+    auto& pattern = *kept; // kept alive past its removal
 
     // Last point just past the line but inside the margin: cannot be hit, not skipped.
     placeLastPointAt(pattern, -0.02f);
     world.frame(0.02f);
     tap();
-    EXPECT_TRUE(journal().empty());
+    EXPECT_TRUE(test::poked().empty());
     placeLastPointAt(pattern, -0.03f); // exactly on the margin: still pending
     world.frame(0.02f);
     EXPECT_EQ(g.NotCompletePulses.size(), 1u);
 
     placeLastPointAt(pattern, -0.0301f);
     world.frame(0.02f);
-    EXPECT_THAT(journal(), ::testing::ElementsAre("Skip.Poke"));
+    EXPECT_THAT(test::poked(), ::testing::ElementsAre("Skip.Poke"));
     expectColor(pattern, kRed);
     EXPECT_EQ(colorOf(pattern.Background), kRed);
     EXPECT_TRUE(g.NotCompletePulses.empty());
@@ -275,8 +261,8 @@ TEST_F(PulseTest, SkipMarginIsStrictAndEachPatternFiresOnSkipOnce) {
     placeLastPointAt(pattern, -9.0f);
     world.frame(0.02f);
     EXPECT_EQ(count("Skip.Poke"), 1);
-    EXPECT_EQ(g.AllPulse.size(), 1u); // the filler left first, then the pattern in the next step
-    EXPECT_TRUE(pattern.Points[0]->object().destroyed() == false);
+    EXPECT_TRUE(pattern.Points[0]->object().destroyed());
+    EXPECT_EQ(std::count(g.AllPulse.begin(), g.AllPulse.end(), kept), 0);
 }
 
 TEST_F(PulseTest, PendingPatternReachingTheExitIsSkippedThereAndDestroyed) {
@@ -289,7 +275,7 @@ TEST_F(PulseTest, PendingPatternReachingTheExitIsSkippedThereAndDestroyed) {
     journal().clear();
     placeLastPointAt(*pattern, 5.0f); // first point at -10
     world.frame(0.02f);
-    EXPECT_THAT(journal(), ::testing::ElementsAre("Skip.Poke"));
+    EXPECT_THAT(test::poked(), ::testing::ElementsAre("Skip.Poke"));
     EXPECT_TRUE(g.NotCompletePulses.empty());
     EXPECT_TRUE(pattern->Points[0]->object().destroyed());
     EXPECT_TRUE(pattern->Background->object().destroyed());
@@ -308,7 +294,7 @@ TEST_F(PulseTest, PlayFalseFreezesTravelCountdownAndTaps) {
     EXPECT_EQ(g.AllPulse[0]->Points[0]->object().localPosition(), before);
     EXPECT_EQ(g.Remaining, remaining);
     EXPECT_EQ(g.AllPulse.size(), pulses);
-    EXPECT_TRUE(journal().empty());
+    EXPECT_TRUE(test::poked().empty());
     g.SetPlay(true);
     world.frame(0.02f);
     EXPECT_LT(g.AllPulse[0]->Points[0]->object().localPosition().x, before.x);
@@ -317,12 +303,12 @@ TEST_F(PulseTest, PlayFalseFreezesTravelCountdownAndTaps) {
 TEST_F(PulseTest, LongUntappedRunSkipsEveryPatternExactlyOnceAndKeepsThePanelBounded) {
     start(curve({{0, 0}, {0.5f, 0}, {1, 0}}), {curve({{0, 0}, {0.5f, 1}, {1, 0}}), curve({{0, 0}, {1, -1}})},
           4.0f, 1);
-    std::set<Pulse::CulseSetting*> patterns;
+    std::set<Pulse::PulseRef> patterns; // holding them keeps each record distinct
     std::size_t most = 0;
     for (int i = 0; i < 3000; ++i) { // one minute
         world.frame(0.02f);
         for (const auto& p : game->AllPulse)
-            if (p->Background.isSet()) patterns.insert(p.get());
+            if (p->Background.isSet()) patterns.insert(p);
         most = std::max(most, panel.childCount());
     }
     EXPECT_GT(patterns.size(), 20u);

@@ -1,7 +1,7 @@
 // A level's start, its play time and its outcome operations.
+#include "progress/LevlEvent.h"
 #include "platform/PrefsStore.h"
 #include "platform/SceneObject.h"
-#include "progress/LevlEvent.h"
 #include "progress/MyTimer.h"
 #include "progress/ScenesManager.h"
 #include "progress/StatisticsEventSystem.h"
@@ -64,9 +64,10 @@ TEST(LevlEvent, LevelIsCountedOncePerSceneAttemptsOnEveryStart) {
 }
 
 TEST(LevlEvent, PlayTimeRoundsHalvesToEven) {
-    const std::pair<float, int> cases[] = {{0.0f, 0}, {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4},
+    const std::pair<float, int> cases[] = {{0.0f, 0},   {0.5f, 0},    {1.5f, 2},   {2.5f, 2},  {3.5f, 4},
                                            {12.5f, 12}, {12.51f, 13}, {94.6f, 95}, {-2.5f, -2}};
-    for (const auto& [seconds, expected] : cases) EXPECT_EQ(LevlEvent::roundPlayTime(seconds), expected) << seconds;
+    for (const auto& [seconds, expected] : cases)
+        EXPECT_EQ(LevlEvent::roundPlayTime(seconds), expected) << seconds;
     // The host's rounding mode does not leak in.
     std::fesetround(FE_UPWARD);
     EXPECT_EQ(LevlEvent::roundPlayTime(2.5f), 2);
@@ -77,19 +78,20 @@ TEST(LevlEvent, RestartThenEndReportTheOneRunningTimerAndTheAdvancedAttempt) {
     TwoLevels host;
     std::string error;
     ASSERT_TRUE(host.world.loadSceneNow(0, error));
-    host.frames(1, 0.5f); // start report; adds no time
+    host.frames(1, 0.5f);  // start report; adds no time
     host.frames(25, 0.5f); // 12.5 s of play
     host.journal.clear();
     host.level().RestartLevel();
     host.frames(5, 0.5f); // 15.0 s
     host.level().EndLevel();
-    EXPECT_THAT(host.entries("analytics"),
-                ElementsAre("analytics level_finish {\"level_number\":1,\"level_name\":\"First\",\"level_count\":1,"
-                            "\"level_loop\":0,\"result\":\"Restart\",\"time\":12}",
-                            "analytics level_finish {\"level_number\":1,\"level_name\":\"First\",\"level_count\":2,"
-                            "\"level_loop\":0,\"result\":\"Win\",\"time\":15}"));
-    EXPECT_THAT(host.entries("social"),
-                ElementsAre("social Lose Level {\"Lose\":\"1\"}", "social Level Complite {\"EndLvl\":\"2\"}"));
+    EXPECT_THAT(
+        host.entries("analytics"),
+        ElementsAre("analytics level_finish {\"level_number\":1,\"level_name\":\"First\",\"level_count\":1,"
+                    "\"level_loop\":0,\"result\":\"Restart\",\"time\":12}",
+                    "analytics level_finish {\"level_number\":1,\"level_name\":\"First\",\"level_count\":2,"
+                    "\"level_loop\":0,\"result\":\"Win\",\"time\":15}"));
+    EXPECT_THAT(host.entries("social"), ElementsAre("social Lose Level {\"Lose\":\"1\"}",
+                                                    "social Level Complite {\"EndLvl\":\"2\"}"));
     host.frames(1);
     EXPECT_EQ(host.world.activeSceneName(), "Level2");
 }

@@ -1,6 +1,7 @@
 // The saved scene, the boot scene's resume, the routing targets and the ad pacing timer.
 #include "platform/PrefsStore.h"
 #include "platform/SceneObject.h"
+#include "platform/World.h"
 #include "progress/MyTimer.h"
 #include "progress/SaveScene.h"
 #include "progress/SceneSaveLoader.h"
@@ -21,8 +22,10 @@ struct Game {
     test::LogCapture log{world.log()};
     Game() {
         world.setSceneList({"Boot", "L1", "L2", "L3", "L4"}, [](World& w, int index, std::string&) {
-            if (index == 0) w.createObject("Loader").add<SceneSaveLoader>();
-            else w.createObject("Save").add<SaveScene>();
+            if (index == 0)
+                w.createObject("Loader").add<SceneSaveLoader>();
+            else
+                w.createObject("Save").add<SaveScene>();
             return true;
         });
     }
@@ -101,7 +104,8 @@ TEST(MyTimer, ReadyFromExactlyThirtySecondsAndTickStopsThen) {
     SceneObject& o = world.createObject("Pacing");
     o.setTag("Timer");
     auto* timer = o.add<MyTimer>();
-    for (int i = 0; i < 59; ++i) world.frame(0.5f);
+    for (int i = 0; i < 59; ++i)
+        world.frame(0.5f);
     EXPECT_EQ(MyTimer::Timer, 29.5f);
     EXPECT_FALSE(MyTimer::Finished);
     world.frame(0.5f);
@@ -113,10 +117,11 @@ TEST(MyTimer, ReadyFromExactlyThirtySecondsAndTickStopsThen) {
 
     MyTimer::Reset();
     EXPECT_TRUE(MyTimer::Finished) << "recomputed only by the next frame step";
-    world.frame(0.5f);
+    world.frame(0.5f); // still ready at its start: adds nothing, then recomputes
     EXPECT_FALSE(MyTimer::Finished);
+    EXPECT_EQ(MyTimer::Timer, 0.0f);
     timer->Tick(2.0f);
-    EXPECT_EQ(MyTimer::Timer, 2.5f);
+    EXPECT_EQ(MyTimer::Timer, 2.0f);
 }
 
 TEST(MyTimer, CarriedTimerSurvivesLoadsAndTheNewSceneCopyRemovesItself) {
@@ -129,11 +134,13 @@ TEST(MyTimer, CarriedTimerSurvivesLoadsAndTheNewSceneCopyRemovesItself) {
     });
     std::string error;
     ASSERT_TRUE(world.loadSceneNow(0, error));
-    for (int i = 0; i < 10; ++i) world.frame(0.5f);
+    for (int i = 0; i < 10; ++i)
+        world.frame(0.5f);
     EXPECT_EQ(MyTimer::Timer, 5.0f);
     world.loadScene("B");
     world.frame(0.5f);
-    for (int i = 0; i < 4; ++i) world.frame(0.5f);
+    for (int i = 0; i < 4; ++i)
+        world.frame(0.5f);
     EXPECT_EQ(world.findWithTag("Timer").size(), 1u);
     // One timer counted through the load (no time lost, none counted twice).
     EXPECT_EQ(MyTimer::Timer, 7.5f);

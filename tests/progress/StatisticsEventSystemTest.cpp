@@ -1,8 +1,8 @@
 // Progress values in the store, the level reports and the route to the next scene.
+#include "progress/StatisticsEventSystem.h"
 #include "platform/PrefsStore.h"
 #include "platform/SceneObject.h"
 #include "progress/ScenesManager.h"
-#include "progress/StatisticsEventSystem.h"
 #include "services/AnalyticsEventsHandler.h"
 #include "staging/Item.h"
 #include "support/ServiceHost.h"
@@ -41,12 +41,13 @@ TEST(StatisticsEventSystem, FinishOfCountedLevelWritesTheExactLineAndEventsInOrd
     host.holder->levelTry = 7;
     host.journal.clear();
     host.holder->EndLevel(std::string("Level3"), "Win", 95);
-    EXPECT_THAT(host.journal,
-                ElementsAre("info: LevelCount:3 NameLevel: Level3 levelTry: 7 LevelLoop: 0 Resultat: Win timeLev: 95",
-                            "analytics level_finish "
-                            "{\"level_number\":3,\"level_name\":\"Level3\",\"level_count\":7,\"level_loop\":0,"
-                            "\"result\":\"Win\",\"time\":95}",
-                            "social Level Complite {\"EndLvl\":\"7\"}"));
+    EXPECT_THAT(
+        host.journal,
+        ElementsAre("info: LevelCount:3 NameLevel: Level3 levelTry: 7 LevelLoop: 0 Resultat: Win timeLev: 95",
+                    "analytics level_finish "
+                    "{\"level_number\":3,\"level_name\":\"Level3\",\"level_count\":7,\"level_loop\":0,"
+                    "\"result\":\"Win\",\"time\":95}",
+                    "social Level Complite {\"EndLvl\":\"7\"}"));
 }
 
 TEST(StatisticsEventSystem, StartAndRestartReportsWithAnAbsentName) {
@@ -55,15 +56,16 @@ TEST(StatisticsEventSystem, StartAndRestartReportsWithAnAbsentName) {
     host.journal.clear();
     host.holder->StartLevel(std::nullopt);
     host.holder->RestartLevel(std::nullopt, "Restart", 12);
-    EXPECT_THAT(host.journal,
-                ElementsAre("info: LevelCount:0 NameLevel:  levelTry: 1 LevelLoop: 0",
-                            "social Level Started {\"Start\":\"1\"}",
-                            "analytics level_start {\"level_number\":0,\"level_name\":null,\"level_count\":1,"
-                            "\"level_loop\":0}",
-                            "info: LevelCount:0 NameLevel:  levelTry: 1 LevelLoop: 0 Resultat: Restart timeLev: 12",
-                            "social Lose Level {\"Lose\":\"1\"}",
-                            "analytics level_finish {\"level_number\":0,\"level_name\":null,\"level_count\":1,"
-                            "\"level_loop\":0,\"result\":\"Restart\",\"time\":12}"));
+    EXPECT_THAT(
+        host.journal,
+        ElementsAre("info: LevelCount:0 NameLevel:  levelTry: 1 LevelLoop: 0",
+                    "social Level Started {\"Start\":\"1\"}",
+                    "analytics level_start {\"level_number\":0,\"level_name\":null,\"level_count\":1,"
+                    "\"level_loop\":0}",
+                    "info: LevelCount:0 NameLevel:  levelTry: 1 LevelLoop: 0 Resultat: Restart timeLev: 12",
+                    "social Lose Level {\"Lose\":\"1\"}",
+                    "analytics level_finish {\"level_number\":0,\"level_name\":null,\"level_count\":1,"
+                    "\"level_loop\":0,\"result\":\"Restart\",\"time\":12}"));
     EXPECT_EQ(host.world.prefs().getInt("LevelTry"), 0) << "a report changes no counter";
 }
 
@@ -76,15 +78,12 @@ TEST(StatisticsEventSystem, AdditionalSceneRule) {
         int counterAfter;
     };
     const Case cases[] = {
-        {true, 3, 2, "Next", 2},
-        {true, 3, 3, "Extra", 0},
-        {true, 3, 4, "Extra", 0},
-        {true, 0, 0, "Extra", 0},
-        {false, 3, 3, "Next", 3},
-        {false, 0, 7, "Next", 7},
+        {true, 3, 2, "Next", 2},  {true, 3, 3, "Extra", 0}, {true, 3, 4, "Extra", 0},
+        {true, 0, 0, "Extra", 0}, {false, 3, 3, "Next", 3}, {false, 0, 7, "Next", 7},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "switch " << c.switchOn << " invoke " << c.invoke << " counter " << c.counter);
+        SCOPED_TRACE(testing::Message()
+                     << "switch " << c.switchOn << " invoke " << c.invoke << " counter " << c.counter);
         LevelWorld host;
         host.holder->SetAdditionalScene(c.switchOn);
         host.holder->InvokeAdditionalScene = c.invoke;
@@ -124,9 +123,13 @@ TEST(StatisticsEventSystem, FreshInstallHolderAndCounters) {
 }
 
 int rewrittenTo = 0;
-void carryOver(int) { Stats::ValueLoveScale = rewrittenTo; }
+void carryOver(int) {
+    Stats::ValueLoveScale = rewrittenTo;
+}
 std::vector<int> seenLevels;
-void recordLevel(int value) { seenLevels.push_back(value); }
+void recordLevel(int value) {
+    seenLevels.push_back(value);
+}
 
 TEST(StatisticsEventSystem, AffectionChangesAreStoredAsTheListenersLeaveThem) {
     test::ServiceHost host;
@@ -145,7 +148,7 @@ TEST(StatisticsEventSystem, AffectionChangesAreStoredAsTheListenersLeaveThem) {
 
     seenLevels.clear();
     Stats::OnUpdateLoveLevel.subscribe(&recordLevel);
-    Stats::AddLoveLevel(2);    // from 1 at program start
+    Stats::AddLoveLevel(2); // from 1 at program start
     Stats::RemoveLoveLevel(5);
     Stats::SetLoveLevel(9);
     EXPECT_THAT(seenLevels, ElementsAre(3, -2, 9));

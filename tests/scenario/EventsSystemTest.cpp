@@ -1,10 +1,10 @@
 // The scenario runner's timing, pinned in fixed steps of 0.25 s (one per frame, exact in binary so that
 // the step counts are not blurred by rounding). The journal interleaves "#n" (fixed step n ran) with the
 // names of probes marked by entry callback lists, so each expectation reads as a timeline.
+#include "scenario/EventsSystem.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/WorldObserver.h"
-#include "scenario/EventsSystem.h"
 #include "scenario/StepProbe.h"
 #include "support/Bindings.h"
 #include "support/Recorder.h"
@@ -49,7 +49,9 @@ protected:
 
     Event& step(const char* name) { return *world.createObject(name).add<Event>(); }
     /// A callback list that writes `name` to the journal.
-    CallbackList mark(const char* name) { return calls({binding(*world.createObject(name).add<StepProbe>(), "Mark")}); }
+    CallbackList mark(const char* name) {
+        return calls({binding(*world.createObject(name).add<StepProbe>(), "Mark")});
+    }
     static Entry entry(std::string id, Event* event, std::optional<std::string> next, float delay,
                        CallbackList kivo = {}) {
         Entry e;
@@ -83,7 +85,9 @@ protected:
         }
         return -1;
     }
-    void branch(const char* index) { calls({binding(*runner, "SetScenarioIndex", std::string(index))}).invoke(); }
+    void branch(const char* index) {
+        calls({binding(*runner, "SetScenarioIndex", std::string(index))}).invoke();
+    }
 
     World world{WorldSettings{.fixedDeltaTime = kStep}};
     TraceJournal traces;
@@ -103,15 +107,17 @@ class CountdownTest : public RunnerTest, public ::testing::WithParamInterface<Co
 
 TEST_P(CountdownTest, NextEntryStartsAtCeilOfDelayOverStepPlusOneAfterTheEnd) {
     Event& e = step("E");
-    play("main", {scenario("main", {entry("a", &e, "b", GetParam().delay), entry("b", nullptr, {}, 0, mark("B"))})});
+    play("main",
+         {scenario("main", {entry("a", &e, "b", GetParam().delay), entry("b", nullptr, {}, 0, mark("B"))})});
     steps(3); // the disarmed countdown drifts below zero meanwhile; the end reloads it
     e.EndEvent();
     EXPECT_EQ(stepsUntilMarked("B"), GetParam().step);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, CountdownTest,
-                         ::testing::Values(CountdownCase{0.0f, 1}, CountdownCase{-1.0f, 1}, CountdownCase{0.25f, 2},
-                                           CountdownCase{0.3f, 3}, CountdownCase{1.0f, 5}));
+                         ::testing::Values(CountdownCase{0.0f, 1}, CountdownCase{-1.0f, 1},
+                                           CountdownCase{0.25f, 2}, CountdownCase{0.3f, 3},
+                                           CountdownCase{1.0f, 5}));
 
 TEST_F(RunnerTest, SecondEndRestartsTheFullDelayAndLeavingTheEntryUnsubscribes) {
     Event& e = step("E");
@@ -151,8 +157,10 @@ TEST_F(RunnerTest, StepEndingInItsOwnCallbackListIsHeardAtTheStartButNotOnAnAdva
 TEST_F(RunnerTest, ChainWithoutEventsAdvancesOneEntryPerFixedStepAndTracesEachMove) {
     // The first entry arms the countdown at its current value (0): its own Delay is not waited.
     traces.record = true;
-    play("main", {scenario("main", {entry("a", nullptr, "b", 5.0f, mark("A")), entry("b", nullptr, "c", 0.0f, mark("B")),
-                                    entry("c", nullptr, "d", 0.0f, mark("C")), entry("d", nullptr, {}, 0.0f, mark("D"))})});
+    play("main",
+         {scenario("main",
+                   {entry("a", nullptr, "b", 5.0f, mark("A")), entry("b", nullptr, "c", 0.0f, mark("B")),
+                    entry("c", nullptr, "d", 0.0f, mark("C")), entry("d", nullptr, {}, 0.0f, mark("D"))})});
     steps(5);
     EXPECT_EQ(journal(), (Strings{
                              "trace: scenario \"main\" started at entry \"a\"",
@@ -184,8 +192,9 @@ TEST_F(RunnerTest, DestroyedEventCountsAsNone) {
     Event& gone = step("Gone");
     Event& alsoGone = step("AlsoGone");
     runner->ScenarioIndex = "main";
-    runner->Scenarios = {scenario("main", {entry("a", &gone, "b", 0.0f), entry("b", &alsoGone, "c", 0.5f, mark("B")),
-                                           entry("c", nullptr, {}, 0.0f, mark("C"))})};
+    runner->Scenarios = {
+        scenario("main", {entry("a", &gone, "b", 0.0f), entry("b", &alsoGone, "c", 0.5f, mark("B")),
+                          entry("c", nullptr, {}, 0.0f, mark("C"))})};
     world.destroy(gone.object());
     world.destroy(alsoGone.object());
     world.frame(kStep); // the destructions take effect; the runner is not created yet
@@ -194,7 +203,8 @@ TEST_F(RunnerTest, DestroyedEventCountsAsNone) {
     EXPECT_EQ(journal(), (Strings{"#1", "B", "#2", "#3", "#4", "C"}));
 }
 
-// --- ids ----------------------------------------------------------------------------------------------------
+// --- ids
+// ----------------------------------------------------------------------------------------------------
 
 struct NextIdCase {
     const char* name;
@@ -241,23 +251,25 @@ TEST_F(RunnerTest, FirstOfDuplicateIdsIsChosenAndAnEntryCanRestartItself) {
 TEST_F(RunnerTest, BranchWhileAStepRunsLeavesItSubscribedAndItsEndUsesTheNewEntrysDelay) {
     Event& e = step("E");
     Event& f = step("F"); // never ends by itself
-    play("main", {scenario("main", {entry("a", &e, "x", 0.0f), entry("x", nullptr, {}, 0.0f, mark("X"))}),
-                  scenario("branch", {entry("b1", &f, "b2", 0.5f), entry("b2", nullptr, {}, 0.0f, mark("B2"))})});
+    play("main",
+         {scenario("main", {entry("a", &e, "x", 0.0f), entry("x", nullptr, {}, 0.0f, mark("X"))}),
+          scenario("branch", {entry("b1", &f, "b2", 0.5f), entry("b2", nullptr, {}, 0.0f, mark("B2"))})});
     steps(1);
     branch("branch");
     EXPECT_EQ(e.OnEndEvent.size(), 1u);
     e.EndEvent(); // arms with b1's Delay: 0.5 s, the third step from here
     steps(3);
     EXPECT_EQ(journal(), (Strings{"#1", "#2", "#3", "#4", "B2"}));
-    EXPECT_TRUE(f.OnEndEvent.empty());    // the advance left b1
-    EXPECT_EQ(e.OnEndEvent.size(), 1u);   // nobody left a
+    EXPECT_TRUE(f.OnEndEvent.empty());  // the advance left b1
+    EXPECT_EQ(e.OnEndEvent.size(), 1u); // nobody left a
 }
 
 TEST_F(RunnerTest, BranchWhileCountingKeepsTheCountdownAndAdvancesFromTheNewFirstEntry) {
     Event& e = step("E");
     Event& f = step("F");
-    play("main", {scenario("main", {entry("a", &e, "m2", 1.0f), entry("m2", nullptr, {}, 0.0f, mark("M2"))}),
-                  scenario("branch", {entry("b1", &f, "b2", 0.0f), entry("b2", nullptr, {}, 0.0f, mark("B2"))})});
+    play("main",
+         {scenario("main", {entry("a", &e, "m2", 1.0f), entry("m2", nullptr, {}, 0.0f, mark("M2"))}),
+          scenario("branch", {entry("b1", &f, "b2", 0.0f), entry("b2", nullptr, {}, 0.0f, mark("B2"))})});
     e.EndEvent(); // due at the fifth step
     steps(2);
     branch("branch");
@@ -269,7 +281,8 @@ TEST_F(RunnerTest, BranchWhileCountingKeepsTheCountdownAndAdvancesFromTheNewFirs
 TEST_F(RunnerTest, BranchToAnEntryWithoutEventReloadsTheCountdownFromThePreviousEntry) {
     Event& e = step("E");
     play("main", {scenario("main", {entry("a", &e, "m2", 0.75f), entry("m2", nullptr, {}, 0.0f, mark("M2"))}),
-                  scenario("branch", {entry("b1", nullptr, "b2", 0.0f), entry("b2", nullptr, {}, 0.0f, mark("B2"))})});
+                  scenario("branch",
+                           {entry("b1", nullptr, "b2", 0.0f), entry("b2", nullptr, {}, 0.0f, mark("B2"))})});
     steps(1);
     branch("branch"); // loads a's 0.75 s: due at the fourth step from here
     steps(4);
@@ -277,7 +290,8 @@ TEST_F(RunnerTest, BranchToAnEntryWithoutEventReloadsTheCountdownFromThePrevious
     EXPECT_EQ(runner->ScenarioIndex, "branch");
 }
 
-// --- starting -------------------------------------------------------------------------------------------------
+// --- starting
+// -------------------------------------------------------------------------------------------------
 
 TEST_F(RunnerTest, NoMatchingScenarioLeavesTheRunnerIdleWithoutALogLine) {
     test::LogCapture log(world.log());

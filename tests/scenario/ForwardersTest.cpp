@@ -26,7 +26,8 @@ TEST(AnimatorControlTest, SetsBoolTriggerAndFloatParametersByName) {
     auto& control = *world.createObject("Control").add<AnimatorControl>();
     control.Animator = Ref<Animator>(&animator);
     animator.setBool("Run", true);
-    calls({binding(control, "SetTrueBool", std::string("Walk")), binding(control, "SetFalseBool", std::string("Run")),
+    calls({binding(control, "SetTrueBool", std::string("Walk")),
+           binding(control, "SetFalseBool", std::string("Run")),
            binding(control, "SetTrigger", std::string("Jump"))})
         .invoke();
     control.SetFloat("Speed", 1.5f);

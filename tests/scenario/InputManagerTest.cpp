@@ -1,7 +1,7 @@
 // Touch broadcasting: only the first touch of the host's list is tracked, decided afresh every frame.
+#include "scenario/InputManager.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
-#include "scenario/InputManager.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ using Strings = std::vector<std::string>;
 struct TouchLog {
     Strings lines;
     void note(const char* what, glm::vec3 p) {
-        lines.push_back(std::string(what) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + "," +
-                        std::to_string(int(p.z)));
+        lines.push_back(std::string(what) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) +
+                        "," + std::to_string(int(p.z)));
     }
     void Start(glm::vec3 p) { note("start", p); }
     void Hold(glm::vec3 p) { note("hold", p); }
@@ -33,7 +33,9 @@ TEST(InputManagerTest, FirstFingerIsTrackedAndTheRemainingOneTakesOverWithoutASt
     input.OnTouch.subscribe<&TouchLog::Hold>(&log);
     input.OnEndTouch.subscribe<&TouchLog::End>(&log);
 
-    const auto touch = [](int finger, TouchPhase phase, float x, float y) { return Touch{finger, phase, {x, y}}; };
+    const auto touch = [](int finger, TouchPhase phase, float x, float y) {
+        return Touch{finger, phase, {x, y}};
+    };
     const std::vector<std::vector<Touch>> frames{
         {touch(1, TouchPhase::Began, 10, 20), touch(2, TouchPhase::Began, 500, 600)},
         {touch(1, TouchPhase::Moved, 11, 21), touch(2, TouchPhase::Stationary, 500, 600)},
@@ -47,8 +49,8 @@ TEST(InputManagerTest, FirstFingerIsTrackedAndTheRemainingOneTakesOverWithoutASt
         world.touches().setTouches(touches);
         world.frame(0.02f);
     }
-    EXPECT_EQ(log.lines, (Strings{"start 10,20,0", "hold 11,21,0", "hold 11,21,0", "end 12,22,0", "hold 503,603,0",
-                                  "end 504,604,0"}));
+    EXPECT_EQ(log.lines, (Strings{"start 10,20,0", "hold 11,21,0", "hold 11,21,0", "end 12,22,0",
+                                  "hold 503,603,0", "end 504,604,0"}));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The audio step: ends at the first frame that finds its player silent. Frames are 0.25 s of real time.
+#include "scenario/SourseEvent.h"
 #include "platform/AudioPlayer.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
-#include "scenario/SourseEvent.h"
 #include "scenario/StepProbe.h"
 #include "support/Bindings.h"
 #include "support/Recorder.h"
@@ -33,10 +33,14 @@ protected:
     SourseEventFixture() {
         journal().clear();
         step.AudioSource = Ref<AudioPlayer>(&player);
-        step.OnEndSourse = test::calls({test::binding(*world.createObject("OnEndSourse").add<test::StepProbe>(), "Mark")});
-        step.OnEndEvent.subscribe<&test::StepProbe::Mark>(world.createObject("OnEndEvent").add<test::StepProbe>());
+        step.OnEndSourse =
+            test::calls({test::binding(*world.createObject("OnEndSourse").add<test::StepProbe>(), "Mark")});
+        step.OnEndEvent.subscribe<&test::StepProbe::Mark>(
+            world.createObject("OnEndEvent").add<test::StepProbe>());
     }
-    int ends() const { return static_cast<int>(std::count(journal().begin(), journal().end(), "OnEndEvent")); }
+    int ends() const {
+        return static_cast<int>(std::count(journal().begin(), journal().end(), "OnEndEvent"));
+    }
     int framesUntilEnd(int limit = 20) {
         for (int k = 1; k <= limit; ++k) {
             world.frame(kFrame);
@@ -67,14 +71,16 @@ TEST_P(SourseEventTest, EndsOnceAtTheFirstSilentFrameAfterOnEndSourse) {
     test::calls({test::binding(step, "SetAudioClip", argument)}).invoke();
     EXPECT_TRUE(step.CheckPlay);
     EXPECT_EQ(framesUntilEnd(), GetParam().frame);
-    for (int i = 0; i < 4; ++i) world.frame(kFrame);
+    for (int i = 0; i < 4; ++i)
+        world.frame(kFrame);
     EXPECT_EQ(journal(), (Strings{"OnEndSourse", "OnEndEvent"}));
     EXPECT_FALSE(step.CheckPlay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, SourseEventTest,
-                         ::testing::Values(ClipCase{"noClip", std::nullopt, 1}, ClipCase{"silentClip", 0.0f, 1},
-                                           ClipCase{"halfSecond", 0.5f, 2}, ClipCase{"longer", 0.6f, 3}),
+                         ::testing::Values(ClipCase{"noClip", std::nullopt, 1},
+                                           ClipCase{"silentClip", 0.0f, 1}, ClipCase{"halfSecond", 0.5f, 2},
+                                           ClipCase{"longer", 0.6f, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class SourseEventCycleTest : public SourseEventFixture, public ::testing::Test {};
@@ -86,7 +92,8 @@ TEST_F(SourseEventCycleTest, ReplacingThePlayingClipGivesOneEndAfterTheNewClip) 
     world.frame(kFrame);
     step.SetAudioClip(&second);
     EXPECT_EQ(framesUntilEnd(), 4);
-    for (int i = 0; i < 4; ++i) world.frame(kFrame);
+    for (int i = 0; i < 4; ++i)
+        world.frame(kFrame);
     EXPECT_EQ(ends(), 1);
 }
 
@@ -109,7 +116,8 @@ TEST_F(SourseEventCycleTest, MissingPlayerIsReportedOnceAndTheStepDoesNotStart) 
     const AudioClip clip = clipOf(0.5f);
     step.SetAudioClip(&clip);
     step.SetAudioClip(&clip);
-    for (int i = 0; i < 3; ++i) world.frame(kFrame);
+    for (int i = 0; i < 3; ++i)
+        world.frame(kFrame);
     EXPECT_FALSE(step.CheckPlay);
     EXPECT_EQ(ends(), 0);
     EXPECT_EQ(log.lines, Strings{"error: SourseEvent on \"Step\": AudioSource is missing"});

@@ -8,7 +8,9 @@ namespace casework::test {
 
 CASEWORK_REGISTER(StepProbe)
 
-void StepProbe::describe(TypeBuilder<StepProbe>& t) { t.operation("Mark", &StepProbe::Mark); }
+void StepProbe::describe(TypeBuilder<StepProbe>& t) {
+    t.operation("Mark", &StepProbe::Mark);
+}
 
 void StepProbe::Mark() {
     journal().push_back(object().name());

@@ -1,9 +1,9 @@
 // The tap-anywhere overlay: dismissed by the first touch signal of any kind.
+#include "scenario/TapToContinue.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "scenario/InputManager.h"
 #include "scenario/StepProbe.h"
-#include "scenario/TapToContinue.h"
 #include "support/Bindings.h"
 #include "support/Recorder.h"
 

@@ -1,8 +1,8 @@
 // Timer counts in fixed steps (0.25 s here) and subtracts before it tests.
+#include "scenario/Timer.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "scenario/StepProbe.h"
-#include "scenario/Timer.h"
 #include "support/Bindings.h"
 #include "support/Recorder.h"
 
@@ -23,7 +23,8 @@ protected:
     explicit TimerFixture(float timeWait) {
         journal().clear();
         timer.TimeWait = timeWait; // read at the first frame
-        timer.OnEndTimer = test::calls({test::binding(*world.createObject("Fired").add<test::StepProbe>(), "Mark")});
+        timer.OnEndTimer =
+            test::calls({test::binding(*world.createObject("Fired").add<test::StepProbe>(), "Mark")});
     }
     int fired() const { return static_cast<int>(std::count(journal().begin(), journal().end(), "Fired")); }
     /// Frames (one fixed step each) until the timer fires; -1 after `limit`.
@@ -49,7 +50,8 @@ protected:
 TEST_P(TimerTest, FiresOnceAtTheStepThatUsesUpTheWait) {
     EXPECT_FALSE(timer.enable);
     EXPECT_EQ(framesUntilFired(), GetParam().step);
-    for (int i = 0; i < 5; ++i) world.frame(0.25f);
+    for (int i = 0; i < 5; ++i)
+        world.frame(0.25f);
     EXPECT_EQ(fired(), 1);
     EXPECT_FALSE(timer.enable);
 }
@@ -67,7 +69,8 @@ TEST_F(TimerPauseTest, DisabledTimerKeepsItsRemainingTime) {
     world.frame(0.25f);
     world.frame(0.25f);
     timer.setEnabled(false);
-    for (int i = 0; i < 3; ++i) world.frame(0.25f);
+    for (int i = 0; i < 3; ++i)
+        world.frame(0.25f);
     EXPECT_EQ(timer.Wait, 0.5f);
     EXPECT_EQ(fired(), 0);
     timer.setEnabled(true);

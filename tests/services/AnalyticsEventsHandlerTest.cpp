@@ -1,9 +1,9 @@
 // The analytics front: the two services' events, the social service's start and its cover of the game.
+#include "services/AnalyticsEventsHandler.h"
 #include "platform/MobileAnalytics.h"
 #include "platform/SceneObject.h"
 #include "progress/LevlEvent.h"
 #include "progress/StatisticsEventSystem.h"
-#include "services/AnalyticsEventsHandler.h"
 #include "support/ServiceHost.h"
 
 #include <gmock/gmock.h>
@@ -20,28 +20,36 @@ TEST(MobileAnalytics, CompactOrderedJson) {
         {{{"b", 2}, {"a", -1}}, "{\"b\":2,\"a\":-1}"},
         {{{"level_name", std::nullopt}}, "{\"level_name\":null}"},
         {{{"level_name", std::optional<std::string>("")}}, "{\"level_name\":\"\"}"},
-        {{{"t", std::optional<std::string>("say \"hi\"\\\n\x01")}}, "{\"t\":\"say \\\"hi\\\"\\\\\\n\\u0001\"}"},
+        {{{"t", std::optional<std::string>("say \"hi\"\\\n\x01")}},
+         "{\"t\":\"say \\\"hi\\\"\\\\\\n\\u0001\"}"},
         {{{"t", std::optional<std::string>("Ёлка")}}, "{\"t\":\"Ёлка\"}"},
     };
-    for (const auto& [params, json] : cases) EXPECT_EQ(MobileAnalytics::toJson(params), json);
+    for (const auto& [params, json] : cases)
+        EXPECT_EQ(MobileAnalytics::toJson(params), json);
 }
 
 TEST(AnalyticsEventsHandler, FirstAttemptOfAFreshInstallAndItsRestart) {
     test::ServiceHost host;
-    host.world.createObject("Analytics").add<AnalyticsEventsHandler>();
-    host.world.createObject("Stats").add<StatisticsEventSystem>();
-    auto* level = host.world.createObject("Level").add<LevlEvent>();
-    level->NameLevel = "Intro";
+    host.world.setSceneList({"Intro"}, [](World& w, int, std::string&) {
+        w.createObject("Analytics").add<AnalyticsEventsHandler>();
+        w.createObject("Stats").add<StatisticsEventSystem>();
+        w.createObject("Level").add<LevlEvent>()->NameLevel = "Intro";
+        return true;
+    });
+    std::string error;
+    ASSERT_TRUE(host.world.loadSceneNow(0, error));
+    LevlEvent* level = host.world.findByPath("Level")->get<LevlEvent>();
     host.frames(1, 0.5f);
     host.frames(25, 0.5f); // 12.5 s
     level->RestartLevel();
     EXPECT_THAT(host.entries("social L"),
                 ElementsAre("social Level Started {\"Start\":\"1\"}", "social Lose Level {\"Lose\":\"1\"}"));
-    EXPECT_THAT(host.entries("analytics"),
-                ElementsAre("analytics level_start {\"level_number\":1,\"level_name\":\"Intro\",\"level_count\":1,"
-                            "\"level_loop\":0}",
-                            "analytics level_finish {\"level_number\":1,\"level_name\":\"Intro\",\"level_count\":1,"
-                            "\"level_loop\":0,\"result\":\"Restart\",\"time\":12}"));
+    EXPECT_THAT(
+        host.entries("analytics"),
+        ElementsAre("analytics level_start {\"level_number\":1,\"level_name\":\"Intro\",\"level_count\":1,"
+                    "\"level_loop\":0}",
+                    "analytics level_finish {\"level_number\":1,\"level_name\":\"Intro\",\"level_count\":1,"
+                    "\"level_loop\":0,\"result\":\"Restart\",\"time\":12}"));
 }
 
 TEST(AnalyticsEventsHandler, EveryFrontInitialisesAdsAndStartsTheSocialService) {
@@ -86,7 +94,8 @@ TEST(AnalyticsEventsHandler, WithoutServicesNothingBreaksAndEachMissingOneIsRepo
     world.createObject("Analytics").add<AnalyticsEventsHandler>();
     world.createObject("Stats").add<StatisticsEventSystem>();
     world.createObject("Level").add<LevlEvent>();
-    for (int i = 0; i < 3; ++i) world.frame(0.02f);
+    for (int i = 0; i < 3; ++i)
+        world.frame(0.02f);
     AnalyticsEventsHandler::instance->SendEventEnd(1, std::nullopt, 1, 0, "Win", 1);
     EXPECT_THAT(lines, ElementsAre("AdsSdk service is not installed; its calls are skipped",
                                    "SocialSdk service is not installed; its calls are skipped",

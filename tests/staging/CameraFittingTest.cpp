@@ -24,7 +24,8 @@ protected:
 
     CameraConstantWidth& addFitter() { return *cameraObject.add<CameraConstantWidth>(); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) world.frame(0.02f);
+        for (int i = 0; i < n; ++i)
+            world.frame(0.02f);
     }
 };
 
@@ -38,7 +39,8 @@ float fittedFieldOfView(glm::ivec2 screen, float widthOrHeight, bool min, float 
     auto& fitter = *o.add<CameraConstantWidth>();
     fitter.WidthOrHeight = widthOrHeight;
     fitter.Min = min;
-    for (int i = 0; i < 3; ++i) w.frame(0.02f);
+    for (int i = 0; i < 3; ++i)
+        w.frame(0.02f);
     if (horizontalFov) *horizontalFov = fitter.horizontalFov;
     return cam.fieldOfView;
 }
@@ -55,10 +57,11 @@ TEST(CameraFitting, WorkedFiguresOnTwoScreensWithBlendsAndFloor) {
                          Case{{1080, 1440}, 0.0f, false, 46.83f}, Case{{1080, 1440}, 0.0f, true, 60.0f},
                          Case{{1080, 2340}, 1.0f, false, 60.0f}, Case{{1080, 2340}, 2.0f, false, 60.0f},
                          Case{{1080, 2340}, -1.0f, false, 70.26f}}) {
-        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " blend " << c.widthOrHeight
-                                        << " min " << c.min);
+        SCOPED_TRACE(testing::Message()
+                     << c.screen.x << "x" << c.screen.y << " blend " << c.widthOrHeight << " min " << c.min);
         float horizontal = 0.0f;
-        EXPECT_NEAR(fittedFieldOfView(c.screen, c.widthOrHeight, c.min, 60.0f, &horizontal), c.expected, 0.005f);
+        EXPECT_NEAR(fittedFieldOfView(c.screen, c.widthOrHeight, c.min, 60.0f, &horizontal), c.expected,
+                    0.005f);
         EXPECT_NEAR(horizontal, 35.98f, 0.005f);
     }
 }
@@ -137,7 +140,8 @@ TEST_F(CameraFittingTest, RigWithoutLiveVirtualCameraWritesNothingAndADestroyedR
     EXPECT_EQ(camera.fieldOfView, 60.0f);
     EXPECT_EQ(vcam.lens.fieldOfView, 60.0f);
     world.destroy(rigObject);
-    frames(1);
+    frames(2); // gone at the end of the first frame; the fitter writes to the camera in the next
+
     EXPECT_NEAR(camera.fieldOfView, 70.26f, 0.005f);
 }
 
@@ -161,8 +165,9 @@ TEST_F(CameraFittingTest, MissingTargetsAreReportedOnceNamingObjectAndField) {
     auto& local = addFitter();
     local.Local = true;
     frames(4);
-    EXPECT_THAT(capture.lines, ElementsAre("error: CameraConstantWidth on \"Bare\": camera is missing",
-                                           "error: CameraConstantWidth on \"Main Camera\": VirtualCamera is missing"));
+    EXPECT_THAT(capture.lines,
+                ElementsAre("error: CameraConstantWidth on \"Bare\": camera is missing",
+                            "error: CameraConstantWidth on \"Main Camera\": VirtualCamera is missing"));
     EXPECT_EQ(camera.fieldOfView, 60.0f);
 }
 

@@ -1,10 +1,10 @@
 // Walking a character along authored paths: arrival order, motion kinds, the end and re-entrant callbacks.
+#include "staging/MoveManager.h"
 #include "platform/Animator.h"
 #include "platform/MathUtil.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "scenario/AnimatorControl.h"
-#include "staging/MoveManager.h"
 #include "staging/StagingFixture.h"
 #include "support/Recorder.h"
 
@@ -16,7 +16,7 @@
 namespace casework {
 namespace {
 
-using test::bind;
+using test::bindCall;
 using test::StagingProbe;
 using ::testing::ElementsAre;
 using Kind = MoveManager::Point::TypeMove;
@@ -40,14 +40,15 @@ protected:
         p.Type = kind;
         p.SpeedMove = speedMove;
         p.Transform = Ref<SceneObject>(&node);
-        bind(p.OnEndMovePoint, probe, "Mark", name);
+        bindCall(p.OnEndMovePoint, probe, "Mark", name);
         return p;
     }
     void addPath(const std::string& id, std::vector<MoveManager::Point> points) {
         mover.Paths.push_back({id, std::move(points)});
     }
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) world.frame(0.02f);
+        for (int i = 0; i < n; ++i)
+            world.frame(0.02f);
     }
 };
 
@@ -124,7 +125,8 @@ TEST_F(MoveManagerTest, EachMotionKindTurnsAndWalksItsOwnWay) {
             EXPECT_GE(steps, 10);
             EXPECT_GT(hero.position().x, 0.0f); // facing it now: walks
         }
-        for (int i = 0; i < 600 && !mover.EndMove; ++i) step();
+        for (int i = 0; i < 600 && !mover.EndMove; ++i)
+            step();
         // Every kind ends on the waypoint's own rotation.
         EXPECT_EQ(hero.position(), glm::vec3(10, 0, 0));
         EXPECT_TRUE(math::rotationsEqual(hero.rotation(), facingRight));
@@ -160,7 +162,7 @@ TEST_F(MoveManagerTest, AfterTheEndTheCharacterIsHeldOnTheLastWaypoint) {
 TEST_F(MoveManagerTest, StopFromTheLastCallbacksSkipsTheSnapButStillEnds) {
     const glm::quat turned = math::angleAxis(90.0f, {0, 1, 0});
     MoveManager::Point last = waypoint("a", {1, 0, 0}, Kind::PositionOnly, 50.0f, turned);
-    bind(last.OnEndMovePoint, mover, "Stop");
+    bindCall(last.OnEndMovePoint, mover, "Stop");
     addPath("walk", {last});
     mover.SetPath("walk");
     step();
@@ -169,12 +171,12 @@ TEST_F(MoveManagerTest, StopFromTheLastCallbacksSkipsTheSnapButStillEnds) {
     EXPECT_TRUE(mover.EndMove);
     EXPECT_EQ(hero.rotation(), glm::quat(1, 0, 0, 0)); // no snap to the waypoint's rotation
     step(3);
-    EXPECT_EQ(hero.position(), glm::vec3(1, 0, 0));    // idle: stays where it is
+    EXPECT_EQ(hero.position(), glm::vec3(1, 0, 0)); // idle: stays where it is
 }
 
 TEST_F(MoveManagerTest, SetPathFromTheLastCallbacksSnapsToTheNewFirstWaypointAndLeavesItsEndUnhandled) {
     MoveManager::Point last = waypoint("a", {1, 0, 0});
-    bind(last.OnEndMovePoint, mover, "SetPath", std::string("back"));
+    bindCall(last.OnEndMovePoint, mover, "SetPath", std::string("back"));
     addPath("walk", {last});
     addPath("back", {waypoint("b0", {5, 0, 0}), waypoint("b1", {6, 0, 0})});
     mover.SetPath("walk");
@@ -221,7 +223,7 @@ TEST_F(MoveManagerTest, SetPathPicksTheLastPathWithTheIdAndIgnoresUnknownIds) {
 
 TEST_F(MoveManagerTest, SetPathFromAnIntermediateWaypointStartsTheNewPathAtItsFirstWaypoint) {
     MoveManager::Point a = waypoint("a", {1, 0, 0});
-    bind(a.OnEndMovePoint, mover, "SetPath", std::string("short"));
+    bindCall(a.OnEndMovePoint, mover, "SetPath", std::string("short"));
     addPath("walk", {a, waypoint("b", {2, 0, 0})});
     addPath("short", {waypoint("s", {0, 0, 1})}); // one point: advancing past it would leave the path
     mover.SetPath("walk");
@@ -241,7 +243,8 @@ TEST_F(MoveManagerTest, MissingWaypointNodeIsReportedOnceAndNothingMoves) {
     step(2);
     mover.SetPath("walk");
     step(3);
-    EXPECT_THAT(capture.lines, ElementsAre("error: MoveManager on \"Hero\": path \"walk\" Points[0].Transform is missing"));
+    EXPECT_THAT(capture.lines,
+                ElementsAre("error: MoveManager on \"Hero\": path \"walk\" Points[0].Transform is missing"));
     EXPECT_EQ(hero.position(), glm::vec3(0.0f));
 }
 
@@ -269,8 +272,9 @@ TEST_F(MoveManagerTest, SexyPosWithoutAnimatorControlReportsOnce) {
     step();
     mover.SexyPos("pose");
     mover.SexyPos("pose");
-    EXPECT_THAT(capture.lines,
-                ElementsAre("error: MoveManager on \"Hero\": anim (AnimatorControl on the same object) is missing"));
+    EXPECT_THAT(
+        capture.lines,
+        ElementsAre("error: MoveManager on \"Hero\": anim (AnimatorControl on the same object) is missing"));
 }
 
 } // namespace

@@ -30,7 +30,8 @@ protected:
     World world{WorldSettings{.fixedDeltaTime = 0.02f}};
 
     void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) world.frame(0.02f);
+        for (int i = 0; i < n; ++i)
+            world.frame(0.02f);
     }
     /// A stage "Room" at `position` with a child "Chair" at local (1, 0, 0) and a recorder on the chair.
     SceneObject& room(glm::vec3 position) {
@@ -41,7 +42,9 @@ protected:
         chair.add<test::Recorder>();
         return r;
     }
-    long count(const std::string& entry) const { return std::count(journal().begin(), journal().end(), entry); }
+    long count(const std::string& entry) const {
+        return std::count(journal().begin(), journal().end(), entry);
+    }
 };
 
 TEST_F(StagesAndItemsTest, ResetsGiveFreshCopiesOfTheStartStateWhereTheLiveStageStood) {
@@ -96,10 +99,11 @@ TEST_F(StagesAndItemsTest, ResetOutsideTheStagesOrWithoutAStageChangesNothing) {
     frames();
     EXPECT_FALSE(start.destroyed());
     EXPECT_EQ(manager.Stages[0].Prefab.get(), &start);
-    EXPECT_THAT(capture.lines,
-                ElementsAre("error: StageManager on \"Stages\": Stages[1].Prefab is missing",
-                            "error: StageManager on \"Stages\": Stages[1] has no copy to reset from (its Prefab was "
-                            "missing when the manager was created)"));
+    EXPECT_THAT(
+        capture.lines,
+        ElementsAre("error: StageManager on \"Stages\": Stages[1].Prefab is missing",
+                    "error: StageManager on \"Stages\": Stages[1] has no copy to reset from (its Prefab was "
+                    "missing when the manager was created)"));
 }
 
 TEST_F(StagesAndItemsTest, SetSkinAppliesOnlyToManagersCreatedLater) {
@@ -144,7 +148,8 @@ TEST_F(StagesAndItemsTest, SetLayerMovesEveryLevelBelowTheItemLevelByLevel) {
     EXPECT_THAT(Item::GetChilds({&b, &a}), ElementsAre(&b1, &b2, &a1)); // list order, then sibling order
     item.SetLayer(5);
     EXPECT_EQ(root.layer(), 0);
-    for (const SceneObject* node : {&a, &b, &a1, &b1, &b2}) EXPECT_EQ(node->layer(), 5) << node->name();
+    for (const SceneObject* node : {&a, &b, &a1, &b1, &b2})
+        EXPECT_EQ(node->layer(), 5) << node->name();
 }
 
 TEST_F(StagesAndItemsTest, MyPointPlacesTheCopyAtTheTemplatesPlacementRelativeToThePoint) {
@@ -215,7 +220,8 @@ TEST_F(StagesAndItemsTest, SaveItemCopiesTheLiveCarriedItemAndIconLoaderShowsEve
     ASSERT_EQ(pointObject.childCount(), 1u);
     EXPECT_EQ(pointObject.child(0)->localPosition(), glm::vec3(0.0f));
     EXPECT_EQ(pointObject.child(0)->localScale(), glm::vec3(1.0f));
-    EXPECT_TRUE(math::rotationsEqual(pointObject.child(0)->localRotation(), math::angleAxis(45.0f, {0, 0, 1})));
+    EXPECT_TRUE(
+        math::rotationsEqual(pointObject.child(0)->localRotation(), math::angleAxis(45.0f, {0, 0, 1})));
 
     world.destroy(chosen); // its scene is gone
     frames();

@@ -8,9 +8,11 @@ namespace casework::test {
 
 CASEWORK_REGISTER(StagingProbe)
 
-void StagingProbe::describe(TypeBuilder<StagingProbe>& t) { t.operation("Mark", &StagingProbe::Mark); }
+void StagingProbe::describe(TypeBuilder<StagingProbe>& t) {
+    t.operation("Mark", &StagingProbe::Mark);
+}
 
-void bind(CallbackList& list, Component& target, const std::string& operation, OpArg argument) {
+void bindCall(CallbackList& list, Component& target, const std::string& operation, OpArg argument) {
     const OpInfo* op = target.type().findOperation(operation);
     ASSERT_NE(op, nullptr) << operation;
     list.bindings.push_back({Ref<Component>(&target), {}, op, std::move(argument), operation});

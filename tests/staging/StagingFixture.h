@@ -13,7 +13,7 @@
 namespace casework::test {
 
 /// Appends a binding of `target`'s registered operation `operation` (with an optional argument).
-void bind(CallbackList& list, Component& target, const std::string& operation, OpArg argument = {});
+void bindCall(CallbackList& list, Component& target, const std::string& operation, OpArg argument = {});
 
 /// Notes every Mark call and every end it hears as text in `notes`, in order.
 class StagingProbe : public SceneScript {

@@ -1,12 +1,12 @@
 // The UI particle emitter: its pool, the slot order, flights, several runs at once, and a playing emitter
 // that allocates nothing.
+#include "staging/UIParticleSystem.h"
 #include "platform/AllocationCounter.h"
 #include "platform/MathUtil.h"
 #include "platform/SceneObject.h"
 #include "platform/TaskScheduler.h"
 #include "platform/UiImage.h"
 #include "platform/World.h"
-#include "staging/UIParticleSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,7 +44,8 @@ protected:
     }();
 
     void frames(int n) {
-        for (int i = 0; i < n; ++i) world.frame(0.02f);
+        for (int i = 0; i < n; ++i)
+            world.frame(0.02f);
     }
     std::vector<int> activeSlots() const {
         std::vector<int> out;
@@ -111,8 +112,8 @@ TEST_F(UIParticleSystemTest, FlightAddsAGravityTermGrowingWithAgeAndTheDirection
     ASSERT_GE(positions.size(), 4u);
     for (std::size_t k = 1; k < 4; ++k) {
         const glm::vec3 d = positions[k] - positions[k - 1];
-        EXPECT_NEAR(d.x, 5.0f, 1e-4f);                                 // distance per pass, not per second
-        EXPECT_NEAR(d.y, -0.02f * static_cast<float>(k + 1), 1e-4f);  // up x gravity x age
+        EXPECT_NEAR(d.x, 5.0f, 1e-4f);                               // distance per pass, not per second
+        EXPECT_NEAR(d.y, -0.02f * static_cast<float>(k + 1), 1e-4f); // up x gravity x age
     }
 }
 
@@ -123,7 +124,7 @@ TEST_F(UIParticleSystemTest, ZeroDirectionOnlyFallsAndSpinSizeAndColourFollowThe
     emitter.Rotation = 90.0f;
     emitter.Size = 2.0f;
     emitter.SizeOverLifetime.keys = {{0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}}; // size = age / life
-    emitter.ColorOverLifetime.alphaKeys = {{1.0f, 0.0f}, {0.0f, 1.0f}};                    // fades out
+    emitter.ColorOverLifetime.alphaKeys = {{1.0f, 0.0f}, {0.0f, 1.0f}};                   // fades out
     node.setActive(true);
     emitter.Play();
     for (int i = 0; i < 20; ++i) {
@@ -136,7 +137,8 @@ TEST_F(UIParticleSystemTest, ZeroDirectionOnlyFallsAndSpinSizeAndColourFollowThe
         EXPECT_LT(pos.y, 0.0f);
         const float age = p.object().localScale().x / 2.0f;
         EXPECT_NEAR(p.color.a, 1.0f - age, 1e-4f);
-        EXPECT_TRUE(math::rotationsEqual(p.object().localRotation(), math::angleAxis(90.0f * age, {0, 0, 1})));
+        EXPECT_TRUE(
+            math::rotationsEqual(p.object().localRotation(), math::angleAxis(90.0f * age, {0, 0, 1})));
         return;
     }
     FAIL() << "no particle flew";
@@ -152,7 +154,8 @@ TEST_F(UIParticleSystemTest, ANonLoopingRunEndsByItselfAndZeroRateOrLifetimeShow
     EXPECT_TRUE(emitter.IsPlaying);
     EXPECT_GT(emitter.ParticlePoolPointer, 0); // emissions happened
     EXPECT_TRUE(activeSlots().empty());
-    for (const auto& p : emitter.ParticlePool) EXPECT_EQ(p->object().localPosition(), glm::vec3(0.0f));
+    for (const auto& p : emitter.ParticlePool)
+        EXPECT_EQ(p->object().localPosition(), glm::vec3(0.0f));
     frames(20);
     EXPECT_FALSE(emitter.IsPlaying);
     EXPECT_EQ(world.scheduler().size(), 0u);
@@ -213,9 +216,11 @@ TEST_F(UIParticleSystemTest, PlayingAllocatesNothing) {
     emitter.Rotation = 45.0f;
     emitter.ColorOverLifetime.colorKeys = {{Color{1, 0, 0, 1}, 0.0f}, {Color{0, 0, 1, 1}, 1.0f}};
     node.setActive(true);
-    frames(400); // warm up: pools of frames, task slots and wait queues reach their steady size
+    // Warm up for 20 s: the engine's task frames, task slots, free list and wait queues grow to the largest
+    // number of flights at once, which this pattern of drops first reaches after some runs.
+    frames(1000);
     const auto before = allocationCount();
-    frames(400); // 8 s: emissions, flights starting and ending, and slots dropped
+    frames(1500); // 30 s: emissions, flights starting and ending, and slots dropped while still flying
     EXPECT_EQ(allocationCount() - before, 0u);
     EXPECT_TRUE(emitter.IsPlaying);
 }

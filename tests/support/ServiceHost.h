@@ -48,7 +48,8 @@ struct ServiceHost {
     }
     /// Runs `count` frames of `seconds` each.
     void frames(int count, float seconds = 0.02f) {
-        for (int i = 0; i < count; ++i) world.frame(seconds);
+        for (int i = 0; i < count; ++i)
+            world.frame(seconds);
     }
 };
 

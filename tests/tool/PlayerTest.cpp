@@ -1,0 +1,144 @@
+// The built `casework` tool, run as a designer runs it: the demo's golden transcript, exit codes, the
+// timeline's touch phases and the progress store that persists between runs.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Tool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("casework-tool-" + std::to_string(::getpid()) + "-" +
+                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::filesystem::path file(const std::string& name, const std::string& text = "") {
+        std::filesystem::create_directories((dir_ / name).parent_path());
+        if (!text.empty()) std::ofstream(dir_ / name) << text;
+        return dir_ / name;
+    }
+    /// Runs the tool with `args` (a shell fragment) from the source folder.
+    Run run(const std::string& args) {
+        const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
+        const std::string command = "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 " CASEWORK_TOOL " " + args + " >" + out + " 2>" + err;
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+    }
+    std::string demo(const std::string& extra = "") {
+        return "play examples/demo/game.json --input examples/demo/walkthrough.timeline --fresh --trace --prefs " +
+               (dir_ / "demo.prefs").string() + " " + extra;
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(Tool, DemoPlaysItsGoldenTranscriptTwiceIdentically) {
+    const std::string expected = readAll(CASEWORK_SOURCE_DIR "/examples/demo/walkthrough.expected");
+    ASSERT_FALSE(expected.empty());
+    const Run first = run(demo());
+    const Run second = run(demo());
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.out, expected);
+    EXPECT_EQ(second.out, first.out);
+    const Run checked = run(demo("--expect examples/demo/walkthrough.expected"));
+    EXPECT_EQ(checked.code, 0) << checked.err;
+}
+
+TEST_F(Tool, ExpectShowsAUnifiedDiffAndExitsOne) {
+    std::string expected = readAll(CASEWORK_SOURCE_DIR "/examples/demo/walkthrough.expected");
+    const auto at = expected.find("entry \"voice\" started");
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, 21, "entry \"voicE\" started");
+    const Run r = run(demo("--expect " + file("golden", expected).string()));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("-[f51 t=1.020 r=1.020] trace: Runner EventsSystem: entry \"voicE\" started\n"
+                         "+[f51 t=1.020 r=1.020] trace: Runner EventsSystem: entry \"voice\" started\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("@@ -"), std::string::npos);
+}
+
+TEST_F(Tool, ExitCodesNameTheProblem) {
+    const auto badScene = file("bad/scene.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+    const auto badGame = file("bad/game.json", R"({"name": "Bad", "scenes": ["scene.json"]})");
+    const auto badTimeline = file("bad.timeline", "@1 touch down one 2 3\n");
+    struct Case {
+        std::string args;
+        int code;
+        std::string stderrHas;
+    } cases[] = {
+        {"play", 2, "GAME is required"},
+        {"play examples/demo/game.json --no-such-flag", 2, "--no-such-flag"},
+        {"play " + (dir_ / "missing.json").string(), 66, "cannot open the manifest"},
+        {"check " + badGame.string(), 65, "scene.json: A.components[0].type: unknown component type \"Nope\""},
+        {"play " + badGame.string(), 65, "1 error in"},
+        {"play examples/demo/game.json --input " + badTimeline.string(), 65, "bad.timeline:1: expected touch down|move"},
+        {"play examples/demo/game.json --input " + (dir_ / "none.timeline").string(), 66, "cannot open the timeline"},
+        {"play examples/demo/game.json --prefs " + (dir_ / "demo.prefs").string() + " --expect " + (dir_ / "none").string(), 66,
+         "cannot open the expected transcript"},
+        {"play examples/demo/game.json --prefs " + dir_.string(), 74, ""},
+    };
+    (void)badScene;
+    for (const Case& c : cases) {
+        const Run r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_TRUE(r.out.empty() || c.code == 0) << "data only on stdout: " << r.out;
+    }
+    EXPECT_EQ(run("check examples/demo/game.json").code, 0);
+    EXPECT_EQ(run("--version").out, "casework 0.1.0\n");
+}
+
+// A touch from the timeline reaches the game in its frame, and the store outlives a run.
+TEST_F(Tool, TimelineTouchReachesTheGameAndTheStorePersistsBetweenRuns) {
+    file("game/game.json", R"({"name": "Touches", "scenes": ["scene.json"], "settings": {"frameTime": 0.1, "fixedDeltaTime": 0.1}})");
+    file("game/scene.json", R"({"name": "S", "objects": [
+        {"name": "Input", "id": "input", "components": [{"type": "InputManager"}]},
+        {"name": "Overlay", "components": [{"type": "TapToContinue", "InputManager": "input",
+          "OnTap": [{"target": "loader", "call": "SetActive", "arg": true}]}]},
+        {"name": "Loader", "id": "loader", "active": false, "components": [{"type": "SaveScene"}]}]})");
+    const auto timeline = file("t.timeline", "@f2 touch down 1 10 20\n@f3 touch move 1 30 40\n@f5 touch up 1\n@f6 quit\n");
+    const std::string args = "play " + (dir_ / "game/game.json").string() + " --trace --input " + timeline.string() +
+                             " --prefs " + (dir_ / "t.prefs").string();
+    const Run first = run(args);
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out.find("[f2 t=0.200 r=0.200] calls: S/Overlay TapToContinue.OnTap: Loader SetActive(true)\n"),
+              std::string::npos)
+        << first.out;
+    EXPECT_NE(first.out.find("prefs: saveScene = 0"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("[f6 t=0.600 r=0.600] end: quit"), std::string::npos) << first.out;
+    const Run jsonl = run(args + " --format jsonl");
+    EXPECT_NE(jsonl.out.find("{\"frame\":2,\"time\":0.200,\"real\":0.200,\"kind\":\"calls\""), std::string::npos) << jsonl.out;
+
+    // The boot loader turns a stored 0 into 1 only on a fresh store: a second run resumes.
+    EXPECT_NE(run(demo()).out.find("prefs: saveScene = 1"), std::string::npos);
+    const std::string resumed = "play examples/demo/game.json --frames 5 --prefs " + (dir_ / "demo.prefs").string();
+    EXPECT_EQ(run(resumed).out.find("prefs: saveScene"), std::string::npos);
+    EXPECT_NE(run(resumed + " --fresh").out.find("prefs: saveScene = 1"), std::string::npos);
+}
+
+} // namespace
