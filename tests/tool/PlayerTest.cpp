@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int code = -1;
     std::string out;
     std::string err;
@@ -43,7 +43,7 @@ protected:
         return dir_ / name;
     }
     /// Runs the tool with `args` (a shell fragment) from the source folder.
-    Run run(const std::string& args) {
+    ToolRun run(const std::string& args) {
         const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
         const std::string command = "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 " CASEWORK_TOOL " " + args + " >" + out + " 2>" + err;
         const int status = std::system(command.c_str());
@@ -59,12 +59,12 @@ protected:
 TEST_F(Tool, DemoPlaysItsGoldenTranscriptTwiceIdentically) {
     const std::string expected = readAll(CASEWORK_SOURCE_DIR "/examples/demo/walkthrough.expected");
     ASSERT_FALSE(expected.empty());
-    const Run first = run(demo());
-    const Run second = run(demo());
+    const ToolRun first = run(demo());
+    const ToolRun second = run(demo());
     EXPECT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(first.out, expected);
     EXPECT_EQ(second.out, first.out);
-    const Run checked = run(demo("--expect examples/demo/walkthrough.expected"));
+    const ToolRun checked = run(demo("--expect examples/demo/walkthrough.expected"));
     EXPECT_EQ(checked.code, 0) << checked.err;
 }
 
@@ -73,7 +73,7 @@ TEST_F(Tool, ExpectShowsAUnifiedDiffAndExitsOne) {
     const auto at = expected.find("entry \"voice\" started");
     ASSERT_NE(at, std::string::npos);
     expected.replace(at, 21, "entry \"voicE\" started");
-    const Run r = run(demo("--expect " + file("golden", expected).string()));
+    const ToolRun r = run(demo("--expect " + file("golden", expected).string()));
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("-[f51 t=1.020 r=1.020] trace: Runner EventsSystem: entry \"voicE\" started\n"
                          "+[f51 t=1.020 r=1.020] trace: Runner EventsSystem: entry \"voice\" started\n"),
@@ -83,7 +83,7 @@ TEST_F(Tool, ExpectShowsAUnifiedDiffAndExitsOne) {
 }
 
 TEST_F(Tool, ExitCodesNameTheProblem) {
-    const auto badScene = file("bad/scene.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+    file("bad/scene.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
     const auto badGame = file("bad/game.json", R"({"name": "Bad", "scenes": ["scene.json"]})");
     const auto badTimeline = file("bad.timeline", "@1 touch down one 2 3\n");
     struct Case {
@@ -102,9 +102,8 @@ TEST_F(Tool, ExitCodesNameTheProblem) {
          "cannot open the expected transcript"},
         {"play examples/demo/game.json --prefs " + dir_.string(), 74, ""},
     };
-    (void)badScene;
     for (const Case& c : cases) {
-        const Run r = run(c.args);
+        const ToolRun r = run(c.args);
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_TRUE(r.out.empty() || c.code == 0) << "data only on stdout: " << r.out;
@@ -124,14 +123,14 @@ TEST_F(Tool, TimelineTouchReachesTheGameAndTheStorePersistsBetweenRuns) {
     const auto timeline = file("t.timeline", "@f2 touch down 1 10 20\n@f3 touch move 1 30 40\n@f5 touch up 1\n@f6 quit\n");
     const std::string args = "play " + (dir_ / "game/game.json").string() + " --trace --input " + timeline.string() +
                              " --prefs " + (dir_ / "t.prefs").string();
-    const Run first = run(args);
+    const ToolRun first = run(args);
     EXPECT_EQ(first.code, 0) << first.err;
     EXPECT_NE(first.out.find("[f2 t=0.200 r=0.200] calls: S/Overlay TapToContinue.OnTap: Loader SetActive(true)\n"),
               std::string::npos)
         << first.out;
     EXPECT_NE(first.out.find("prefs: saveScene = 0"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("[f6 t=0.600 r=0.600] end: quit"), std::string::npos) << first.out;
-    const Run jsonl = run(args + " --format jsonl");
+    const ToolRun jsonl = run(args + " --format jsonl");
     EXPECT_NE(jsonl.out.find("{\"frame\":2,\"time\":0.200,\"real\":0.200,\"kind\":\"calls\""), std::string::npos) << jsonl.out;
 
     // The boot loader turns a stored 0 into 1 only on a fresh store: a second run resumes.

@@ -1,0 +1,120 @@
+// Loading a generated scene of 10,000 objects (parse, compose, check and build into a world) against
+// parsing the same JSON with nlohmann alone; the runner prints the ratio. Counters: heap bytes held after
+// the load (the world and the game's files) and allocations per load.
+#include "loader/Game.h"
+#include "loader/SourceFiles.h"
+#include "platform/AllocationCounter.h"
+#include "platform/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <malloc.h>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace casework;
+
+// 1,000 panels of 9 objects plus a root: texts, images, buttons with bindings, references by id.
+std::string generatedScene() {
+    Json objects = Json::array();
+    Json root = {{"name", "Root"}, {"id", "root"}, {"components", Json::array({{{"type", "UiRect"}, {"size", {1080, 1920}}}})}};
+    Json panels = Json::array();
+    for (int p = 0; p < 1111; ++p) {
+        Json children = Json::array();
+        for (int c = 0; c < 8; ++c) {
+            const std::string id = "o" + std::to_string(p) + "_" + std::to_string(c);
+            children.push_back({{"name", "Item"},
+                                {"id", id},
+                                {"position", {c * 10.0, p * 2.0, 0}},
+                                {"rotation", {{"euler", {0, 0, c * 5.0}}}},
+                                {"components",
+                                 Json::array({{{"type", "UiText"}, {"text", "Item " + id}},
+                                              {{"type", "UiImage"}, {"color", "#ff8800ff"}},
+                                              {{"type", "UiButton"},
+                                               {"onClick", Json::array({{{"target", "p" + std::to_string(p)},
+                                                                         {"call", "SetActive"},
+                                                                         {"arg", false}}})}}})}});
+        }
+        panels.push_back({{"name", "Panel"}, {"id", "p" + std::to_string(p)}, {"children", children}});
+    }
+    root["children"] = panels;
+    objects.push_back(root);
+    return Json({{"name", "Big"}, {"objects", objects}}).dump();
+}
+
+struct BigGame {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("casework-bench-" + std::to_string(::getpid()));
+    std::string scene = generatedScene();
+    BigGame() {
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "scene.json") << scene;
+        std::ofstream(dir / "game.json") << R"({"name": "Bench", "scenes": ["scene.json"]})";
+    }
+    ~BigGame() { std::filesystem::remove_all(dir); }
+};
+
+BigGame& bigGame() {
+    static BigGame game;
+    return game;
+}
+
+std::size_t heapInUse() { return mallinfo2().uordblks; }
+
+// The baseline: nlohmann parsing the same text into a document.
+void LoadScene_baseline(benchmark::State& state) {
+    const std::string& text = bigGame().scene;
+    const auto allocsBefore = allocationCount();
+    std::size_t heap = 0;
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        Json j = Json::parse(text);
+        heap = heapInUse() - before;
+        benchmark::DoNotOptimize(j);
+    }
+    state.counters["allocs_per_load"] = static_cast<double>(allocationCount() - allocsBefore) / static_cast<double>(state.iterations());
+    state.counters["heap_bytes"] = static_cast<double>(heap);
+    state.counters["json_bytes"] = static_cast<double>(text.size());
+}
+
+// Open (read, compose, check every value) and build into a world; the world's teardown is not timed.
+void LoadScene(benchmark::State& state) {
+    const auto allocsBefore = allocationCount();
+    std::size_t heap = 0, objects = 0;
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        LoadErrors errors;
+        auto game = Game::open(bigGame().dir / "game.json", errors);
+        if (!game) {
+            state.SkipWithError(errors.list().front().text().c_str());
+            return;
+        }
+        auto world = std::make_unique<World>(game->settings().world);
+        game->attach(*world);
+        std::string error;
+        if (!world->loadSceneNow(0, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        heap = heapInUse() - before;
+        objects = game->scene(0).objects.size();
+        state.PauseTiming();
+        world.reset();
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["allocs_per_load"] = static_cast<double>(allocationCount() - allocsBefore) / static_cast<double>(state.iterations());
+    state.counters["heap_bytes"] = static_cast<double>(heap);
+    state.counters["objects"] = static_cast<double>(objects);
+}
+
+BENCHMARK(LoadScene_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadScene)->Unit(benchmark::kMillisecond);
+
+} // namespace
