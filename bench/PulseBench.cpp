@@ -23,11 +23,14 @@ constexpr float kTimeScale = 8.0f;
 constexpr int kFixedSteps = static_cast<int>(600.0f / kStep); // 10 minutes of game time
 constexpr int kFrames = static_cast<int>(kFixedSteps / kTimeScale);
 
-WorldSettings settings() { return WorldSettings{.fixedDeltaTime = kStep, .maxFixedStepsPerFrame = 8, .seed = 11}; }
+WorldSettings settings() {
+    return WorldSettings{.fixedDeltaTime = kStep, .maxFixedStepsPerFrame = 8, .seed = 11};
+}
 
 Curve curve(std::initializer_list<std::pair<float, float>> keys) {
     Curve c;
-    for (auto [t, v] : keys) c.keys.push_back({t, v, 0.0f, 0.0f});
+    for (auto [t, v] : keys)
+        c.keys.push_back({t, v, 0.0f, 0.0f});
     return c;
 }
 
@@ -65,7 +68,8 @@ SceneObject& buildGame(World& world) {
     g->LineSprite = Ref<UiImage>(imageTemplate(world, "Segment"));
     g->Background = Ref<UiImage>(imageTemplate(world, "Background"));
     g->Line = curve({{0, 0}, {0.5f, 0}, {1, 0}});
-    g->PulsesPaterns = {curve({{0, 0}, {0.25f, 1}, {0.5f, -0.5f}, {1, 0}}), curve({{0, 0}, {0.5f, 2}, {1, 0}})};
+    g->PulsesPaterns = {curve({{0, 0}, {0.25f, 1}, {0.5f, -0.5f}, {1, 0}}),
+                        curve({{0, 0}, {0.5f, 2}, {1, 0}})};
     host.setActive(true);
     return panel;
 }
@@ -82,8 +86,9 @@ std::uint64_t run(World& world, const SceneObject* panel, std::size_t* most) {
 
 void reportPerStep(benchmark::State& state) {
     // Seconds per fixed step, printed with an SI prefix (n, u).
-    state.counters["s_per_fixed_step"] = benchmark::Counter(
-        static_cast<double>(kFixedSteps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_per_fixed_step"] =
+        benchmark::Counter(static_cast<double>(kFixedSteps),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 /// The same 10 minutes of frames and fixed steps in a world without scripts.

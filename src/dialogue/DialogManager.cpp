@@ -18,16 +18,22 @@ namespace casework {
 // speech by its text. They are runtime state only, never read from files.
 template <class R>
 struct RecordPointerCodec {
-    static void read(const Json&, const R*&, ReadContext& cx) { cx.error("runtime state is not read from files"); }
+    static void read(const Json&, const R*&, ReadContext& cx) {
+        cx.error("runtime state is not read from files");
+    }
     static Json schema(SchemaContext&) { return {{"type", Json::array({"string", "null"})}}; }
 };
 template <>
 struct Codec<const DialogManager::Dialog*> : RecordPointerCodec<DialogManager::Dialog> {
-    static Json write(const DialogManager::Dialog* const& v, WriteContext&) { return v ? Json(v->id) : Json(); }
+    static Json write(const DialogManager::Dialog* const& v, WriteContext&) {
+        return v ? Json(v->id) : Json();
+    }
 };
 template <>
 struct Codec<const DialogManager::Executor*> : RecordPointerCodec<DialogManager::Executor> {
-    static Json write(const DialogManager::Executor* const& v, WriteContext&) { return v ? Json(v->id) : Json(); }
+    static Json write(const DialogManager::Executor* const& v, WriteContext&) {
+        return v ? Json(v->id) : Json();
+    }
 };
 template <>
 struct Codec<const DialogManager::Speech*> : RecordPointerCodec<DialogManager::Speech> {
@@ -74,7 +80,9 @@ void DialogManager::Answer::describe(RecordBuilder<Answer>& r) {
 
 void DialogManager::Dialog::describe(RecordBuilder<Dialog>& r) {
     r.named("DialogManager.Dialog");
-    r.authored("id", &Dialog::id).authored("ExecutorId", &Dialog::ExecutorId).authored("Event", &Dialog::Event);
+    r.authored("id", &Dialog::id)
+        .authored("ExecutorId", &Dialog::ExecutorId)
+        .authored("Event", &Dialog::Event);
     r.authored("Speechs", &Dialog::Speechs).authored("OnEndDialog", &Dialog::OnEndDialog);
     r.authored("AnswerPanel", &Dialog::AnswerPanel).authored("Answers", &Dialog::Answers);
     r.authored("LastDiologue", &Dialog::LastDiologue).authored("HideВialogue", &Dialog::HideВialogue);
@@ -94,7 +102,9 @@ void DialogManager::describe(TypeBuilder<DialogManager>& t) {
     t.operation("StartDialog", &DialogManager::StartDialog);
 }
 
-std::string DialogManager::where() const { return "DialogManager on \"" + object().path() + "\""; }
+std::string DialogManager::where() const {
+    return "DialogManager on \"" + object().path() + "\"";
+}
 
 std::string DialogManager::executorField(std::string_view field) const {
     const auto index = CurrentlyExecutor - Executors.data();
@@ -162,8 +172,10 @@ void DialogManager::onFixedStep() {
         return;
     }
     if (!TextIsPrinted) {
-        if (executor.BlackboardText) executor.BlackboardText->setActive(true);
-        else log().error(executorField("BlackboardText") + " is missing");
+        if (executor.BlackboardText)
+            executor.BlackboardText->setActive(true);
+        else
+            log().error(executorField("BlackboardText") + " is missing");
         startTask(TextCounter(speech, executor.Text));
         // OnStarSay may have started another dialogue; that one has its own start delay to wait.
         if (resets_ != resets) return;
@@ -188,8 +200,10 @@ void DialogManager::onFixedStep() {
         return;
     }
     if (!typedOut || RemainingEndDelay > 0.0f) return;
-    if (dialog.Answers.empty()) finishWithoutAnswers();
-    else offerAnswers();
+    if (dialog.Answers.empty())
+        finishWithoutAnswers();
+    else
+        offerAnswers();
 }
 
 FrameTask DialogManager::TextCounter(const Speech& speech, Ref<UiText> widget) {
@@ -213,7 +227,8 @@ FrameTask DialogManager::TextCounter(const Speech& speech, Ref<UiText> widget) {
 
 void DialogManager::finishWithoutAnswers() {
     const Dialog& finished = *CurrentlyDialog;
-    if (CurrentlyExecutor && CurrentlyExecutor->BlackboardText) CurrentlyExecutor->BlackboardText->setActive(false);
+    if (CurrentlyExecutor && CurrentlyExecutor->BlackboardText)
+        CurrentlyExecutor->BlackboardText->setActive(false);
     if (finished.LastDiologue) EndDialog();
     Reset();
     finished.OnEndDialog.invoke();
@@ -258,9 +273,12 @@ void DialogManager::makeButton(const Answer& answer) {
         log().error(where() + ": " + field + ": the Prefab has no UiButton");
     }
     AnswerButton* labels = copy.get<AnswerButton>();
-    if (labels && labels->Text) labels->Text->setText(std::string_view(answer.Text));
-    else log().error(where() + ": " + field + ": the Prefab's AnswerButton.Text is not set");
-    if (labels && labels->LoveСounter) labels->LoveСounter->setText("+" + std::to_string(answer.AddingScaleLove));
+    if (labels && labels->Text)
+        labels->Text->setText(std::string_view(answer.Text));
+    else
+        log().error(where() + ": " + field + ": the Prefab's AnswerButton.Text is not set");
+    if (labels && labels->LoveСounter)
+        labels->LoveСounter->setText("+" + std::to_string(answer.AddingScaleLove));
 }
 
 void DialogManager::press(const Answer& answer) {
@@ -270,7 +288,8 @@ void DialogManager::press(const Answer& answer) {
     }
     const Ref<AdsManager> front = AdsManager::instance;
     if (!front) {
-        log().error(where() + ": answer \"" + answer.Text + "\" needs an advertisement, but AdsManager.instance is not set");
+        log().error(where() + ": answer \"" + answer.Text +
+                    "\" needs an advertisement, but AdsManager.instance is not set");
         return;
     }
     front->ShowRewarded();
@@ -282,7 +301,8 @@ void DialogManager::press(const Answer& answer) {
 }
 
 void DialogManager::OnAdvertisingEnd(const Answer* answer) {
-    auto it = std::find_if(adWaits_.begin(), adWaits_.end(), [&](const AdWait& w) { return w.answer == answer; });
+    auto it =
+        std::find_if(adWaits_.begin(), adWaits_.end(), [&](const AdWait& w) { return w.answer == answer; });
     if (it != adWaits_.end()) {
         it->front->OnEndRevord.unsubscribe<&DialogManager::OnAdvertisingEnd>(this, answer);
         adWaits_.erase(it);
@@ -294,7 +314,8 @@ void DialogManager::OnAnswer(const Answer& answer) {
     if (!CurrentlyDialog) return;
     const Dialog& answered = *CurrentlyDialog;
     const std::string next = answer.IDNextDialog;
-    if (CurrentlyExecutor && CurrentlyExecutor->BlackboardText) CurrentlyExecutor->BlackboardText->setActive(false);
+    if (CurrentlyExecutor && CurrentlyExecutor->BlackboardText)
+        CurrentlyExecutor->BlackboardText->setActive(false);
     if (answer.AddingScaleLove != 0) StatisticsEventSystem::AddLoveScale(answer.AddingScaleLove);
     if (answered.AnswerPanel)
         for (const Ref<SceneObject>& button : answered.AnswerPanel->children())

@@ -67,10 +67,10 @@ public:
 
     struct Speech {
         const casework::AudioClip* AudioClip = nullptr; ///< voice played when typing starts; may be empty
-        float StartDelay = 0.0f; ///< seconds before the speech starts typing
-        float Speed = 0.0f;      ///< total typing time in seconds (each unit waits Speed / length)
-        std::u16string Text;     ///< the speech; lengths count 16-bit units
-        float EndDelay = 0.0f;   ///< silent seconds after typing started before the dialogue moves on
+        float StartDelay = 0.0f;                        ///< seconds before the speech starts typing
+        float Speed = 0.0f;    ///< total typing time in seconds (each unit waits Speed / length)
+        std::u16string Text;   ///< the speech; lengths count 16-bit units
+        float EndDelay = 0.0f; ///< silent seconds after typing started before the dialogue moves on
         /// True: OnEndSay is invoked at every fixed step of this speech in which the voice player is
         /// silent. False: once, when the typing is complete.
         bool AudioLink = true;
@@ -152,7 +152,7 @@ private:
     std::string executorField(std::string_view field) const;
 
     RequiredReference audioRequired_;
-    std::uint64_t resets_ = 0; ///< counts Reset calls, so a step notices when a callback restarted it
+    std::uint64_t resets_ = 0;      ///< counts Reset calls, so a step notices when a callback restarted it
     std::list<GateWait> gateWaits_; ///< a list: handlers carry pointers to its entries
     std::vector<AdWait> adWaits_;
 };

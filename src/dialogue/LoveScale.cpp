@@ -25,14 +25,21 @@ void LoveScale::describe(TypeBuilder<LoveScale>& t) {
     t.operation("RestoreProgress", &LoveScale::RestoreProgress);
 }
 
-void LoveScale::onEnable() { StatisticsEventSystem::OnUpdateLoveScale.subscribe<&LoveScale::AddLoveScale>(this); }
+void LoveScale::onEnable() {
+    StatisticsEventSystem::OnUpdateLoveScale.subscribe<&LoveScale::AddLoveScale>(this);
+}
 
-void LoveScale::onDisable() { StatisticsEventSystem::OnUpdateLoveScale.unsubscribe<&LoveScale::AddLoveScale>(this); }
+void LoveScale::onDisable() {
+    StatisticsEventSystem::OnUpdateLoveScale.unsubscribe<&LoveScale::AddLoveScale>(this);
+}
 
-void LoveScale::onStart() { UpdateStats(); }
+void LoveScale::onStart() {
+    UpdateStats();
+}
 
 void LoveScale::showLevel(int level) {
-    if (scoreRequired_.check(ScoreValueLove, *this, "ScoreValueLove")) ScoreValueLove->setText(std::to_string(level));
+    if (scoreRequired_.check(ScoreValueLove, *this, "ScoreValueLove"))
+        ScoreValueLove->setText(std::to_string(level));
 }
 
 void LoveScale::UpdateStats() {
@@ -73,7 +80,9 @@ void LoveScale::AddLoveScale(int total) {
     OnStartSlide.invoke();
 }
 
-void LoveScale::StoppingProgress() { Progressing = false; }
+void LoveScale::StoppingProgress() {
+    Progressing = false;
+}
 
 void LoveScale::RestoreProgress() {
     Progressing = true;
@@ -83,8 +92,10 @@ void LoveScale::RestoreProgress() {
 void LoveScale::onFixedStep() {
     if (!Slider) return; // reported once by UpdateStats
     const float inc = Slider->maxValue() / Speed;
-    if (ValueLove == CurretValueLove) moveTowardsTarget(*Slider, inc);
-    else fillLevel(*Slider, inc);
+    if (ValueLove == CurretValueLove)
+        moveTowardsTarget(*Slider, inc);
+    else
+        fillLevel(*Slider, inc);
 }
 
 void LoveScale::moveTowardsTarget(UiSlider& slider, float inc) {

@@ -23,20 +23,20 @@ class LoveScale : public Event {
 
 public:
     // Authored ------------------------------------------------------------------------------------------
-    Ref<UiSlider> Slider;        ///< the meter. Must be set.
-    float Speed = 0.0f;          ///< a sweep over the slider's full maximum takes Speed fixed steps
-    Ref<UiText> ScoreValueLove;  ///< shows the level in decimal. Must be set.
-    int Max = 0;                 ///< slider maximum and points per level; must be positive
-    int Min = 0;                 ///< slider minimum, where it restarts after each level
-    int Value = 0;               ///< animation target: points within the level (replaced at start)
-    int ValueLove = 0;           ///< the level the meter is heading for (replaced at start)
-    CallbackList OnStartSlide;   ///< a new total has been taken in
-    CallbackList OnEndSlide;     ///< an animation arrived, just before the step ends
-    CallbackList OnNextLevel;    ///< the shown level went up by one
+    Ref<UiSlider> Slider;       ///< the meter. Must be set.
+    float Speed = 0.0f;         ///< a sweep over the slider's full maximum takes Speed fixed steps
+    Ref<UiText> ScoreValueLove; ///< shows the level in decimal. Must be set.
+    int Max = 0;                ///< slider maximum and points per level; must be positive
+    int Min = 0;                ///< slider minimum, where it restarts after each level
+    int Value = 0;              ///< animation target: points within the level (replaced at start)
+    int ValueLove = 0;          ///< the level the meter is heading for (replaced at start)
+    CallbackList OnStartSlide;  ///< a new total has been taken in
+    CallbackList OnEndSlide;    ///< an animation arrived, just before the step ends
+    CallbackList OnNextLevel;   ///< the shown level went up by one
 
     // Runtime state ---------------------------------------------------------------------------------------
-    bool Progressing = true;     ///< set at construction and by RestoreProgress; nothing reads it
-    int CurretValueLove = 0;     ///< the level currently shown
+    bool Progressing = true; ///< set at construction and by RestoreProgress; nothing reads it
+    int CurretValueLove = 0; ///< the level currently shown
 
     /// Takes in a new affection total (the handler of OnUpdateLoveScale): every full Max points become one
     /// more level, stored at once under "ValueLoveScale" / "ValueLoveLevel" and in the statics; the rest is

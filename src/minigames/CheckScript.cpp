@@ -7,16 +7,22 @@ namespace casework {
 CASEWORK_REGISTER(CheckScript)
 
 void CheckScript::describe(TypeBuilder<CheckScript>& t) {
-    t.summary("Check-box quiz: answer the boxes in order; won when right answers are at least the wrong ones.");
+    t.summary(
+        "Check-box quiz: answer the boxes in order; won when right answers are at least the wrong ones.");
     t.authored("CheckBoxes", &CheckScript::CheckBoxes);
-    t.runtime("CurretBoxIndex", &CheckScript::CurretBoxIndex).runtime("CounterCurret", &CheckScript::CounterCurret);
+    t.runtime("CurretBoxIndex", &CheckScript::CurretBoxIndex)
+        .runtime("CounterCurret", &CheckScript::CounterCurret);
     t.runtime("CounterNoCurret", &CheckScript::CounterNoCurret);
     t.authored("OnWin", &CheckScript::OnWin).authored("OnLose", &CheckScript::OnLose);
     t.operation("OnCurret", &CheckScript::OnCurret).operation("OnNotCurret", &CheckScript::OnNotCurret);
 }
 
-void CheckScript::OnCurret() { answer(true); }
-void CheckScript::OnNotCurret() { answer(false); }
+void CheckScript::OnCurret() {
+    answer(true);
+}
+void CheckScript::OnNotCurret() {
+    answer(false);
+}
 
 void CheckScript::answer(bool correct) {
     const int count = static_cast<int>(CheckBoxes.size());

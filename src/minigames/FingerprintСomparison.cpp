@@ -18,7 +18,8 @@ void FingerprintСomparison::FramePrint::describe(RecordBuilder<FramePrint>& r) 
 
 void FingerprintСomparison::describe(TypeBuilder<FingerprintСomparison>& t) {
     t.summary("Fingerprint comparison: pick the frame whose print matches the defective one.");
-    t.authored("MainFrame", &FingerprintСomparison::MainFrame).authored("Prints", &FingerprintСomparison::Prints);
+    t.authored("MainFrame", &FingerprintСomparison::MainFrame)
+        .authored("Prints", &FingerprintСomparison::Prints);
     t.authored("Frames", &FingerprintСomparison::Frames);
     t.runtime("PrintsAndFrames", &FingerprintСomparison::PrintsAndFrames);
 }
@@ -52,7 +53,8 @@ std::vector<int> FingerprintСomparison::dealIndexes() {
     std::vector<int> dealt;
     for (std::size_t i = 0; i < Frames.size(); ++i) {
         int r = random().range(0, count);
-        while (std::find(dealt.begin(), dealt.end(), r) != dealt.end()) r = random().range(0, count);
+        while (std::find(dealt.begin(), dealt.end(), r) != dealt.end())
+            r = random().range(0, count);
         dealt.push_back(r);
     }
     return dealt;

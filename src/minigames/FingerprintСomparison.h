@@ -31,9 +31,9 @@ public:
         static void describe(RecordBuilder<FramePrint>& r);
     };
 
-    Ref<UiImage> MainFrame;                  ///< authored: shows the answer's defective print
+    Ref<UiImage> MainFrame;                   ///< authored: shows the answer's defective print
     std::vector<const PrintSettings*> Prints; ///< authored: the pool to deal from
-    std::vector<Ref<Cell>> Frames;           ///< authored: the frames, in order
+    std::vector<Ref<Cell>> Frames;            ///< authored: the frames, in order
     /// Runtime: which print each frame shows, in frame order (each frame at most once); filled once.
     std::vector<FramePrint> PrintsAndFrames;
 

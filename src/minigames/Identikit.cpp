@@ -65,17 +65,19 @@ void Identikit::Generate() {
     }
     for (const auto& detainee : settings.Detainees) {
         Ref<Cell> cell(addCell(*detainee.Prefab, detainee.Sprite));
-        if (cell->Button) cell->Button->addListener([cell] {
-            if (cell) cell->OnWrong.invoke();
-        });
+        if (cell->Button)
+            cell->Button->addListener([cell] {
+                if (cell) cell->OnWrong.invoke();
+            });
     }
     const int k = random().range(0, static_cast<int>(settings.Detainees.size()) - 1);
     Ref<Cell> right(addCell(*settings.Prefab, settings.Sprite));
     Ref<Identikit> self(this);
-    if (right->Button) right->Button->addListener([right, self] {
-        if (right) right->OnCorrect.invoke();
-        if (self) self->EndEvent();
-    });
+    if (right->Button)
+        right->Button->addListener([right, self] {
+            if (right) right->OnCorrect.invoke();
+            if (self) self->EndEvent();
+        });
     right->object().setSiblingIndex(k);
 }
 

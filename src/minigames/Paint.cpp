@@ -15,7 +15,8 @@ CASEWORK_REGISTER(Paint)
 void Paint::describe(TypeBuilder<Paint>& t) {
     t.summary("Trace drawing game: cover the example drawing's positions with brush strokes.");
     t.authored("InputManager", &Paint::InputManager).authored("Camera", &Paint::Camera);
-    t.authored("ExamplePainting", &Paint::ExamplePainting).authored("CreationInterval", &Paint::CreationInterval);
+    t.authored("ExamplePainting", &Paint::ExamplePainting)
+        .authored("CreationInterval", &Paint::CreationInterval);
     t.authored("PaintPanel", &Paint::PaintPanel).authored("BrushSprite", &Paint::BrushSprite);
     t.authored("LineSprite", &Paint::LineSprite).authored("Displacement", &Paint::Displacement);
     t.authored("IndentSheet", &Paint::IndentSheet).authored("BrushSize", &Paint::BrushSize);
@@ -68,7 +69,8 @@ void Paint::Draw(glm::vec3 position) {
     if (!ready_ || !PaintPanel) return;
     const auto h = pointUnderFinger(position);
     if (!h) return;
-    if (!_paintPoints.empty() && !(math::distance(_paintPoints.back()->position(), *h) > CreationInterval)) return;
+    if (!_paintPoints.empty() && !(math::distance(_paintPoints.back()->position(), *h) > CreationInterval))
+        return;
     DrawPoint(*h);
     const std::size_t n = _paintPoints.size();
     if (n >= 2 && n - 2 >= strokeStart_) DrawLine(*_paintPoints[n - 2], *_paintPoints[n - 1]);

@@ -14,8 +14,12 @@ namespace casework {
 template <>
 struct Codec<Pulse::PulseRef> {
     using Record = Codec<Pulse::CulseSetting>;
-    static void read(const Json&, Pulse::PulseRef&, ReadContext& cx) { cx.error("runtime state is not read"); }
-    static Json write(const Pulse::PulseRef& v, WriteContext& cx) { return v ? Record::write(*v, cx) : Json(); }
+    static void read(const Json&, Pulse::PulseRef&, ReadContext& cx) {
+        cx.error("runtime state is not read");
+    }
+    static Json write(const Pulse::PulseRef& v, WriteContext& cx) {
+        return v ? Record::write(*v, cx) : Json();
+    }
     static Json schema(SchemaContext& cx) { return codec::nullable(Record::schema(cx)); }
     static void visitRefs(Pulse::PulseRef& v, RefVisitor& visitor) {
         if (v) Record::visitRefs(*v, visitor);
@@ -30,8 +34,12 @@ constexpr Color kHitColor{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr Color kSkipColor{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr Color kMissColor{0.5f, 0.5f, 0.5f, 1.0f};
 
-float xOf(const Ref<UiRect>& node) { return node->object().localPosition().x; }
-glm::vec3 at(const Ref<UiRect>& node) { return node->object().localPosition(); }
+float xOf(const Ref<UiRect>& node) {
+    return node->object().localPosition().x;
+}
+glm::vec3 at(const Ref<UiRect>& node) {
+    return node->object().localPosition();
+}
 
 void setColor(const Ref<UiRect>& node, Color color) {
     if (!node) return;
@@ -108,8 +116,10 @@ void Pulse::dropPending(const PulseRef& pulse) {
 }
 
 void Pulse::paint(CulseSetting& pulse, casework::Color color, bool withBackground) {
-    for (const auto& point : pulse.Points) setColor(point, color);
-    for (const auto& line : pulse.Lines) setColor(line, color);
+    for (const auto& point : pulse.Points)
+        setColor(point, color);
+    for (const auto& line : pulse.Lines)
+        setColor(line, color);
     if (withBackground) setColor(pulse.Background, color);
 }
 
@@ -182,10 +192,12 @@ void Pulse::addBackground(CulseSetting& pulse, const Curve& pattern) {
 void Pulse::addPatternPulse() {
     const Curve* pattern = &Line;
     if (PulsesPaterns.empty()) {
-        if (!reportedNoPattern_) authoring::contentError(*this, "PulsesPaterns is empty; Line serves as the pattern");
+        if (!reportedNoPattern_)
+            authoring::contentError(*this, "PulsesPaterns is empty; Line serves as the pattern");
         reportedNoPattern_ = true;
     } else {
-        pattern = &PulsesPaterns[static_cast<std::size_t>(random().range(0, static_cast<int>(PulsesPaterns.size())))];
+        pattern = &PulsesPaterns[static_cast<std::size_t>(
+            random().range(0, static_cast<int>(PulsesPaterns.size())))];
     }
     if (PulseRef pulse = Generate(*pattern)) {
         LastPulse = pulse;
@@ -202,8 +214,10 @@ void Pulse::movePulse(CulseSetting& pulse, float maxDelta) {
         const glm::vec3 p = o.localPosition();
         o.setLocalPosition(math::moveTowards(p, {exitX, p.y, 0.0f}, maxDelta));
     };
-    for (const auto& point : pulse.Points) move(point);
-    for (const auto& line : pulse.Lines) move(line);
+    for (const auto& point : pulse.Points)
+        move(point);
+    for (const auto& line : pulse.Lines)
+        move(line);
     if (pulse.Background) move(pulse.Background);
 }
 

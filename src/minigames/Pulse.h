@@ -55,11 +55,11 @@ public:
     Ref<casework::InputManager> InputManager; ///< source of touch starts
     std::string IndexCounter;                 ///< not read by the game
     Ref<UiRect> TapLine;                      ///< judging line (x of its local position)
-    Ref<UiRect> StartPosition; ///< entry: origin of the layout, base scale, background rotation
-    Ref<UiRect> EndPosition;   ///< exit (x of its local position)
-    Ref<UiRect> PanelPulse;    ///< parent of every created point, segment and background
-    casework::Color Color;     ///< colour of new points and segments
-    float Speed = 0.0f;        ///< panel units per second
+    Ref<UiRect> StartPosition;           ///< entry: origin of the layout, base scale, background rotation
+    Ref<UiRect> EndPosition;             ///< exit (x of its local position)
+    Ref<UiRect> PanelPulse;              ///< parent of every created point, segment and background
+    casework::Color Color;               ///< colour of new points and segments
+    float Speed = 0.0f;                  ///< panel units per second
     float MultiplicationPosition = 0.0f; ///< panel units per curve unit (time along x, value along y)
     float MultiplicationScale = 0.0f;    ///< factor on StartPosition's scale for points and segment thickness
     int QuantityPulses = 0;              ///< hits needed to end the step
@@ -75,9 +75,9 @@ public:
     CallbackList OnSkip;             ///< each skipped pattern pulse
 
     // Runtime -----------------------------------------------------------------------------------------------
-    int RemainingAmountPulses = 0; ///< hits still needed; QuantityPulses at start, may go below 0
-    float Remaining = 0.0f;        ///< seconds until the next pattern pulse is due
-    PulseRef LastPulse;            ///< the newest pulse
+    int RemainingAmountPulses = 0;           ///< hits still needed; QuantityPulses at start, may go below 0
+    float Remaining = 0.0f;                  ///< seconds until the next pattern pulse is due
+    PulseRef LastPulse;                      ///< the newest pulse
     std::vector<PulseRef> NotCompletePulses; ///< pending pattern pulses, oldest first
     std::vector<PulseRef> AllPulse;          ///< every live pulse, oldest first
     bool Play = true;                        ///< false freezes the game
@@ -109,7 +109,7 @@ private:
     void dropPending(const PulseRef& pulse);
     bool checkReferences();
 
-    bool ready_ = false;       // every required reference was set when the game started
+    bool ready_ = false; // every required reference was set when the game started
     bool reportedKeyless_ = false;
     bool reportedNoPattern_ = false;
 };

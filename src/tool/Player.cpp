@@ -1,9 +1,11 @@
 #include "tool/Player.h"
 
 #include "loader/Game.h"
+#include "loader/StateDump.h"
 #include "platform/HostSetup.h"
 #include "platform/SceneObject.h"
 #include "platform/SqlitePrefsStore.h"
+#include "platform/StaticInspector.h"
 #include "platform/TimelineActions.h"
 #include "platform/Touch.h"
 #include "platform/UiButton.h"
@@ -93,9 +95,28 @@ private:
     std::vector<Touch> touches_;
 };
 
+// "PATH [subtree]" or "statics": the records go into the transcript; returns a message when it cannot.
+std::string dump(World& world, Transcript& transcript, std::string what) {
+    if (what == "statics") {
+        for (auto& [name, state] : StaticInspector::describeAll())
+            transcript.recordJson("dump", Json{{"statics", name}, {"state", state}});
+        return {};
+    }
+    bool subtree = false;
+    if (what.size() > 8 && what.ends_with(" subtree")) {
+        subtree = true;
+        what.resize(what.size() - 8);
+    }
+    SceneObject* o = world.findByPath(what);
+    if (!o) return fmt::format("no object at \"{}\"", what);
+    for (const Json& record : dumpObjects(*o, subtree)) transcript.recordJson("dump", record);
+    return {};
+}
+
 // Runs a built-in or registered action; returns a message for the transcript when it could not.
-std::string runAction(World& world, Fingers& fingers, const TimelineEntry& e) {
+std::string runAction(World& world, Fingers& fingers, Transcript& transcript, const TimelineEntry& e) {
     const std::string& verb = e.words[0];
+    if (verb == "dump") return dump(world, transcript, e.rest);
     if (verb == "touch") return fingers.apply(e);
     if (verb == "timescale") {
         world.setTimeScale(std::stof(e.words[1]));
@@ -232,7 +253,7 @@ int play(const PlayOptions& opt) {
                 quit = true;
                 continue;
             }
-            if (std::string problem = runAction(*world, fingers, e); !problem.empty())
+            if (std::string problem = runAction(*world, fingers, transcript, e); !problem.empty())
                 transcript.record("timeline", fmt::format("line {}: {}: {}", e.line, e.text, problem));
         }
         if (quit) {
@@ -252,6 +273,9 @@ int play(const PlayOptions& opt) {
             break;
         }
     }
+    for (const std::string& what : opt.dumps)
+        if (std::string problem = dump(*world, transcript, what); !problem.empty())
+            transcript.record("timeline", "--dump " + what + ": " + problem);
     transcript.record("end", endReason);
 
     transcript.detach();

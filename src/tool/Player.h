@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace casework {
 
@@ -24,6 +25,8 @@ struct PlayOptions {
     std::optional<std::filesystem::path> expect;
     std::optional<std::filesystem::path> analytics;
     bool colour = false;
+    /// Dumped at the end of the run, as the timeline's `dump` action takes them ("PATH [subtree]", "statics").
+    std::vector<std::string> dumps;
 };
 
 /// Plays; returns the exit code (see ExitCode.h). Diagnostics go to stderr, the transcript to stdout.

@@ -48,6 +48,7 @@ std::string checkBuiltin(const std::vector<std::string>& w, const std::string& r
     if (verb == "timescale")
         return w.size() == 2 && number(w[1], d) && d >= 0 ? "" : "expected timescale SCALE (a number of at least 0)";
     if (verb == "quit") return w.size() == 1 ? "" : "quit takes no argument";
+    if (verb == "dump") return rest.empty() ? "expected dump OBJECT/PATH [subtree] or dump statics" : "";
     return "?";
 }
 
@@ -90,13 +91,13 @@ bool Timeline::parse(const std::string& text, const std::string& fileName, doubl
         e.rest = restAt == std::string::npos ? "" : e.text.substr(restAt);
         const std::string& verb = e.words[0];
         std::string problem;
-        if (verb == "touch" || verb == "click" || verb == "timescale" || verb == "quit") {
+        if (verb == "touch" || verb == "click" || verb == "timescale" || verb == "quit" || verb == "dump") {
             problem = checkBuiltin(e.words, e.rest);
         } else if (const TimelineActions::Action* a = TimelineActions::find(verb)) {
             if (a->check) problem = a->check(std::vector<std::string>(e.words.begin() + 1, e.words.end()));
             if (!problem.empty()) problem += " (usage: " + a->usage + ")";
         } else {
-            std::string known = "click, quit, timescale, touch";
+            std::string known = "click, dump, quit, timescale, touch";
             for (const TimelineActions::Action* a : TimelineActions::all()) known += ", " + a->verb;
             problem = fmt::format("unknown action \"{}\" (actions: {})", verb, known);
         }

@@ -89,6 +89,15 @@ void Transcript::record(std::string_view kind, std::string_view text) {
     lines_.push_back(std::move(line));
 }
 
+void Transcript::recordJson(std::string_view kind, const Json& data) {
+    if (options_.format == Format::Text) return record(kind, data.dump());
+    const Stamp s = stamp();
+    std::string line = fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"data\":{}}}", s.frame,
+                                   s.time, s.real, jsonQuoted(kind), data.dump());
+    if (options_.out) std::fprintf(options_.out, "%s\n", line.c_str());
+    lines_.push_back(std::move(line));
+}
+
 void Transcript::analytics(std::string_view name, std::string_view paramsJson) {
     record("analytics", fmt::format("{} {}", name, paramsJson));
     if (!options_.analytics) return;

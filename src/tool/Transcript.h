@@ -6,6 +6,7 @@
 // Times are seconds with exactly three decimals. It watches the world (log, scene loads, prefs writes and,
 // with tracing, the observer's events) and is the world's TranscriptSink for simulated services.
 
+#include "platform/Reflection.h"
 #include "platform/TranscriptSink.h"
 #include "platform/WorldObserver.h"
 
@@ -59,6 +60,9 @@ public:
     void delayedCall(const SceneScript& script, std::string_view operation, double due, bool ran) override;
     void trace(const SceneScript& script, std::string_view text) override;
 
+    /// A structured record (a state dump): text format "kind: {compact JSON}", JSONL format
+    /// {"frame":..,"time":..,"real":..,"kind":"dump","data":{...}}.
+    void recordJson(std::string_view kind, const Json& data);
     /// Records a trace-only line (dropped unless tracing).
     void traceLine(std::string_view kind, std::string_view text);
 

@@ -25,7 +25,7 @@ const char* const kExitCodes = R"(Exit codes:
   74  the progress store or the analytics file cannot be opened or written)";
 
 std::string actionsHelp() {
-    std::string out = "Timeline actions: touch, click, timescale, quit";
+    std::string out = "Timeline actions: touch, click, timescale, dump, quit";
     for (const casework::TimelineActions::Action* a : casework::TimelineActions::all()) out += "; " + a->usage;
     return out + " (see docs/player.md).";
 }
@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--fresh", play.fresh, "start from an empty progress store (the store file is deleted first)");
     playCmd->add_option("--expect", play.expect, "compare the transcript with this file; exit 1 with a diff when different");
     playCmd->add_option("--analytics", play.analytics, "append the mobile analytics events to this file as JSON lines");
+    playCmd->add_option("--dump", play.dumps,
+                        "at the end, dump the object at PATH (\"PATH subtree\": and everything below it; "
+                        "\"statics\": the static state); repeatable");
     playCmd->footer(actionsHelp());
 
     CLI::App* checkCmd = app.add_subcommand("check", "Check every file of GAME without playing it; errors go to stderr.");

@@ -19,7 +19,9 @@ constexpr const char* kInfoLine =
     "info: Replies are not generated due to the fact that in the answer board already has answers";
 
 int loveRaises = 0;
-void countLoveRaise(int) { ++loveRaises; }
+void countLoveRaise(int) {
+    ++loveRaises;
+}
 
 class AnswerTest : public DialogueTest {
 protected:
@@ -83,8 +85,7 @@ TEST_F(AnswerTest, ButtonsAreCopiedUnderThePanelWithLabelAndCounter) {
 TEST_F(AnswerTest, HideDialogueDecidesWhetherTheLastSpeechStaysAboveTheButtons) {
     for (const bool hide : {true, false}) {
         SCOPED_TRACE(hide);
-        rebuild();
-        SetUp();
+        SetUp(); // a fresh world per case
         question("q", {answer("Yes", 1)}).HideВialogue = hide;
         askUntilButtons("q");
         EXPECT_EQ(boxShown(), !hide);
@@ -107,8 +108,7 @@ TEST_F(AnswerTest, PressedAnswerAddsAffectionRemovesButtonsRunsItsListAndStartsT
     };
     for (const Case c : {Case{4, 1}, Case{-3, 1}, Case{0, 0}}) {
         SCOPED_TRACE(c.love);
-        rebuild();
-        SetUp();
+        SetUp(); // a fresh world per case
         question("q", {answer("Other", 9), answer("Pick", c.love, "next")});
         addDialog("next", "Ann", {speech(u"Next", 0.5f)});
         askUntilButtons("q");
@@ -207,9 +207,9 @@ TEST_F(AdvertisingAnswerTest, AppliesAfterTheAdvertisementOnceHoweverOftenItWasP
 TEST_F(AdvertisingAnswerTest, PlainAnswerWhilePendingAppliesAtOnceAndTheAdLaterMeetsWhateverIsCurrent) {
     for (const bool dialogueStillRuns : {true, false}) {
         SCOPED_TRACE(dialogueStillRuns);
-        rebuild();
-        SetUp();
-        question("q", {answer("Watch", 7, "", TypeAnswer::AnswerWithAdvertising), answer("Plain", 2, "after")});
+        SetUp(); // a fresh world per case
+        question("q",
+                 {answer("Watch", 7, "", TypeAnswer::AnswerWithAdvertising), answer("Plain", 2, "after")});
         auto& after = addDialog("after", "Ann", {speech(u"Later", dialogueStillRuns ? 10.0f : -1.0f)});
         after.AnswerPanel = Ref<SceneObject>(&world->createObject("OtherPanel"));
         askUntilButtons("q");

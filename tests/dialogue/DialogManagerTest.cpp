@@ -129,7 +129,8 @@ TEST_F(DialogManagerTest, EndDelayCountsOnlyWhileTheVoiceIsSilent) {
         addDialog("two", "Ann", {first, speech(u"b", -1.0f)});
         dialogs->StartDialog("two");
         dialogs->Executors[0].OnStarSay = probe("start");
-        const int step = framesUntil([&] { return std::count(fired().begin(), fired().end(), "start") == 2; });
+        const int step =
+            framesUntil([&] { return std::count(fired().begin(), fired().end(), "start") == 2; });
         EXPECT_EQ(step, c.secondSpeechStep);
         EXPECT_EQ(voice->clip, first.AudioClip);
     }
@@ -230,10 +231,11 @@ TEST_F(DialogManagerTest, MissingReferencesAreReportedNotFollowed) {
     dialogs->StartDialog("bob");
     frames(3);
     EXPECT_EQ(textOf("Bob").textUtf8(), "b");
-    EXPECT_THAT(logs->lines, ElementsAre("error: DialogManager on \"Dialogs\": AudioManager is missing",
-                                        "error: DialogManager on \"Dialogs\": Executors[0].Text is missing; "
-                                        "dialogue \"ann\" stops",
-                                        "error: DialogManager on \"Dialogs\": Executors[1].BlackboardText is missing"));
+    EXPECT_THAT(logs->lines,
+                ElementsAre("error: DialogManager on \"Dialogs\": AudioManager is missing",
+                            "error: DialogManager on \"Dialogs\": Executors[0].Text is missing; "
+                            "dialogue \"ann\" stops",
+                            "error: DialogManager on \"Dialogs\": Executors[1].BlackboardText is missing"));
 }
 
 } // namespace

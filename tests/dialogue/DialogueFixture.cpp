@@ -3,6 +3,7 @@
 #include "platform/TypeBuilder.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace casework::test {
 
@@ -13,7 +14,9 @@ std::vector<std::string>& fired() {
     return list;
 }
 
-void DialogProbe::describe(TypeBuilder<DialogProbe>& t) { t.operation("Fire", &DialogProbe::Fire); }
+void DialogProbe::describe(TypeBuilder<DialogProbe>& t) {
+    t.operation("Fire", &DialogProbe::Fire);
+}
 
 void DialogProbe::Fire() {
     fired().push_back(object().name());
@@ -104,7 +107,8 @@ const AudioClip* DialogueTest::clip(const std::string& name, float length) {
 }
 
 void DialogueTest::frames(int n) {
-    for (int i = 0; i < n; ++i) world->frame(kStep);
+    for (int i = 0; i < n; ++i)
+        world->frame(kStep);
 }
 
 int DialogueTest::framesUntil(const std::function<bool()>& done, int limit) {
@@ -127,7 +131,9 @@ std::vector<std::string> DialogueTest::buttonLabels() const {
     return out;
 }
 
-UiButton& DialogueTest::button(std::size_t index) const { return *panel->child(index)->get<UiButton>(); }
+UiButton& DialogueTest::button(std::size_t index) const {
+    return *panel->child(index)->get<UiButton>();
+}
 
 UiText& DialogueTest::textOf(const std::string& executorId) const {
     for (auto& e : dialogs->Executors)

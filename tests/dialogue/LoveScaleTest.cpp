@@ -74,7 +74,8 @@ protected:
         events.clear();
         world->frame(0.25f);
         std::string line = std::to_string(static_cast<int>(slider->value()));
-        for (const auto& e : events) line += " " + e;
+        for (const auto& e : events)
+            line += " " + e;
         return line;
     }
     int stored(const char* key) const { return world->prefs().getInt(key, -1); }
@@ -89,7 +90,9 @@ protected:
 
 CASEWORK_REGISTER(MeterProbe)
 void MeterProbe::describe(TypeBuilder<MeterProbe>& t) {
-    t.operation("Start", &MeterProbe::Start).operation("Next", &MeterProbe::Next).operation("End", &MeterProbe::End);
+    t.operation("Start", &MeterProbe::Start)
+        .operation("Next", &MeterProbe::Next)
+        .operation("End", &MeterProbe::End);
 }
 
 TEST_F(LoveScaleTest, StartShowsTheStoredValuesWithoutAnyCallback) {
@@ -114,7 +117,8 @@ TEST_F(LoveScaleTest, NinetyFivePlusTenFillsTheLevelThenRisesToJustBelowFive) {
     EXPECT_EQ(StatisticsEventSystem::ValueLoveLevel, 1);
     EXPECT_EQ(meter->Value, 5);
     std::vector<std::string> steps;
-    for (int i = 0; i < 10; ++i) steps.push_back(step());
+    for (int i = 0; i < 10; ++i)
+        steps.push_back(step());
     EXPECT_THAT(steps, ElementsAre("96", "97", "98", "99", "0 level", "1", "2", "3", "4 end EndEvent", "4"));
     EXPECT_EQ(score->textUtf8(), "1");
     EXPECT_EQ(meter->CurretValueLove, 1);
@@ -139,7 +143,8 @@ TEST_F(LoveScaleTest, GainsOfWholeLevelsFillTheSliderOncePerLevel) {
         EXPECT_EQ(stored("ValueLoveLevel"), c.levels);
         EXPECT_EQ(stored("ValueLoveScale"), 0);
         std::vector<std::string> steps;
-        for (std::size_t i = 0; i < c.steps.size(); ++i) steps.push_back(step());
+        for (std::size_t i = 0; i < c.steps.size(); ++i)
+            steps.push_back(step());
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(score->textUtf8(), std::to_string(c.levels));
     }
@@ -182,7 +187,8 @@ TEST_F(LoveScaleTest, DisabledMeterIgnoresTotalsAndNonPositiveMaxFoldsNothing) {
     EXPECT_EQ(meter->Value, 15);
     EXPECT_EQ(meter->ValueLove, 0);
     ASSERT_EQ(logs->lines.size(), 1u);
-    EXPECT_EQ(logs->lines[0], "error: LoveScale on \"Meter\": Max is 0, not positive; no points are folded into levels");
+    EXPECT_EQ(logs->lines[0],
+              "error: LoveScale on \"Meter\": Max is 0, not positive; no points are folded into levels");
 }
 
 TEST_F(LoveScaleTest, MissingSliderAndTextAreReportedOnce) {

@@ -44,14 +44,17 @@ TEST_F(CheckScriptTest, AnswersRunInBoxOrderThenEndThenTheVerdict) {
     };
     const std::vector<Case> cases = {
         {"tie wins", {true, false}, {"B0R.Poke", "B1W.Poke", "End.Poke", "Win.Poke"}},
-        {"more wrong loses", {false, true, false}, {"B0W.Poke", "B1R.Poke", "B2W.Poke", "End.Poke", "Lose.Poke"}},
+        {"more wrong loses",
+         {false, true, false},
+         {"B0W.Poke", "B1R.Poke", "B2W.Poke", "End.Poke", "Lose.Poke"}},
         {"one box right", {true}, {"B0R.Poke", "End.Poke", "Win.Poke"}},
         {"one box wrong", {false}, {"B0W.Poke", "End.Poke", "Lose.Poke"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CheckScript& q = make(static_cast<int>(c.answers.size()));
-        for (bool right : c.answers) right ? q.OnCurret() : q.OnNotCurret();
+        for (bool right : c.answers)
+            right ? q.OnCurret() : q.OnNotCurret();
         EXPECT_THAT(test::poked(), ElementsAreArray(c.expected));
         EXPECT_EQ(q.CurretBoxIndex, q.CounterCurret + q.CounterNoCurret);
         // Every box answered: further calls are rejected.

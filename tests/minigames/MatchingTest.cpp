@@ -56,14 +56,17 @@ struct IdentikitScene {
         SceneObject& wrongT = world.createTemplate("WrongCell");
         wrongT.setLocalScale({3, 3, 3});
         Ref<Cell> wrong(&makeCell(world, wrongT, "Other"));
-        for (int i = 0; i < n; ++i) settings.Detainees.push_back({sprites.make("d" + std::to_string(i)), wrong});
+        for (int i = 0; i < n; ++i)
+            settings.Detainees.push_back({sprites.make("d" + std::to_string(i)), wrong});
         SceneObject& signT = world.createTemplate("Sign");
         signT.add<UiImage>();
         for (int i = 0; i < signCount; ++i)
-            settings.Signs.push_back({sprites.make("s" + std::to_string(i)), Ref<UiImage>(signT.get<UiImage>())});
+            settings.Signs.push_back(
+                {sprites.make("s" + std::to_string(i)), Ref<UiImage>(signT.get<UiImage>())});
         signs = &world.createObject("Signs");
         lineUp = &world.createObject("LineUp");
-        for (int i = 0; i < authored; ++i) world.createObject("Authored" + std::to_string(i), lineUp);
+        for (int i = 0; i < authored; ++i)
+            world.createObject("Authored" + std::to_string(i), lineUp);
         SceneObject& host = world.createObject("Kit");
         host.setActive(false);
         kit = host.add<Identikit>();
@@ -94,7 +97,8 @@ TEST(IdentikitTest, RightSuspectTakesOneOfTheFirstNMinusOnePlacesOverManySeeds) 
             seen.insert(s.rightIndex());
         }
         std::set<int> allowed;
-        for (int k = 0; k < std::max(1, n - 1); ++k) allowed.insert(k);
+        for (int k = 0; k < std::max(1, n - 1); ++k)
+            allowed.insert(k);
         EXPECT_EQ(seen, allowed) << "n = " << n; // every allowed place is reached, no other
     }
 }
@@ -109,7 +113,8 @@ TEST(IdentikitTest, AuthoredChildrenCountInTheSiblingOrder) {
         std::vector<std::string> others;
         for (std::size_t i = 0; i < s.lineUp->childCount(); ++i)
             if (static_cast<int>(i) != right) others.push_back(s.lineUp->child(i)->name());
-        EXPECT_THAT(others, ElementsAre("Authored0", "Authored1", "WrongCell", "WrongCell", "WrongCell", "WrongCell"));
+        EXPECT_THAT(others, ElementsAre("Authored0", "Authored1", "WrongCell", "WrongCell", "WrongCell",
+                                        "WrongCell"));
     }
     EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
 }
@@ -133,7 +138,8 @@ TEST(IdentikitTest, BuildsSignsAndCellsAtResetPlacementAndPicksFireTheirLists) {
     EXPECT_THAT(test::poked(), ElementsAre("SuspectRight.Poke", "End.Poke")); // OnCorrect before the end
     // The sprites shown: the detainees' in list order around the right suspect.
     std::vector<const Sprite*> shown;
-    for (const auto& c : s.lineUp->children()) shown.push_back(c->get<Cell>()->Image->sprite);
+    for (const auto& c : s.lineUp->children())
+        shown.push_back(c->get<Cell>()->Image->sprite);
     shown.erase(shown.begin() + right);
     EXPECT_THAT(shown, ElementsAre(s.settings.Detainees[0].Sprite, s.settings.Detainees[1].Sprite,
                                    s.settings.Detainees[2].Sprite));
@@ -154,8 +160,9 @@ TEST(IdentikitTest, MissingTemplateIsLoggedAndNothingIsBuilt) {
     host.setActive(true);
     world.frame(0.02f);
     EXPECT_EQ(lineUp.childCount(), 0u);
-    EXPECT_THAT(logs.lines, ElementsAre("error: Identikit on Kit: IdentikitSettings.Prefab is not set",
-                                        "error: Identikit on Kit: IdentikitSettings.Detainees[0].Prefab is not set"));
+    EXPECT_THAT(logs.lines,
+                ElementsAre("error: Identikit on Kit: IdentikitSettings.Prefab is not set",
+                            "error: Identikit on Kit: IdentikitSettings.Detainees[0].Prefab is not set"));
 }
 
 /// A comparison of `frames` frames over a pool of `prints` prints.
@@ -181,7 +188,8 @@ struct PrintScene {
             game->Prints.push_back(pool.back().get());
         }
         for (int i = 0; i < frameCount; ++i) {
-            frames.push_back(&makeCell(world, world.createObject("F" + std::to_string(i)), "F" + std::to_string(i)));
+            frames.push_back(
+                &makeCell(world, world.createObject("F" + std::to_string(i)), "F" + std::to_string(i)));
             game->Frames.emplace_back(frames.back());
         }
         game->OnEndEvent.subscribe<&test::Recorder::Poke>(&test::recorderNamed(world, "End"));
@@ -205,7 +213,8 @@ TEST(FingerprintTest, DistinctPrintsAnAnswerNeverLastAndTheMainFrameShowingItsDe
         for (std::uint64_t seed = 1; seed <= 120; ++seed) {
             PrintScene s(seed, c.frames, c.prints);
             std::set<const PrintSettings*> dealt;
-            for (Cell* f : s.frames) dealt.insert(s.shownIn(*f));
+            for (Cell* f : s.frames)
+                dealt.insert(s.shownIn(*f));
             ASSERT_EQ(dealt.size(), static_cast<std::size_t>(c.frames));
             ASSERT_EQ(dealt.count(nullptr), 0u);
             // Find the answer by clicking: exactly one frame ends the step.
@@ -227,7 +236,8 @@ TEST(FingerprintTest, DistinctPrintsAnAnswerNeverLastAndTheMainFrameShowingItsDe
             EXPECT_EQ(s.main->sprite, s.shownIn(*s.frames[static_cast<std::size_t>(answer)])->Defect);
         }
         std::set<int> allowed;
-        for (int k = 0; k < std::max(1, c.frames - 1); ++k) allowed.insert(k);
+        for (int k = 0; k < std::max(1, c.frames - 1); ++k)
+            allowed.insert(k);
         EXPECT_EQ(answers, allowed) << c.frames << " frames";
     }
 }

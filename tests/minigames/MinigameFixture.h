@@ -39,7 +39,8 @@ inline std::vector<std::string> poked() {
 /// How many times `entry` appears in journal().
 inline int count(const std::string& entry) {
     int n = 0;
-    for (const auto& e : journal()) n += e == entry ? 1 : 0;
+    for (const auto& e : journal())
+        n += e == entry ? 1 : 0;
     return n;
 }
 

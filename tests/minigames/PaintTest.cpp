@@ -76,7 +76,8 @@ protected:
     void stroke(std::initializer_list<glm::vec2> pixels) {
         auto it = pixels.begin();
         touch(TouchPhase::Began, *it);
-        for (++it; it != pixels.end(); ++it) touch(TouchPhase::Moved, *it);
+        for (++it; it != pixels.end(); ++it)
+            touch(TouchPhase::Moved, *it);
         touch(TouchPhase::Ended, *(pixels.end() - 1));
     }
 };
@@ -143,13 +144,15 @@ TEST_F(PaintTest, SpacingIsStrictlyGreaterThanTheIntervalMeasuredFromTheRaisedBr
 TEST_F(PaintTest, RestingFingerLaysOnePointUnlessTheLiftExceedsTheInterval) {
     Paint& g = start({{100, 0, 100}}, 0.5f, 0.1f, 0.3f);
     touch(TouchPhase::Began, {500, 500});
-    for (int i = 0; i < 4; ++i) touch(TouchPhase::Stationary, {500, 500});
+    for (int i = 0; i < 4; ++i)
+        touch(TouchPhase::Stationary, {500, 500});
     touch(TouchPhase::Ended, {500, 500});
     EXPECT_EQ(g._paintPoints.size(), 1u);
 
     g.IndentSheet = 0.8f; // each brush point now sits farther than the interval from the unchanged hit
     touch(TouchPhase::Began, {500, 500});
-    for (int i = 0; i < 4; ++i) touch(TouchPhase::Stationary, {500, 500});
+    for (int i = 0; i < 4; ++i)
+        touch(TouchPhase::Stationary, {500, 500});
     EXPECT_EQ(g._paintPoints.size(), 6u);
     EXPECT_EQ(g._paintLines.size(), 4u);
 }
@@ -192,7 +195,8 @@ TEST_F(PaintTest, ClearErasesTheDrawingButKeepsStruckOffPositions) {
     world.frame(0.02f);
     EXPECT_TRUE(g._paintPoints.empty());
     EXPECT_TRUE(g._paintLines.empty());
-    for (const auto& o : drawn) EXPECT_TRUE(o->destroyed());
+    for (const auto& o : drawn)
+        EXPECT_TRUE(o->destroyed());
     EXPECT_THAT(g.NotComplitePoint, ::testing::ElementsAre(right));
 
     stroke({{700, 500}});
@@ -211,7 +215,8 @@ TEST_F(PaintTest, ScaledPanelSpacesInWorldUnitsAndCoversInPanelUnits) {
     touch(TouchPhase::Began, {500, 500});
     const glm::vec3 h0 = under({500, 500});
     glm::vec2 px{500, 500};
-    while (math::distance(under(px), h0) < 1.2f) px.x += 1.0f;
+    while (math::distance(under(px), h0) < 1.2f)
+        px.x += 1.0f;
     const glm::vec3 h1 = under(px);
     touch(TouchPhase::Moved, px);
     ASSERT_EQ(g._paintPoints.size(), 2u) << "spacing is measured in world units";

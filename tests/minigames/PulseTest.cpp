@@ -22,7 +22,8 @@ using test::journal;
 
 Curve curve(std::initializer_list<std::pair<float, float>> keys) {
     Curve c;
-    for (auto [t, v] : keys) c.keys.push_back({t, v, 0.0f, 0.0f});
+    for (auto [t, v] : keys)
+        c.keys.push_back({t, v, 0.0f, 0.0f});
     return c;
 }
 
@@ -105,8 +106,10 @@ protected:
         auto move = [dx](const Ref<UiRect>& r) {
             if (r) r->object().setLocalPosition(r->object().localPosition() + glm::vec3(dx, 0, 0));
         };
-        for (auto& r : p.Points) move(r);
-        for (auto& r : p.Lines) move(r);
+        for (auto& r : p.Points)
+            move(r);
+        for (auto& r : p.Lines)
+            move(r);
         move(p.Background);
     }
     static void placeLastPointAt(Pulse::CulseSetting& p, float x) {
@@ -114,8 +117,10 @@ protected:
     }
     static Color colorOf(const Ref<UiRect>& r) { return r->object().get<UiImage>()->color; }
     static void expectColor(const Pulse::CulseSetting& p, Color c) {
-        for (auto& r : p.Points) EXPECT_EQ(colorOf(r), c);
-        for (auto& r : p.Lines) EXPECT_EQ(colorOf(r), c);
+        for (auto& r : p.Points)
+            EXPECT_EQ(colorOf(r), c);
+        for (auto& r : p.Lines)
+            EXPECT_EQ(colorOf(r), c);
     }
     void tap() { input->OnStartTouch.raise({123, 456, 0}); }
 };
@@ -131,13 +136,13 @@ TEST_F(PulseTest, PatternPulseIsBuiltKeyByKeyWithItsBackgroundUnderItsPointsAndA
     EXPECT_THAT(g.NotCompletePulses, ::testing::ElementsAre(g.AllPulse[1]));
 
     // filler point 0, filler point 1, filler segment, then background, point 0, point 1, segment 1-0, ...
-    std::vector<SceneObject*> expected = {&filler.Points[0]->object(),   &filler.Points[1]->object(),
-                                          &filler.Lines[0]->object(),    &pattern.Background->object(),
-                                          &pattern.Points[0]->object(),  &pattern.Points[1]->object(),
-                                          &pattern.Lines[0]->object(),   &pattern.Points[2]->object(),
-                                          &pattern.Lines[1]->object()};
+    std::vector<SceneObject*> expected = {
+        &filler.Points[0]->object(),   &filler.Points[1]->object(),  &filler.Lines[0]->object(),
+        &pattern.Background->object(), &pattern.Points[0]->object(), &pattern.Points[1]->object(),
+        &pattern.Lines[0]->object(),   &pattern.Points[2]->object(), &pattern.Lines[1]->object()};
     ASSERT_EQ(panel.childCount(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(panel.child(i), expected[i]) << "child " << i;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(panel.child(i), expected[i]) << "child " << i;
 
     // Points: origin (10, 2) + key x 1; scale = start scale x 0.5; no rotation; colour of the game.
     EXPECT_EQ(pattern.Points[1]->object().localPosition(), glm::vec3(10.5f, 3.0f, 0.0f));
@@ -289,7 +294,8 @@ TEST_F(PulseTest, PlayFalseFreezesTravelCountdownAndTaps) {
     const glm::vec3 before = g.AllPulse[0]->Points[0]->object().localPosition();
     const float remaining = g.Remaining;
     const std::size_t pulses = g.AllPulse.size();
-    for (int i = 0; i < 50; ++i) world.frame(0.02f);
+    for (int i = 0; i < 50; ++i)
+        world.frame(0.02f);
     tap();
     EXPECT_EQ(g.AllPulse[0]->Points[0]->object().localPosition(), before);
     EXPECT_EQ(g.Remaining, remaining);
@@ -325,17 +331,20 @@ TEST_F(PulseTest, EmptyPatternListUsesTheFillerCurveAsPatternAndLogsOnce) {
     ASSERT_EQ(game->AllPulse.size(), 2u);
     EXPECT_EQ(game->NotCompletePulses.size(), 1u);
     EXPECT_TRUE(game->AllPulse[1]->Background.isSet());
-    EXPECT_THAT(logs.lines,
-                ::testing::ElementsAre("error: Pulse on Game: PulsesPaterns is empty; Line serves as the pattern"));
+    EXPECT_THAT(logs.lines, ::testing::ElementsAre(
+                                "error: Pulse on Game: PulsesPaterns is empty; Line serves as the pattern"));
 }
 
 TEST_F(PulseTest, CurvesWithoutKeysGiveNoPulseAndTheGameGoesOn) {
     test::LogCapture logs(world.log());
     start(Curve{}, {Curve{}, curve({{0, 0}, {1, 1}})}, 3.0f);
-    for (int i = 0; i < 1500; ++i) world.frame(0.02f);
-    for (const auto& p : game->AllPulse) EXPECT_FALSE(p->Points.empty());
+    for (int i = 0; i < 1500; ++i)
+        world.frame(0.02f);
+    for (const auto& p : game->AllPulse)
+        EXPECT_FALSE(p->Points.empty());
     EXPECT_GT(count("Skip.Poke"), 0); // patterns with keys still come and pass
-    EXPECT_THAT(logs.lines, ::testing::ElementsAre("error: Pulse on Game: a curve without keys gives no pulse"));
+    EXPECT_THAT(logs.lines,
+                ::testing::ElementsAre("error: Pulse on Game: a curve without keys gives no pulse"));
 }
 
 TEST_F(PulseTest, MissingReferenceIsLoggedByNameAndTheGameDoesNothing) {
@@ -348,7 +357,8 @@ TEST_F(PulseTest, MissingReferenceIsLoggedByNameAndTheGameDoesNothing) {
     game->QuantityPulses = 1;
     game->Line = curve({{0, 0}});
     host.setActive(true);
-    for (int i = 0; i < 5; ++i) world.frame(0.02f);
+    for (int i = 0; i < 5; ++i)
+        world.frame(0.02f);
     tap();
     EXPECT_EQ(panel.childCount(), 0u);
     EXPECT_THAT(logs.lines, ::testing::Contains("error: Pulse on Game: PanelPulse is not set"));
