@@ -24,23 +24,25 @@ using namespace casework;
 // 1,000 panels of 9 objects plus a root: texts, images, buttons with bindings, references by id.
 std::string generatedScene() {
     Json objects = Json::array();
-    Json root = {{"name", "Root"}, {"id", "root"}, {"components", Json::array({{{"type", "UiRect"}, {"size", {1080, 1920}}}})}};
+    Json root = {{"name", "Root"},
+                 {"id", "root"},
+                 {"components", Json::array({{{"type", "UiRect"}, {"size", {1080, 1920}}}})}};
     Json panels = Json::array();
     for (int p = 0; p < 1111; ++p) {
         Json children = Json::array();
         for (int c = 0; c < 8; ++c) {
             const std::string id = "o" + std::to_string(p) + "_" + std::to_string(c);
-            children.push_back({{"name", "Item"},
-                                {"id", id},
-                                {"position", {c * 10.0, p * 2.0, 0}},
-                                {"rotation", {{"euler", {0, 0, c * 5.0}}}},
-                                {"components",
-                                 Json::array({{{"type", "UiText"}, {"text", "Item " + id}},
-                                              {{"type", "UiImage"}, {"color", "#ff8800ff"}},
-                                              {{"type", "UiButton"},
-                                               {"onClick", Json::array({{{"target", "p" + std::to_string(p)},
-                                                                         {"call", "SetActive"},
-                                                                         {"arg", false}}})}}})}});
+            children.push_back(
+                {{"name", "Item"},
+                 {"id", id},
+                 {"position", {c * 10.0, p * 2.0, 0}},
+                 {"rotation", {{"euler", {0, 0, c * 5.0}}}},
+                 {"components", Json::array({{{"type", "UiText"}, {"text", "Item " + id}},
+                                             {{"type", "UiImage"}, {"color", "#ff8800ff"}},
+                                             {{"type", "UiButton"},
+                                              {"onClick", Json::array({{{"target", "p" + std::to_string(p)},
+                                                                        {"call", "SetActive"},
+                                                                        {"arg", false}}})}}})}});
         }
         panels.push_back({{"name", "Panel"}, {"id", "p" + std::to_string(p)}, {"children", children}});
     }
@@ -50,7 +52,8 @@ std::string generatedScene() {
 }
 
 struct BigGame {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("casework-bench-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("casework-bench-" + std::to_string(::getpid()));
     std::string scene = generatedScene();
     BigGame() {
         std::filesystem::create_directories(dir);
@@ -65,7 +68,9 @@ BigGame& bigGame() {
     return game;
 }
 
-std::size_t heapInUse() { return mallinfo2().uordblks; }
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
 
 // The baseline: nlohmann parsing the same text into a document.
 void LoadScene_baseline(benchmark::State& state) {
@@ -78,7 +83,8 @@ void LoadScene_baseline(benchmark::State& state) {
         heap = heapInUse() - before;
         benchmark::DoNotOptimize(j);
     }
-    state.counters["allocs_per_load"] = static_cast<double>(allocationCount() - allocsBefore) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_load"] =
+        static_cast<double>(allocationCount() - allocsBefore) / static_cast<double>(state.iterations());
     state.counters["heap_bytes"] = static_cast<double>(heap);
     state.counters["json_bytes"] = static_cast<double>(text.size());
 }
@@ -109,7 +115,8 @@ void LoadScene(benchmark::State& state) {
         game.reset();
         state.ResumeTiming();
     }
-    state.counters["allocs_per_load"] = static_cast<double>(allocationCount() - allocsBefore) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_load"] =
+        static_cast<double>(allocationCount() - allocsBefore) / static_cast<double>(state.iterations());
     state.counters["heap_bytes"] = static_cast<double>(heap);
     state.counters["objects"] = static_cast<double>(objects);
 }

@@ -10,7 +10,9 @@
 namespace casework {
 namespace {
 
-bool positiveNumber(const Json& j) { return j.is_number() && j.get<double>() > 0.0; }
+bool positiveNumber(const Json& j) {
+    return j.is_number() && j.get<double>() > 0.0;
+}
 
 } // namespace
 
@@ -62,21 +64,27 @@ std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErro
 
 void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
     const Json& j = file.json;
-    auto bad = [&](std::string where, std::string message) { errors.add(file.name, std::move(where), std::move(message)); };
+    auto bad = [&](std::string where, std::string message) {
+        errors.add(file.name, std::move(where), std::move(message));
+    };
     if (!j.is_object()) return bad("", "a manifest holds one JSON object {\"name\": ..., \"scenes\": [...]}");
     for (const auto& [key, value] : j.items())
         if (key != "name" && key != "scenes" && key != "settings" && key != "ads")
             bad(key, "unknown key in a manifest (its keys: name, scenes, settings, ads)");
     if (j.contains("name") && j["name"].is_string() && !j["name"].get<std::string>().empty())
         name_ = j["name"].get<std::string>();
-    else bad("name", "a game needs a non-empty \"name\"");
+    else
+        bad("name", "a game needs a non-empty \"name\"");
     if (!j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty()) {
-        bad("scenes", "a game needs a non-empty list \"scenes\" of scene files (the first is the boot scene)");
+        bad("scenes",
+            "a game needs a non-empty list \"scenes\" of scene files (the first is the boot scene)");
     } else {
         for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
             const Json& s = j["scenes"][i];
-            if (!s.is_string()) bad(fmt::format("scenes[{}]", i), "expected a scene file path relative to the manifest");
-            else scenePaths_.push_back(file.path.parent_path() / s.get<std::string>());
+            if (!s.is_string())
+                bad(fmt::format("scenes[{}]", i), "expected a scene file path relative to the manifest");
+            else
+                scenePaths_.push_back(file.path.parent_path() / s.get<std::string>());
         }
     }
     if (j.contains("settings")) {
@@ -89,20 +97,28 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
                     bad(where, "expected a number of seconds greater than 0");
                     continue;
                 }
-                (key == "frameTime" ? settings_.frameTime : settings_.world.fixedDeltaTime) = value.get<float>();
+                (key == "frameTime" ? settings_.frameTime : settings_.world.fixedDeltaTime) =
+                    value.get<float>();
             } else if (key == "maxFixedStepsPerFrame") {
-                if (!value.is_number_integer() || value.get<long long>() < 1) bad(where, "expected an integer of at least 1");
-                else settings_.world.maxFixedStepsPerFrame = value.get<int>();
+                if (!value.is_number_integer() || value.get<long long>() < 1)
+                    bad(where, "expected an integer of at least 1");
+                else
+                    settings_.world.maxFixedStepsPerFrame = value.get<int>();
             } else if (key == "screen") {
                 if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer() ||
-                    !value[1].is_number_integer() || value[0].get<long long>() < 1 || value[1].get<long long>() < 1)
+                    !value[1].is_number_integer() || value[0].get<long long>() < 1 ||
+                    value[1].get<long long>() < 1)
                     bad(where, "expected [width, height] in pixels");
-                else settings_.world.screenSize = {value[0].get<int>(), value[1].get<int>()};
+                else
+                    settings_.world.screenSize = {value[0].get<int>(), value[1].get<int>()};
             } else if (key == "seed") {
-                if (!value.is_number_unsigned()) bad(where, "expected a non-negative integer");
-                else settings_.world.seed = value.get<std::uint64_t>();
+                if (!value.is_number_unsigned())
+                    bad(where, "expected a non-negative integer");
+                else
+                    settings_.world.seed = value.get<std::uint64_t>();
             } else {
-                bad(where, "unknown setting (settings: fixedDeltaTime, frameTime, maxFixedStepsPerFrame, screen, seed)");
+                bad(where, "unknown setting (settings: fixedDeltaTime, frameTime, maxFixedStepsPerFrame, "
+                           "screen, seed)");
             }
         }
     }
@@ -114,15 +130,20 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
                                 : key == "interstitialAdUnitId" ? &settings_.ads.interstitialAdUnitId
                                 : key == "rewardedAdUnitId"     ? &settings_.ads.rewardedAdUnitId
                                                                 : nullptr;
-            if (!slot) bad("ads." + key, "unknown ads setting (its keys: sdkKey, interstitialAdUnitId, rewardedAdUnitId)");
-            else if (!value.is_string()) bad("ads." + key, "expected a string"); // the value itself is never shown
-            else *slot = value.get<std::string>();
+            if (!slot)
+                bad("ads." + key,
+                    "unknown ads setting (its keys: sdkKey, interstitialAdUnitId, rewardedAdUnitId)");
+            else if (!value.is_string())
+                bad("ads." + key, "expected a string"); // the value itself is never shown
+            else
+                *slot = value.get<std::string>();
         }
     }
 }
 
 void Game::attach(World& world) const {
-    world.setSceneList(sceneNames_, [this](World& w, int index, std::string& error) { return build(w, index, error); });
+    world.setSceneList(sceneNames_,
+                       [this](World& w, int index, std::string& error) { return build(w, index, error); });
 }
 
 bool Game::build(World& world, int index, std::string& error) const {

@@ -26,9 +26,9 @@
 namespace casework {
 
 struct GameSettings {
-    WorldSettings world;      ///< fixed step, screen size, seed
-    float frameTime = 0.02f;  ///< seconds per frame of a headless run
-    AdsSettings ads;          ///< account settings of the advertising service (secret: never printed)
+    WorldSettings world;     ///< fixed step, screen size, seed
+    float frameTime = 0.02f; ///< seconds per frame of a headless run
+    AdsSettings ads;         ///< account settings of the advertising service (secret: never printed)
 };
 
 class Game {

@@ -7,8 +7,9 @@
 namespace casework {
 
 struct LoadError {
-    std::string file;    ///< as the game names it ("scenes/level1.json"), with ":line:column" for JSON syntax
-    std::string where;   ///< object path, component and field ("Runner/EventsSystem.Scenarios[0].id"); may be empty
+    std::string file; ///< as the game names it ("scenes/level1.json"), with ":line:column" for JSON syntax
+    std::string
+        where; ///< object path, component and field ("Runner/EventsSystem.Scenarios[0].id"); may be empty
     std::string message; ///< what is wrong, and what would be right
 
     /// "file: where: message" (or "file: message" without a place).

@@ -9,18 +9,20 @@
 namespace casework {
 namespace {
 
-const char* const kObjectKeys[] = {"name", "id", "active", "tag", "layer", "position", "rotation", "scale",
-                                   "components", "children"};
+const char* const kObjectKeys[] = {"name",     "id",       "active", "tag",        "layer",
+                                   "position", "rotation", "scale",  "components", "children"};
 
 std::string joinQuoted(const std::vector<std::string>& names) {
     std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    for (const std::string& n : names)
+        out += (out.empty() ? "" : ", ") + n;
     return out;
 }
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t diag = row[0];
         row[0] = i;
@@ -65,13 +67,15 @@ std::unique_ptr<SceneModel> SceneComposer::compose(const std::filesystem::path& 
                         "unknown key in a scene file (its keys: name, include, assets, objects, templates)");
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
         errors_.add(file->name, "name", "a scene needs a non-empty \"name\" (the name scripts load it by)");
-    else model->name = j["name"].get<std::string>();
+    else
+        model->name = j["name"].get<std::string>();
 
     std::vector<std::filesystem::path> stack{file->path};
     if (j.contains("include")) readAssetFiles(j["include"], *file, stack);
     if (j.contains("assets")) readAssets(j["assets"], *file, false);
     if (j.contains("objects")) readList(j["objects"], *file, nullptr, false, model->roots, "objects", stack);
-    if (j.contains("templates")) readList(j["templates"], *file, nullptr, true, model->templates, "templates", stack);
+    if (j.contains("templates"))
+        readList(j["templates"], *file, nullptr, true, model->templates, "templates", stack);
 
     assignPaths(model->roots, "");
     assignPaths(model->templates, "template ");
@@ -79,21 +83,23 @@ std::unique_ptr<SceneModel> SceneComposer::compose(const std::filesystem::path& 
         if (node->json->contains("components")) readComponents((*node->json)["components"], *node);
         for (const auto& [key, value] : node->json->items())
             if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) == std::end(kObjectKeys))
-                errors_.add(node->file->name, node->path + "." + key,
-                            "unknown key in an object (its keys: name, id, active, tag, layer, position, rotation, "
-                            "scale, components, children)");
+                errors_.add(
+                    node->file->name, node->path + "." + key,
+                    "unknown key in an object (its keys: name, id, active, tag, layer, position, rotation, "
+                    "scale, components, children)");
     }
     registerIds();
     model_ = nullptr;
     return model;
 }
 
-const SourceFile* SceneComposer::enter(const std::string& target, const SourceFile& from, std::string_view where,
-                                       std::vector<std::filesystem::path>& stack) {
+const SourceFile* SceneComposer::enter(const std::string& target, const SourceFile& from,
+                                       std::string_view where, std::vector<std::filesystem::path>& stack) {
     const std::filesystem::path path = files_.normalise(from.path.parent_path() / target);
     if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
         std::string chain;
-        for (const auto& p : stack) chain += files_.nameOf(p) + " -> ";
+        for (const auto& p : stack)
+            chain += files_.nameOf(p) + " -> ";
         errors_.add(from.name, std::string(where), "include cycle: " + chain + files_.nameOf(path));
         return nullptr;
     }
@@ -106,7 +112,8 @@ const SourceFile* SceneComposer::enter(const std::string& target, const SourceFi
     return file;
 }
 
-void SceneComposer::readAssetFiles(const Json& list, const SourceFile& from, std::vector<std::filesystem::path>& stack) {
+void SceneComposer::readAssetFiles(const Json& list, const SourceFile& from,
+                                   std::vector<std::filesystem::path>& stack) {
     if (!list.is_array()) {
         errors_.add(from.name, "include", "expected a list of asset file paths");
         return;
@@ -155,8 +162,8 @@ void SceneComposer::readAssets(const Json& assets, const SourceFile& file, bool 
         if (auto it = model_->assetsByName.find(name); it != model_->assetsByName.end()) {
             if (it->second->file == &file) continue; // the same file reached twice: one definition
             errors_.add(file.name, where,
-                        fmt::format("asset \"{}\" is also defined in {}; asset names are unique in a game", name,
-                                    it->second->file->name));
+                        fmt::format("asset \"{}\" is also defined in {}; asset names are unique in a game",
+                                    name, it->second->file->name));
             continue;
         }
         auto node = std::make_unique<AssetNode>();
@@ -185,12 +192,13 @@ void SceneComposer::readList(const Json& list, const SourceFile& file, ObjectNod
             includePart(item, file, parent, isTemplate, out, itemWhere, stack);
             continue;
         }
-        if (ObjectNode* node = readObject(item, file, parent, isTemplate, itemWhere, stack)) out.push_back(node);
+        if (ObjectNode* node = readObject(item, file, parent, isTemplate, itemWhere, stack))
+            out.push_back(node);
     }
 }
 
-void SceneComposer::includePart(const Json& entry, const SourceFile& from, ObjectNode* parent, bool isTemplate,
-                                std::vector<ObjectNode*>& out, std::string_view where,
+void SceneComposer::includePart(const Json& entry, const SourceFile& from, ObjectNode* parent,
+                                bool isTemplate, std::vector<ObjectNode*>& out, std::string_view where,
                                 std::vector<std::filesystem::path>& stack) {
     if (entry.size() != 1 || !entry["include"].is_string()) {
         errors_.add(from.name, std::string(where),
@@ -201,24 +209,30 @@ void SceneComposer::includePart(const Json& entry, const SourceFile& from, Objec
     if (!part) return;
     const Json& j = part->json;
     for (const auto& [key, value] : j.items()) {
-        if (key == "name") errors_.add(part->name, "name", "a part file has no \"name\" (only a scene has one); "
-                                                           "is this a scene included by mistake?");
+        if (key == "name")
+            errors_.add(part->name, "name",
+                        "a part file has no \"name\" (only a scene has one); "
+                        "is this a scene included by mistake?");
         else if (key != "include" && key != "assets" && key != "objects" && key != "templates")
-            errors_.add(part->name, key, "unknown key in a part file (its keys: include, assets, objects, templates)");
+            errors_.add(part->name, key,
+                        "unknown key in a part file (its keys: include, assets, objects, templates)");
     }
     stack.push_back(part->path);
     if (j.contains("include")) readAssetFiles(j["include"], *part, stack);
     if (j.contains("assets")) readAssets(j["assets"], *part, false);
     if (j.contains("objects")) readList(j["objects"], *part, parent, isTemplate, out, "objects", stack);
-    if (j.contains("templates")) readList(j["templates"], *part, nullptr, true, model_->templates, "templates", stack);
+    if (j.contains("templates"))
+        readList(j["templates"], *part, nullptr, true, model_->templates, "templates", stack);
     stack.pop_back();
 }
 
-ObjectNode* SceneComposer::readObject(const Json& j, const SourceFile& file, ObjectNode* parent, bool isTemplate,
-                                      std::string_view where, std::vector<std::filesystem::path>& stack) {
+ObjectNode* SceneComposer::readObject(const Json& j, const SourceFile& file, ObjectNode* parent,
+                                      bool isTemplate, std::string_view where,
+                                      std::vector<std::filesystem::path>& stack) {
     const std::string place = parent ? parent->name + "." + std::string(where) : std::string(where);
     if (!j.is_object()) {
-        errors_.add(file.name, place, "expected an object {\"name\": ..., \"components\": [...]} or an include");
+        errors_.add(file.name, place,
+                    "expected an object {\"name\": ..., \"components\": [...]} or an include");
         return nullptr;
     }
     if (!j.contains("name") || !j["name"].is_string()) {
@@ -235,23 +249,28 @@ ObjectNode* SceneComposer::readObject(const Json& j, const SourceFile& file, Obj
     node->parent = parent;
     model_->objects.push_back(std::move(owned));
     if (j.contains("id")) {
-        if (j["id"].is_string() && !j["id"].get<std::string>().empty()) node->id = j["id"].get<std::string>();
-        else errors_.add(file.name, place + ".id", "an id is a non-empty string");
+        if (j["id"].is_string() && !j["id"].get<std::string>().empty())
+            node->id = j["id"].get<std::string>();
+        else
+            errors_.add(file.name, place + ".id", "an id is a non-empty string");
     }
-    if (j.contains("children")) readList(j["children"], file, node, isTemplate, node->children, "children", stack);
+    if (j.contains("children"))
+        readList(j["children"], file, node, isTemplate, node->children, "children", stack);
     return node;
 }
 
 void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
     if (!list.is_array()) {
-        errors_.add(node.file->name, node.path + ".components", "expected a list of components [{\"type\": ...}]");
+        errors_.add(node.file->name, node.path + ".components",
+                    "expected a list of components [{\"type\": ...}]");
         return;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& c = list[i];
         const std::string where = fmt::format("{}.components[{}]", node.path, i);
         if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-            errors_.add(node.file->name, where, "a component is an object with its \"type\" ({\"type\": \"UiText\"})");
+            errors_.add(node.file->name, where,
+                        "a component is an object with its \"type\" ({\"type\": \"UiText\"})");
             continue;
         }
         const std::string typeName = c["type"].get<std::string>();
@@ -260,14 +279,17 @@ void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
             std::vector<std::string> names;
             for (const auto& t : TypeRegistry::instance().all())
                 if (t->kind != TypeKind::Asset && t->createComponent) names.push_back(t->name);
-            std::string why = !type ? "unknown component type" : type->kind == TypeKind::Asset ? "an asset type cannot be a component:" : "abstract type cannot be a component:";
+            std::string why = !type                           ? "unknown component type"
+                              : type->kind == TypeKind::Asset ? "an asset type cannot be a component:"
+                                                              : "abstract type cannot be a component:";
             std::string hint = type ? std::string() : suggestion(typeName, names);
             errors_.add(node.file->name, where + ".type",
                         fmt::format("{} \"{}\"{}", why, typeName, hint.empty() ? "" : "; " + hint));
             continue;
         }
         int same = 0;
-        for (const ComponentNode& earlier : node.components) same += earlier.type == type;
+        for (const ComponentNode& earlier : node.components)
+            same += earlier.type == type;
         node.components.push_back({&c, type, same ? fmt::format("{}[{}]", type->name, same) : type->name});
     }
 }
@@ -288,7 +310,8 @@ void SceneComposer::registerIds() {
         if (inserted) continue;
         const ObjectNode& first = *it->second;
         errors_.add(node->file->name, node->path + ".id",
-                    fmt::format("duplicate id \"{}\": also the id of {} in {}", node->id, first.path, first.file->name));
+                    fmt::format("duplicate id \"{}\": also the id of {} in {}", node->id, first.path,
+                                first.file->name));
     }
 }
 

@@ -20,9 +20,11 @@ private:
     void readAssetFiles(const Json& list, const SourceFile& from, std::vector<std::filesystem::path>& stack);
     void readAssets(const Json& assets, const SourceFile& file, bool shared);
     void readList(const Json& list, const SourceFile& file, ObjectNode* parent, bool isTemplate,
-                  std::vector<ObjectNode*>& out, std::string_view where, std::vector<std::filesystem::path>& stack);
+                  std::vector<ObjectNode*>& out, std::string_view where,
+                  std::vector<std::filesystem::path>& stack);
     void includePart(const Json& entry, const SourceFile& from, ObjectNode* parent, bool isTemplate,
-                     std::vector<ObjectNode*>& out, std::string_view where, std::vector<std::filesystem::path>& stack);
+                     std::vector<ObjectNode*>& out, std::string_view where,
+                     std::vector<std::filesystem::path>& stack);
     ObjectNode* readObject(const Json& j, const SourceFile& file, ObjectNode* parent, bool isTemplate,
                            std::string_view where, std::vector<std::filesystem::path>& stack);
     void readComponents(const Json& list, ObjectNode& node);

@@ -21,12 +21,12 @@ struct ComponentNode {
 };
 
 struct ObjectNode {
-    std::size_t index = 0;          ///< position in SceneModel::objects
+    std::size_t index = 0; ///< position in SceneModel::objects
     const Json* json = nullptr;
     const SourceFile* file = nullptr; ///< where the object was authored
     std::string name;
-    std::string id;                 ///< empty: none
-    std::string path;               ///< "Canvas/Panel/Button[1]", "template AnswerButton/Label" for templates
+    std::string id;   ///< empty: none
+    std::string path; ///< "Canvas/Panel/Button[1]", "template AnswerButton/Label" for templates
     bool isTemplate = false;
     ObjectNode* parent = nullptr;
     std::vector<ObjectNode*> children;

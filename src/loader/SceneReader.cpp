@@ -27,7 +27,8 @@ std::string listKeys(const Map& map) {
 template <class Map>
 std::vector<std::string> keysOf(const Map& map) {
     std::vector<std::string> out;
-    for (const auto& [key, value] : map) out.push_back(key);
+    for (const auto& [key, value] : map)
+        out.push_back(key);
     return out;
 }
 
@@ -36,7 +37,9 @@ std::string withHint(std::string message, const std::string& hint) {
 }
 
 std::string article(const std::string& word) {
-    return (!word.empty() && std::string_view("AEIOU").find(word[0]) != std::string_view::npos ? "an " : "a ") + word;
+    return (!word.empty() && std::string_view("AEIOU").find(word[0]) != std::string_view::npos ? "an "
+                                                                                               : "a ") +
+           word;
 }
 
 } // namespace
@@ -48,11 +51,14 @@ bool SceneReader::run() {
     createObjects();
     createAssets();
     // Assets first: a field naming a curve or gradient asset copies its value when it is read.
-    for (const auto& asset : model_.assets) readAsset(*asset);
-    for (const auto& node : model_.objects) readObject(*node);
+    for (const auto& asset : model_.assets)
+        readAsset(*asset);
+    for (const auto& node : model_.objects)
+        readObject(*node);
     if (failed_) return false;
     if (world_)
-        for (auto& asset : staged_) world_->assets().add(std::move(asset));
+        for (auto& asset : staged_)
+            world_->assets().add(std::move(asset));
     staged_.clear();
     scratchComponents_.clear();
     return true;
@@ -67,9 +73,10 @@ void SceneReader::createObjects() {
     for (const auto& node : model_.objects) { // parents come before their children
         SceneObject* parent = node->parent ? objects_[node->parent->index] : nullptr;
         SceneObject& o = node->isTemplate && !parent ? world_->createTemplate(node->name)
-                                                      : world_->createObject(node->name, parent);
+                                                     : world_->createObject(node->name, parent);
         objects_[node->index] = &o;
-        for (const ComponentNode& c : node->components) components_[node->index].push_back(o.add(*c.type));
+        for (const ComponentNode& c : node->components)
+            components_[node->index].push_back(o.add(*c.type));
     }
 }
 
@@ -80,8 +87,9 @@ void SceneReader::createAssets() {
     for (const auto& node : model_.assets) {
         if (Asset* existing = world_->assets().find(node->name)) {
             if (existing->assetType != node->type) {
-                errors_.add(node->file->name, "assets/" + node->name,
-                            fmt::format("another scene already loaded an asset \"{}\" of another type", node->name));
+                errors_.add(
+                    node->file->name, "assets/" + node->name,
+                    fmt::format("another scene already loaded an asset \"{}\" of another type", node->name));
                 failed_ = true;
                 continue;
             }
@@ -135,7 +143,8 @@ void SceneReader::readObject(const ObjectNode& node) {
         o->setLocalScale(scale);
         o->setActive(active);
     }
-    for (std::size_t i = 0; i < node.components.size(); ++i) readComponent(node, i);
+    for (std::size_t i = 0; i < node.components.size(); ++i)
+        readComponent(node, i);
 }
 
 void SceneReader::readComponent(const ObjectNode& node, std::size_t index) {
@@ -181,7 +190,8 @@ void SceneReader::readFields(const TypeInfo& type, void* owner, const Json& j) {
                 if (fi.authored) names.push_back(fi.name);
             });
             std::string known;
-            for (const std::string& n : names) known += (known.empty() ? "" : ", ") + n;
+            for (const std::string& n : names)
+                known += (known.empty() ? "" : ", ") + n;
             error(withHint(fmt::format("{} has no field \"{}\" (its fields: {})", type.name, key,
                                        known.empty() ? "none" : known),
                            suggestion(key, names)));
@@ -195,13 +205,16 @@ void SceneReader::readFields(const TypeInfo& type, void* owner, const Json& j) {
     }
 }
 
-// ReadContext -------------------------------------------------------------------------------------------------
+// ReadContext
+// -------------------------------------------------------------------------------------------------
 
 std::string SceneReader::fieldPath() const {
     std::string out;
     for (const std::string& s : segments_) {
-        if (s.starts_with('[') || out.empty()) out += s;
-        else out += "." + s;
+        if (s.starts_with('[') || out.empty())
+            out += s;
+        else
+            out += "." + s;
     }
     return out;
 }
@@ -214,7 +227,9 @@ void SceneReader::error(std::string_view message) {
     errors_.add(file_ ? file_->name : model_.name, where, std::string(message));
 }
 
-void SceneReader::push(std::string_view segment) { segments_.emplace_back(segment); }
+void SceneReader::push(std::string_view segment) {
+    segments_.emplace_back(segment);
+}
 void SceneReader::pop() {
     if (!segments_.empty()) segments_.pop_back();
 }
@@ -228,16 +243,19 @@ std::string SceneReader::location() const {
     }
     std::string out = model_.name + "/" + objectPart;
     const std::string fields = fieldPath();
-    if (!typePart.empty()) out += " " + typePart + (fields.empty() ? "" : ".") + fields;
-    else if (!fields.empty()) out += "." + fields;
+    if (!typePart.empty())
+        out += " " + typePart + (fields.empty() ? "" : ".") + fields;
+    else if (!fields.empty())
+        out += "." + fields;
     return out;
 }
 
 const ObjectNode* SceneReader::findObject(std::string_view id) {
     if (inSharedAsset_) {
-        error(fmt::format("\"{}\": an asset of a shared asset file cannot refer to scene objects; declare the "
-                          "asset in the scene (or a part) instead",
-                          id));
+        error(
+            fmt::format("\"{}\": an asset of a shared asset file cannot refer to scene objects; declare the "
+                        "asset in the scene (or a part) instead",
+                        id));
         return nullptr;
     }
     auto it = model_.ids.find(id);
@@ -264,7 +282,8 @@ Component* SceneReader::resolveComponent(std::string_view reference, const TypeI
             return nullptr;
         }
         if (!type->isA(wanted)) {
-            error(fmt::format("\"{}\": {} is not {}, which this field needs", reference, typeName, article(wanted.name)));
+            error(fmt::format("\"{}\": {} is not {}, which this field needs", reference, typeName,
+                              article(wanted.name)));
             return nullptr;
         }
     }
@@ -273,22 +292,25 @@ Component* SceneReader::resolveComponent(std::string_view reference, const TypeI
     for (std::size_t i = 0; i < node->components.size(); ++i)
         if (node->components[i].type->isA(*type)) return world_ ? components_[node->index][i] : nullptr;
     std::string has;
-    for (const ComponentNode& c : node->components) has += (has.empty() ? "" : ", ") + c.type->name;
-    error(fmt::format("object \"{}\" ({}) has no {} component (its components: {})", id, node->path, type->name,
-                      has.empty() ? "none" : has));
+    for (const ComponentNode& c : node->components)
+        has += (has.empty() ? "" : ", ") + c.type->name;
+    error(fmt::format("object \"{}\" ({}) has no {} component (its components: {})", id, node->path,
+                      type->name, has.empty() ? "none" : has));
     return nullptr;
 }
 
 const Asset* SceneReader::resolveAsset(std::string_view name, const TypeInfo& wanted) {
     auto it = model_.assetsByName.find(name);
     if (it == model_.assetsByName.end()) {
-        error(withHint(fmt::format("no asset named \"{}\"", name), suggestion(name, keysOf(model_.assetsByName))) +
+        error(withHint(fmt::format("no asset named \"{}\"", name),
+                       suggestion(name, keysOf(model_.assetsByName))) +
               "; assets in this scene: " + listKeys(model_.assetsByName));
         return nullptr;
     }
     const AssetNode& node = *it->second;
     if (!node.type->isA(wanted)) {
-        error(fmt::format("asset \"{}\" is {}, not {}", name, article(node.type->name), article(wanted.name)));
+        error(
+            fmt::format("asset \"{}\" is {}, not {}", name, article(node.type->name), article(wanted.name)));
         return nullptr;
     }
     return assets_[node.index];

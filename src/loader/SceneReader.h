@@ -53,7 +53,7 @@ private:
 
     // What is being read: for messages and labels.
     const SourceFile* file_ = nullptr;
-    std::string owner_;     // "Runner/EventsSystem" or "assets/kit"
+    std::string owner_; // "Runner/EventsSystem" or "assets/kit"
     bool inSharedAsset_ = false;
     std::vector<std::string> segments_;
 

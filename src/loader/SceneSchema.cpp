@@ -26,7 +26,9 @@ Json typeSchema(const TypeInfo& type, SchemaContext& cx) {
     return out;
 }
 
-Json refTo(const std::string& name) { return {{"$ref", "#/$defs/" + name}}; }
+Json refTo(const std::string& name) {
+    return {{"$ref", "#/$defs/" + name}};
+}
 
 } // namespace
 
@@ -63,16 +65,18 @@ Json sceneSchema() {
                          {"required", Json::array({"name"})},
                          {"additionalProperties", false}});
     cx.define("entry", {{"oneOf", Json::array({refTo("object"), refTo("include")})}});
-    Json schema = {{"$schema", "https://json-schema.org/draft/2020-12/schema"},
-                   {"title", "casework scene or part file"},
-                   {"type", "object"},
-                   {"properties",
-                    {{"name", {{"type", "string"}, {"minLength", 1}, {"description", "scene name (scenes only)"}}},
-                     {"include", {{"type", "array"}, {"items", {{"type", "string"}}}, {"description", "shared asset files"}}},
-                     {"assets", {{"type", "object"}, {"additionalProperties", refTo("asset")}}},
-                     {"objects", {{"type", "array"}, {"items", refTo("entry")}}},
-                     {"templates", {{"type", "array"}, {"items", refTo("entry")}}}}},
-                   {"additionalProperties", false}};
+    Json schema = {
+        {"$schema", "https://json-schema.org/draft/2020-12/schema"},
+        {"title", "casework scene or part file"},
+        {"type", "object"},
+        {"properties",
+         {{"name", {{"type", "string"}, {"minLength", 1}, {"description", "scene name (scenes only)"}}},
+          {"include",
+           {{"type", "array"}, {"items", {{"type", "string"}}}, {"description", "shared asset files"}}},
+          {"assets", {{"type", "object"}, {"additionalProperties", refTo("asset")}}},
+          {"objects", {{"type", "array"}, {"items", refTo("entry")}}},
+          {"templates", {{"type", "array"}, {"items", refTo("entry")}}}}},
+        {"additionalProperties", false}};
     schema["$defs"] = std::move(cx.defs);
     return schema;
 }

@@ -8,7 +8,8 @@
 
 namespace casework {
 
-SourceFiles::SourceFiles(std::filesystem::path root) : root_(std::filesystem::absolute(root).lexically_normal()) {}
+SourceFiles::SourceFiles(std::filesystem::path root)
+    : root_(std::filesystem::absolute(root).lexically_normal()) {}
 
 std::filesystem::path SourceFiles::normalise(const std::filesystem::path& path) const {
     return (path.is_absolute() ? path : root_ / path).lexically_normal();
@@ -26,13 +27,17 @@ bool SourceFiles::parse(const std::string& text, Json& out, std::string& error) 
     } catch (const Json::parse_error& e) {
         // The parser gives a byte offset; people need a line and a column.
         const std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+        const std::size_t line =
+            1 +
+            static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
         const std::size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
         const std::size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
         std::string what = e.what();
         // Keep the parser's explanation, without its own prefix and position.
-        if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-        else if (auto q = what.find(": "); q != std::string::npos) what = what.substr(q + 2);
+        if (auto p = what.find("syntax error"); p != std::string::npos)
+            what = what.substr(p);
+        else if (auto q = what.find(": "); q != std::string::npos)
+            what = what.substr(q + 2);
         error = fmt::format("{}:{}: malformed JSON: {}", line, column, what);
         return false;
     }

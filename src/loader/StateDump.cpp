@@ -11,9 +11,13 @@
 namespace casework {
 namespace {
 
-Json vec(glm::vec3 v) { return Json::array({codec::number(v.x), codec::number(v.y), codec::number(v.z)}); }
+Json vec(glm::vec3 v) {
+    return Json::array({codec::number(v.x), codec::number(v.y), codec::number(v.z)});
+}
 
-std::string objectText(const SceneObject& o) { return (o.isTemplate() ? "template " : "") + o.path(); }
+std::string objectText(const SceneObject& o) {
+    return (o.isTemplate() ? "template " : "") + o.path();
+}
 
 class PathWriter : public WriteContext {
 public:
@@ -38,8 +42,10 @@ void addEngineState(const Component& c, Json& out) {
         for (const auto& [name, value] : an->parameters())
             params[name] = std::visit(
                 [](auto v) -> Json {
-                    if constexpr (std::is_same_v<decltype(v), float>) return codec::number(v);
-                    else return v;
+                    if constexpr (std::is_same_v<decltype(v), float>)
+                        return codec::number(v);
+                    else
+                        return v;
                 },
                 value);
         Json triggers = Json::array();
@@ -65,7 +71,8 @@ Json dumpObject(const SceneObject& o) {
                    {"siblingIndex", o.siblingIndex()},
                    {"localPosition", vec(o.localPosition())},
                    {"position", vec(o.position())},
-                   {"rotation", Json::array({codec::number(q.x), codec::number(q.y), codec::number(q.z), codec::number(q.w)})},
+                   {"rotation", Json::array({codec::number(q.x), codec::number(q.y), codec::number(q.z),
+                                             codec::number(q.w)})},
                    {"euler", vec(math::eulerAngles(q))},
                    {"scale", vec(o.localScale())}};
     Json components = Json::array();

@@ -16,7 +16,8 @@ bool HostSetup::add(std::string name, Installer installer) {
 
 std::vector<std::shared_ptr<void>> HostSetup::installAll(World& world) {
     std::vector<std::shared_ptr<void>> handles;
-    for (auto& [name, install] : installers()) handles.push_back(install(world));
+    for (auto& [name, install] : installers())
+        handles.push_back(install(world));
     return handles;
 }
 

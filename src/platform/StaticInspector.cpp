@@ -16,7 +16,8 @@ bool StaticInspector::add(std::string name, Describe describe) {
 
 std::vector<std::pair<std::string, Json>> StaticInspector::describeAll() {
     std::vector<std::pair<std::string, Json>> out;
-    for (const auto& [name, describe] : describers()) out.emplace_back(name, describe());
+    for (const auto& [name, describe] : describers())
+        out.emplace_back(name, describe());
     return out;
 }
 

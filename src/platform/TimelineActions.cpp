@@ -13,7 +13,8 @@ std::vector<std::unique_ptr<TimelineActions::Action>>& registry() {
 
 bool TimelineActions::add(std::string verb, std::string usage, Handler run, Checker check) {
     if (find(verb)) return false;
-    registry().push_back(std::make_unique<Action>(Action{std::move(verb), std::move(usage), std::move(run), std::move(check)}));
+    registry().push_back(std::make_unique<Action>(
+        Action{std::move(verb), std::move(usage), std::move(run), std::move(check)}));
     return true;
 }
 
@@ -25,7 +26,8 @@ const TimelineActions::Action* TimelineActions::find(std::string_view verb) {
 
 std::vector<const TimelineActions::Action*> TimelineActions::all() {
     std::vector<const Action*> out;
-    for (const auto& a : registry()) out.push_back(a.get());
+    for (const auto& a : registry())
+        out.push_back(a.get());
     std::sort(out.begin(), out.end(), [](const Action* a, const Action* b) { return a->verb < b->verb; });
     return out;
 }

@@ -36,7 +36,8 @@ bool readFile(const std::filesystem::path& path, std::string& out) {
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -49,7 +50,8 @@ std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code) {
     }
     LoadErrors errors;
     std::unique_ptr<Game> game = Game::open(path, errors);
-    for (const LoadError& e : errors.list()) std::fprintf(stderr, "%s\n", e.text().c_str());
+    for (const LoadError& e : errors.list())
+        std::fprintf(stderr, "%s\n", e.text().c_str());
     if (!game) {
         std::fprintf(stderr, "casework: %zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
                      path.string().c_str());
@@ -81,8 +83,11 @@ public:
     }
     /// Fingers lifted last frame are gone; the others rest until moved.
     void afterFrame() {
-        std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
-        for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
+        std::erase_if(touches_, [](const Touch& t) {
+            return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        });
+        for (Touch& t : touches_)
+            t.phase = TouchPhase::Stationary;
     }
     const std::vector<Touch>& touches() const { return touches_; }
 
@@ -109,7 +114,8 @@ std::string dump(World& world, Transcript& transcript, std::string what) {
     }
     SceneObject* o = world.findByPath(what);
     if (!o) return fmt::format("no object at \"{}\"", what);
-    for (const Json& record : dumpObjects(*o, subtree)) transcript.recordJson("dump", record);
+    for (const Json& record : dumpObjects(*o, subtree))
+        transcript.recordJson("dump", record);
     return {};
 }
 
@@ -139,9 +145,12 @@ std::string runAction(World& world, Fingers& fingers, Transcript& transcript, co
 
 std::filesystem::path defaultPrefsPath(const std::string& gameName) {
     std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
-    else base = ".";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local/share";
+    else
+        base = ".";
     return base / "casework" / (gameName + ".prefs");
 }
 
@@ -175,7 +184,8 @@ int play(const PlayOptions& opt) {
     if (opt.expect) {
         std::string text;
         if (!readFile(*opt.expect, text)) {
-            std::fprintf(stderr, "casework: cannot open the expected transcript %s\n", opt.expect->string().c_str());
+            std::fprintf(stderr, "casework: cannot open the expected transcript %s\n",
+                         opt.expect->string().c_str());
             return exit_code::kCannotOpen;
         }
         expected = splitLines(text);
@@ -202,7 +212,8 @@ int play(const PlayOptions& opt) {
     if (opt.analytics) {
         analytics = std::fopen(opt.analytics->string().c_str(), "a");
         if (!analytics) {
-            std::fprintf(stderr, "casework: cannot open the analytics file %s\n", opt.analytics->string().c_str());
+            std::fprintf(stderr, "casework: cannot open the analytics file %s\n",
+                         opt.analytics->string().c_str());
             return exit_code::kIoError;
         }
     }
@@ -228,7 +239,8 @@ int play(const PlayOptions& opt) {
     const bool limited = opt.seconds || opt.frames;
     std::uint64_t frameLimit = std::numeric_limits<std::uint64_t>::max();
     if (opt.frames) frameLimit = *opt.frames;
-    if (opt.seconds) frameLimit = std::min(frameLimit, static_cast<std::uint64_t>(std::floor(*opt.seconds / dt + 1e-9)));
+    if (opt.seconds)
+        frameLimit = std::min(frameLimit, static_cast<std::uint64_t>(std::floor(*opt.seconds / dt + 1e-9)));
     if (!limited) frameLimit = static_cast<std::uint64_t>(std::floor(opt.maxSeconds / dt + 1e-9));
 
     Fingers fingers;
@@ -268,8 +280,10 @@ int play(const PlayOptions& opt) {
             sceneLoads = transcript.sceneLoads();
             lastActivity = world->realTime();
         }
-        if (!limited && next == entries.size() && world->realTime() - lastActivity >= opt.idleSeconds - 1e-9) {
-            endReason = fmt::format("nothing happened for {} s (no input left, no scene load)", opt.idleSeconds);
+        if (!limited && next == entries.size() &&
+            world->realTime() - lastActivity >= opt.idleSeconds - 1e-9) {
+            endReason =
+                fmt::format("nothing happened for {} s (no input left, no scene load)", opt.idleSeconds);
             break;
         }
     }
@@ -288,7 +302,8 @@ int play(const PlayOptions& opt) {
     if (opt.expect) {
         const std::string diff = unifiedDiff(expected, transcript.lines(), opt.expect->string(), "this run");
         if (!diff.empty()) {
-            std::fprintf(stderr, "casework: the transcript differs from %s\n%s", opt.expect->string().c_str(), diff.c_str());
+            std::fprintf(stderr, "casework: the transcript differs from %s\n%s", opt.expect->string().c_str(),
+                         diff.c_str());
             return exit_code::kDiffers;
         }
     }

@@ -16,8 +16,8 @@ struct PlayOptions {
     std::optional<std::filesystem::path> input;
     std::optional<double> seconds;
     std::optional<std::uint64_t> frames;
-    double idleSeconds = 10.0;   ///< without limits: stop after this long without input or scene load
-    double maxSeconds = 3600.0;  ///< without limits: never play longer than this
+    double idleSeconds = 10.0;  ///< without limits: stop after this long without input or scene load
+    double maxSeconds = 3600.0; ///< without limits: never play longer than this
     Transcript::Format format = Transcript::Format::Text;
     bool trace = false;
     std::optional<std::filesystem::path> prefs; ///< default: defaultPrefsPath(game name)
@@ -25,7 +25,8 @@ struct PlayOptions {
     std::optional<std::filesystem::path> expect;
     std::optional<std::filesystem::path> analytics;
     bool colour = false;
-    /// Dumped at the end of the run, as the timeline's `dump` action takes them ("PATH [subtree]", "statics").
+    /// Dumped at the end of the run, as the timeline's `dump` action takes them ("PATH [subtree]",
+    /// "statics").
     std::vector<std::string> dumps;
 };
 

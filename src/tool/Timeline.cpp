@@ -35,7 +35,8 @@ std::string checkBuiltin(const std::vector<std::string>& w, const std::string& r
         const std::string& phase = w[1];
         const bool needsXY = phase == "down" || phase == "move";
         const bool mayXY = phase == "up";
-        if (phase != "down" && phase != "move" && phase != "up" && phase != "cancel") return "expected " + usage;
+        if (phase != "down" && phase != "move" && phase != "up" && phase != "cancel")
+            return "expected " + usage;
         if (w.size() == 5) {
             if (!needsXY && !mayXY) return "expected " + usage;
             if (!number(w[3], d) || !number(w[4], d)) return "the position is two numbers (pixels)";
@@ -46,7 +47,9 @@ std::string checkBuiltin(const std::vector<std::string>& w, const std::string& r
     }
     if (verb == "click") return rest.empty() ? "expected click OBJECT/PATH" : "";
     if (verb == "timescale")
-        return w.size() == 2 && number(w[1], d) && d >= 0 ? "" : "expected timescale SCALE (a number of at least 0)";
+        return w.size() == 2 && number(w[1], d) && d >= 0
+                   ? ""
+                   : "expected timescale SCALE (a number of at least 0)";
     if (verb == "quit") return w.size() == 1 ? "" : "quit takes no argument";
     if (verb == "dump") return rest.empty() ? "expected dump OBJECT/PATH [subtree] or dump statics" : "";
     return "?";
@@ -54,7 +57,8 @@ std::string checkBuiltin(const std::vector<std::string>& w, const std::string& r
 
 } // namespace
 
-bool Timeline::parse(const std::string& text, const std::string& fileName, double frameTime, std::string& error) {
+bool Timeline::parse(const std::string& text, const std::string& fileName, double frameTime,
+                     std::string& error) {
     entries_.clear();
     std::istringstream in(text);
     std::string raw;
@@ -71,7 +75,8 @@ bool Timeline::parse(const std::string& text, const std::string& fileName, doubl
         std::istringstream words(raw.substr(first));
         std::string at;
         words >> at;
-        if (at.size() < 2 || at[0] != '@') return fail("a line starts with @TIME (seconds) or @fFRAME, e.g. \"@1.5 quit\"");
+        if (at.size() < 2 || at[0] != '@')
+            return fail("a line starts with @TIME (seconds) or @fFRAME, e.g. \"@1.5 quit\"");
         TimelineEntry e;
         e.line = lineNo;
         if (at[1] == 'f') {
@@ -81,9 +86,11 @@ bool Timeline::parse(const std::string& text, const std::string& fileName, doubl
         } else {
             double seconds = 0;
             if (!number(at.substr(1), seconds) || seconds < 0) return fail("a time is @SECONDS, at least 0");
-            e.frame = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(seconds / frameTime - 1e-6)));
+            e.frame =
+                std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(seconds / frameTime - 0.01)));
         }
-        for (std::string w; words >> w;) e.words.push_back(w);
+        for (std::string w; words >> w;)
+            e.words.push_back(w);
         if (e.words.empty()) return fail("an action is missing after " + at);
         const auto verbAt = raw.find(e.words[0], first + at.size());
         e.text = raw.substr(verbAt);
@@ -98,7 +105,8 @@ bool Timeline::parse(const std::string& text, const std::string& fileName, doubl
             if (!problem.empty()) problem += " (usage: " + a->usage + ")";
         } else {
             std::string known = "click, dump, quit, timescale, touch";
-            for (const TimelineActions::Action* a : TimelineActions::all()) known += ", " + a->verb;
+            for (const TimelineActions::Action* a : TimelineActions::all())
+                known += ", " + a->verb;
             problem = fmt::format("unknown action \"{}\" (actions: {})", verb, known);
         }
         if (!problem.empty()) return fail(problem);

@@ -8,7 +8,8 @@
 //   @5 quit
 //
 // A time is seconds of real time; it names the first frame whose real time reaches it (frame k ends at
-// k x frame time), never earlier than frame 1. Actions of one frame run in file order.
+// k x frame time, within a hundredth of a frame so that a float frame time does not push a round time
+// to the next frame), never earlier than frame 1. Actions of one frame run in file order.
 
 #include <cstdint>
 #include <string>
@@ -17,11 +18,11 @@
 namespace casework {
 
 struct TimelineEntry {
-    int line = 0;              ///< 1-based line in the file
-    std::uint64_t frame = 1;   ///< the frame before which the action runs
+    int line = 0;                   ///< 1-based line in the file
+    std::uint64_t frame = 1;        ///< the frame before which the action runs
     std::vector<std::string> words; ///< verb first
-    std::string rest;          ///< everything after the verb, as written (object paths may hold spaces)
-    std::string text;          ///< the action as written, without the time
+    std::string rest;               ///< everything after the verb, as written (object paths may hold spaces)
+    std::string text;               ///< the action as written, without the time
 };
 
 class Timeline {

@@ -14,26 +14,37 @@
 namespace casework {
 namespace {
 
-std::string jsonQuoted(std::string_view text) { return Json(std::string(text)).dump(); }
+std::string jsonQuoted(std::string_view text) {
+    return Json(std::string(text)).dump();
+}
 
 std::string argumentText(const OpArg& arg) {
     return std::visit(
         [](const auto& v) -> std::string {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>) return "";
-            else if constexpr (std::is_same_v<V, bool>) return v ? "true" : "false";
-            else if constexpr (std::is_same_v<V, int>) return std::to_string(v);
-            else if constexpr (std::is_same_v<V, float>) return formatFloat(v);
-            else if constexpr (std::is_same_v<V, std::string>) return jsonQuoted(v);
-            else if constexpr (std::is_same_v<V, const Asset*>) return v ? v->name : "null";
-            else return v.isSet() ? v.owner()->path() : "null";
+            if constexpr (std::is_same_v<V, std::monostate>)
+                return "";
+            else if constexpr (std::is_same_v<V, bool>)
+                return v ? "true" : "false";
+            else if constexpr (std::is_same_v<V, int>)
+                return std::to_string(v);
+            else if constexpr (std::is_same_v<V, float>)
+                return formatFloat(v);
+            else if constexpr (std::is_same_v<V, std::string>)
+                return jsonQuoted(v);
+            else if constexpr (std::is_same_v<V, const Asset*>)
+                return v ? v->name : "null";
+            else
+                return v.isSet() ? v.owner()->path() : "null";
         },
         arg);
 }
 
 } // namespace
 
-std::string formatFloat(float value) { return fmt::format("{}", value); }
+std::string formatFloat(float value) {
+    return fmt::format("{}", value);
+}
 
 Transcript::Transcript(World& world, Options options) : world_(world), options_(options) {
     logSink_ = world_.log().addSink(
@@ -42,7 +53,9 @@ Transcript::Transcript(World& world, Options options) : world_(world), options_(
     world_.setService<TranscriptSink>(this);
 }
 
-Transcript::~Transcript() { detach(); }
+Transcript::~Transcript() {
+    detach();
+}
 
 void Transcript::detach() {
     if (!attached_) return;
@@ -56,8 +69,9 @@ void Transcript::detach() {
 void Transcript::watchPrefs(PrefsStore& store) {
     watched_ = &store;
     store.setWriteObserver([this](std::string_view key, const PrefsValue& value) {
-        const std::string shown =
-            std::holds_alternative<int>(value) ? std::to_string(std::get<int>(value)) : jsonQuoted(std::get<std::string>(value));
+        const std::string shown = std::holds_alternative<int>(value)
+                                      ? std::to_string(std::get<int>(value))
+                                      : jsonQuoted(std::get<std::string>(value));
         record("prefs", fmt::format("{} = {}", key, shown));
     });
 }
@@ -70,15 +84,16 @@ void Transcript::setInputPhase(bool on, double frameTime) {
 Transcript::Stamp Transcript::stamp() const {
     if (!inputPhase_) return {world_.frameCount(), world_.time(), world_.realTime()};
     // Input applied before a frame belongs to that frame, whose clocks it shows.
-    return {world_.frameCount() + 1, world_.time() + frameTime_ * world_.timeScale(), world_.realTime() + frameTime_};
+    return {world_.frameCount() + 1, world_.time() + frameTime_ * world_.timeScale(),
+            world_.realTime() + frameTime_};
 }
 
 void Transcript::record(std::string_view kind, std::string_view text) {
     const Stamp s = stamp();
     std::string line;
     if (options_.format == Format::Jsonl) {
-        line = fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"text\":{}}}", s.frame,
-                           s.time, s.real, jsonQuoted(kind), jsonQuoted(text));
+        line = fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"text\":{}}}",
+                           s.frame, s.time, s.real, jsonQuoted(kind), jsonQuoted(text));
     } else {
         line = fmt::format("[f{} t={:.3f} r={:.3f}] {}: {}", s.frame, s.time, s.real, kind, text);
     }
@@ -92,8 +107,8 @@ void Transcript::record(std::string_view kind, std::string_view text) {
 void Transcript::recordJson(std::string_view kind, const Json& data) {
     if (options_.format == Format::Text) return record(kind, data.dump());
     const Stamp s = stamp();
-    std::string line = fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"data\":{}}}", s.frame,
-                                   s.time, s.real, jsonQuoted(kind), data.dump());
+    std::string line = fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"data\":{}}}",
+                                   s.frame, s.time, s.real, jsonQuoted(kind), data.dump());
     if (options_.out) std::fprintf(options_.out, "%s\n", line.c_str());
     lines_.push_back(std::move(line));
 }
@@ -128,13 +143,15 @@ void Transcript::callbacksInvoked(const CallbackList& list) {
         const RefBase& target = b.component.isSet() ? static_cast<const RefBase&>(b.component) : b.object;
         std::string where = target.isSet() ? target.owner()->path() : "(none)";
         if (target.isSet() && !target.present()) where += " (destroyed)";
-        calls += fmt::format("{}{} {}({})", calls.empty() ? "" : ", ", where, b.callName, argumentText(b.argument));
+        calls += fmt::format("{}{} {}({})", calls.empty() ? "" : ", ", where, b.callName,
+                             argumentText(b.argument));
     }
     record("calls", fmt::format("{}: {}", list.label.empty() ? "(code)" : list.label, calls));
 }
 
 void Transcript::buttonClicked(const SceneObject& button, bool accepted) {
-    traceLine("click", accepted ? button.path() : button.path() + " (ignored: inactive, destroyed or not interactable)");
+    traceLine("click", accepted ? button.path()
+                                : button.path() + " (ignored: inactive, destroyed or not interactable)");
 }
 
 void Transcript::delayedCall(const SceneScript& script, std::string_view operation, double due, bool ran) {

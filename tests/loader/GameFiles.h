@@ -22,7 +22,8 @@ public:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         if (!files.count("game.json")) write("game.json", "{\"name\": \"T\", \"scenes\": [" + scenes + "]}");
-        for (const auto& [path, text] : files) write(path, text);
+        for (const auto& [path, text] : files)
+            write(path, text);
     }
     ~GameFiles() { std::filesystem::remove_all(dir_); }
     std::filesystem::path manifest() const { return dir_ / "game.json"; }

@@ -17,16 +17,16 @@ struct BadGame {
 // One object "P" (id "p") with a probe; `probe` is spliced into its component.
 std::string probeScene(const std::string& probe, const std::string& more = "") {
     return R"({"name": "S", "assets": {"bump": {"type": "CurveAsset"}}, "objects": [{"name": "P", "id": "p",
-        "components": [{"type": "LoaderProbe")" + (probe.empty() ? "" : ", " + probe) + "}]}" + more + "]}";
+        "components": [{"type": "LoaderProbe")" +
+           (probe.empty() ? "" : ", " + probe) + "}]}" + more + "]}";
 }
 
 const BadGame kBadGames[] = {
     {"malformed JSON gives line and column",
      {{"scene.json", "{\n  \"name\": \"S\",\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}"}},
-     {"scene.json:4:18: malformed JSON: syntax error while parsing object key - unexpected '}'; expected string literal"}},
-    {"a scene file that does not exist",
-     {},
-     {"scene.json: cannot open the file"}},
+     {"scene.json:4:18: malformed JSON: syntax error while parsing object key - unexpected '}'; expected "
+      "string literal"}},
+    {"a scene file that does not exist", {}, {"scene.json: cannot open the file"}},
     {"unknown component type, with a suggestion",
      {{"scene.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "UiTxt"}]}]})"}},
      {"scene.json: A.components[0].type: unknown component type \"UiTxt\"; did you mean \"UiText\"?"}},
@@ -35,7 +35,8 @@ const BadGame kBadGames[] = {
      {"scene.json: A.components[0].type: an asset type cannot be a component: \"Sprite\""}},
     {"unknown field, with the known ones",
      {{"scene.json", probeScene(R"("cout": 1)")}},
-     {"scene.json: P/LoaderProbe.cout: LoaderProbe has no field \"cout\" (its fields: enabled, count, speed, next, "
+     {"scene.json: P/LoaderProbe.cout: LoaderProbe has no field \"cout\" (its fields: enabled, count, speed, "
+      "next, "
       "other, label, clip, curve, entries, onDone); did you mean \"count\"?"}},
     {"runtime state cannot be authored",
      {{"scene.json", probeScene(R"("seen": 1)")}},
@@ -45,10 +46,12 @@ const BadGame kBadGames[] = {
      {"scene.json: P/LoaderProbe.count: expected an integer, found the string \"three\""}},
     {"a dangling id lists the ids of the scene",
      {{"scene.json", probeScene(R"("entries": [{"id": "x", "target": "pp"}])")}},
-     {"scene.json: P/LoaderProbe.entries[0].target: no object with id \"pp\"; did you mean \"p\"?; ids in this scene: p"}},
+     {"scene.json: P/LoaderProbe.entries[0].target: no object with id \"pp\"; did you mean \"p\"?; ids in "
+      "this scene: p"}},
     {"a component reference to an object without that component",
      {{"scene.json", probeScene(R"("label": "p")")}},
-     {"scene.json: P/LoaderProbe.label: object \"p\" (P) has no UiText component (its components: LoaderProbe)"}},
+     {"scene.json: P/LoaderProbe.label: object \"p\" (P) has no UiText component (its components: "
+      "LoaderProbe)"}},
     {"an asset of the wrong type",
      {{"scene.json", probeScene(R"("clip": "bump")")}},
      {"scene.json: P/LoaderProbe.clip: asset \"bump\" is a CurveAsset, not an AudioClip"}},
@@ -70,10 +73,12 @@ const BadGame kBadGames[] = {
     {"a scene included as a part",
      {{"scene.json", R"({"name": "S", "objects": [{"include": "other.json"}]})"},
       {"other.json", R"({"name": "Other", "objects": []})"}},
-     {"other.json: name: a part file has no \"name\" (only a scene has one); is this a scene included by mistake?"}},
+     {"other.json: name: a part file has no \"name\" (only a scene has one); is this a scene included by "
+      "mistake?"}},
     {"unknown object key and a layer out of range",
      {{"scene.json", R"({"name": "S", "objects": [{"name": "A", "postion": [0, 0, 0], "layer": 40}]})"}},
-     {"scene.json: A.postion: unknown key in an object (its keys: name, id, active, tag, layer, position, rotation, "
+     {"scene.json: A.postion: unknown key in an object (its keys: name, id, active, tag, layer, position, "
+      "rotation, "
       "scale, components, children)",
       "scene.json: A.layer: a layer is 0 to 31, not 40"}},
     {"two scenes with one name, and an asset defined twice",
@@ -84,7 +89,8 @@ const BadGame kBadGames[] = {
       "b.json: assets/x: asset \"x\" is also defined in a.json; asset names are unique in a game"}},
     {"a bad manifest never shows the ads settings",
      {{"game.json", R"({"name": "T", "scenes": [], "settings": {"frameTime": 0}, "ads": {"sdkKey": 42}})"}},
-     {"game.json: scenes: a game needs a non-empty list \"scenes\" of scene files (the first is the boot scene)",
+     {"game.json: scenes: a game needs a non-empty list \"scenes\" of scene files (the first is the boot "
+      "scene)",
       "game.json: settings.frameTime: expected a number of seconds greater than 0",
       "game.json: ads.sdkKey: expected a string"}},
 };
@@ -98,14 +104,16 @@ TEST_P(LoadErrorsTest, ReportsEveryErrorAndBuildsNothing) {
     std::unique_ptr<Game> game = Game::open(files.manifest(), errors);
     EXPECT_FALSE(game);
     std::vector<std::string> texts;
-    for (const LoadError& e : errors.list()) texts.push_back(e.text());
+    for (const LoadError& e : errors.list())
+        texts.push_back(e.text());
     EXPECT_EQ(texts, bad.errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, LoadErrorsTest, ::testing::ValuesIn(kBadGames),
                          [](const ::testing::TestParamInfo<BadGame>& info) {
                              std::string name;
-                             for (const char* c = info.param.what; *c; ++c) name += std::isalnum(*c) ? *c : '_';
+                             for (const char* c = info.param.what; *c; ++c)
+                                 name += std::isalnum(*c) ? *c : '_';
                              return name;
                          });
 
@@ -117,15 +125,18 @@ TEST(LoadErrors, FindsEveryPlantedErrorInOneRun) {
     LoadErrors errors;
     EXPECT_FALSE(Game::open(files.manifest(), errors));
     std::vector<std::string> texts;
-    for (const LoadError& e : errors.list()) texts.push_back(e.text());
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "scene.json: Other.id: duplicate id \"runner\": also the id of Runner in scene.json",
-                         "scene.json: Runner/LoaderProbe.count: expected an integer, found the number 1.5",
-                         "scene.json: Runner/LoaderProbe.entries[0].target: no object with id \"runer\"; did you mean "
-                         "\"runner\"?; ids in this scene: runner",
-                         "scene.json: Runner/LoaderProbe.entries[1].onStart[0].call: unknown type \"Nope\" in "
-                         "\"Nope.Go\"; check the spelling (types are case-sensitive)",
-                     }));
+    for (const LoadError& e : errors.list())
+        texts.push_back(e.text());
+    EXPECT_EQ(
+        texts,
+        (std::vector<std::string>{
+            "scene.json: Other.id: duplicate id \"runner\": also the id of Runner in scene.json",
+            "scene.json: Runner/LoaderProbe.count: expected an integer, found the number 1.5",
+            "scene.json: Runner/LoaderProbe.entries[0].target: no object with id \"runer\"; did you mean "
+            "\"runner\"?; ids in this scene: runner",
+            "scene.json: Runner/LoaderProbe.entries[1].onStart[0].call: unknown type \"Nope\" in "
+            "\"Nope.Go\"; check the spelling (types are case-sensitive)",
+        }));
 }
 
 } // namespace

@@ -12,9 +12,15 @@ void LoaderProbe::Entry::describe(RecordBuilder<Entry>& r) {
 }
 
 void LoaderProbe::describe(TypeBuilder<LoaderProbe>& t) {
-    t.authored("count", &LoaderProbe::count).authored("speed", &LoaderProbe::speed).authored("next", &LoaderProbe::next);
-    t.authored("other", &LoaderProbe::other).authored("label", &LoaderProbe::label).authored("clip", &LoaderProbe::clip);
-    t.authored("curve", &LoaderProbe::curve).authored("entries", &LoaderProbe::entries).authored("onDone", &LoaderProbe::onDone);
+    t.authored("count", &LoaderProbe::count)
+        .authored("speed", &LoaderProbe::speed)
+        .authored("next", &LoaderProbe::next);
+    t.authored("other", &LoaderProbe::other)
+        .authored("label", &LoaderProbe::label)
+        .authored("clip", &LoaderProbe::clip);
+    t.authored("curve", &LoaderProbe::curve)
+        .authored("entries", &LoaderProbe::entries)
+        .authored("onDone", &LoaderProbe::onDone);
     t.runtime("seen", &LoaderProbe::seen);
     t.operation("Add", &LoaderProbe::Add);
 }

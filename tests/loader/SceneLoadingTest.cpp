@@ -15,7 +15,8 @@ namespace {
 
 std::string errorText(const LoadErrors& errors) {
     std::string out;
-    for (const LoadError& e : errors.list()) out += e.text() + "\n";
+    for (const LoadError& e : errors.list())
+        out += e.text() + "\n";
     return out;
 }
 
@@ -123,7 +124,9 @@ TEST(SceneLoading, SharedAssetsAreLoadedOnceAndSceneAssetsFollowTheCurrentBuild)
         text.replace(text.find("ITEM"), 4, item);
         return text;
     };
-    GameFiles files({{"audio.json", shared}, {"a.json", named(scene, "A", "onlyA")}, {"b.json", named(scene, "B", "onlyB")}},
+    GameFiles files({{"audio.json", shared},
+                     {"a.json", named(scene, "A", "onlyA")},
+                     {"b.json", named(scene, "B", "onlyB")}},
                     "\"a.json\", \"b.json\"");
     auto game = openOrFail(files);
     ASSERT_TRUE(game);

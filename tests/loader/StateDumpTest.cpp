@@ -33,24 +33,27 @@ protected:
 };
 
 TEST_F(StateDump, RecordsPlacementActivityAndFields) {
-    load(R"({"name": "S", "objects": [{"name": "Root", "id": "root", "active": false, "position": [1, 0, 0], "children": [
+    load(
+        R"({"name": "S", "objects": [{"name": "Root", "id": "root", "active": false, "position": [1, 0, 0], "children": [
         {"name": "P", "layer": 4, "tag": "T", "position": [0.1, 2, 0], "rotation": {"euler": [0, 0, 90]}, "scale": [2, 2, 2],
          "components": [{"type": "LoaderProbe", "count": 3, "other": "root", "onDone": [{"target": "root", "call": "SetActive", "arg": true}]}]}]}],
         "templates": []})");
     const std::vector<Json> records = dumpObjects(*world_->findByPath("Root"), true);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1].dump(),
-              R"({"path":"Root/P","name":"P","activeSelf":true,"activeInHierarchy":false,"destroyed":false,"layer":4,)"
-              R"("tag":"T","siblingIndex":0,"localPosition":[0.1,2.0,0.0],"position":[1.1,2.0,0.0],)"
-              R"("rotation":[0.0,0.0,0.70710677,0.70710677],"euler":[0.0,0.0,90.0],"scale":[2.0,2.0,2.0],)"
-              R"("components":[{"type":"LoaderProbe","fields":{"enabled":true,"count":3,"speed":1.5,"next":"initial",)"
-              R"("other":"Root","label":null,"clip":null,"curve":{"keys":[]},"entries":[],)"
-              R"("onDone":[{"target":"Root","call":"SetActive","arg":true}],"seen":0}}]})");
+    EXPECT_EQ(
+        records[1].dump(),
+        R"({"path":"Root/P","name":"P","activeSelf":true,"activeInHierarchy":false,"destroyed":false,"layer":4,)"
+        R"("tag":"T","siblingIndex":0,"localPosition":[0.1,2.0,0.0],"position":[1.1,2.0,0.0],)"
+        R"("rotation":[0.0,0.0,0.70710677,0.70710677],"euler":[0.0,0.0,90.0],"scale":[2.0,2.0,2.0],)"
+        R"("components":[{"type":"LoaderProbe","fields":{"enabled":true,"count":3,"speed":1.5,"next":"initial",)"
+        R"("other":"Root","label":null,"clip":null,"curve":{"keys":[]},"entries":[],)"
+        R"("onDone":[{"target":"Root","call":"SetActive","arg":true}],"seen":0}}]})");
     EXPECT_EQ(dumpObjects(*world_->findByPath("Root"), false).size(), 1u);
 }
 
 TEST_F(StateDump, ShowsACopysRemappedReferencesAndDestroyedTargets) {
-    load(R"({"name": "S", "objects": [{"name": "Holder", "id": "holder", "components": [{"type": "LoaderProbe", "other": "tpl"}]}],
+    load(
+        R"({"name": "S", "objects": [{"name": "Holder", "id": "holder", "components": [{"type": "LoaderProbe", "other": "tpl"}]}],
         "templates": [{"name": "Tpl", "id": "tpl", "components": [{"type": "LoaderProbe", "other": "tplKid"}],
                        "children": [{"name": "Kid", "id": "tplKid", "components": [{"type": "LoaderProbe", "other": "holder"}]}]}]})");
     SceneObject* holder = world_->findByPath("Holder");
@@ -59,7 +62,8 @@ TEST_F(StateDump, ShowsACopysRemappedReferencesAndDestroyedTargets) {
     SceneObject& copy = world_->instantiate(*tpl, holder);
     const std::vector<Json> records = dumpObjects(copy, true);
     EXPECT_EQ(records[0]["path"], "Holder/Tpl");
-    EXPECT_EQ(records[0]["components"][0]["fields"]["other"], "Holder/Tpl/Kid") << "inside the copy: remapped";
+    EXPECT_EQ(records[0]["components"][0]["fields"]["other"], "Holder/Tpl/Kid")
+        << "inside the copy: remapped";
     EXPECT_EQ(records[1]["components"][0]["fields"]["other"], "Holder") << "outside the copy: kept";
 
     holder->get<LoaderProbe>()->label = Ref<UiText>(copy.child(0)->add<UiText>());

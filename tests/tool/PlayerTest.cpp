@@ -30,8 +30,9 @@ std::string readAll(const std::filesystem::path& p) {
 class Tool : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("casework-tool-" + std::to_string(::getpid()) + "-" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = std::filesystem::temp_directory_path() /
+               ("casework-tool-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
@@ -45,12 +46,14 @@ protected:
     /// Runs the tool with `args` (a shell fragment) from the source folder.
     ToolRun run(const std::string& args) {
         const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-        const std::string command = "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 " CASEWORK_TOOL " " + args + " >" + out + " 2>" + err;
+        const std::string command =
+            "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 " CASEWORK_TOOL " " + args + " >" + out + " 2>" + err;
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
     }
     std::string demo(const std::string& extra = "") {
-        return "play examples/demo/game.json --input examples/demo/walkthrough.timeline --fresh --trace --prefs " +
+        return "play examples/demo/game.json --input examples/demo/walkthrough.timeline --fresh --trace "
+               "--prefs " +
                (dir_ / "demo.prefs").string() + " " + extra;
     }
     std::filesystem::path dir_;
@@ -94,12 +97,16 @@ TEST_F(Tool, ExitCodesNameTheProblem) {
         {"play", 2, "GAME is required"},
         {"play examples/demo/game.json --no-such-flag", 2, "--no-such-flag"},
         {"play " + (dir_ / "missing.json").string(), 66, "cannot open the manifest"},
-        {"check " + badGame.string(), 65, "scene.json: A.components[0].type: unknown component type \"Nope\""},
+        {"check " + badGame.string(), 65,
+         "scene.json: A.components[0].type: unknown component type \"Nope\""},
         {"play " + badGame.string(), 65, "1 error in"},
-        {"play examples/demo/game.json --input " + badTimeline.string(), 65, "bad.timeline:1: expected touch down|move"},
-        {"play examples/demo/game.json --input " + (dir_ / "none.timeline").string(), 66, "cannot open the timeline"},
-        {"play examples/demo/game.json --prefs " + (dir_ / "demo.prefs").string() + " --expect " + (dir_ / "none").string(), 66,
-         "cannot open the expected transcript"},
+        {"play examples/demo/game.json --input " + badTimeline.string(), 65,
+         "bad.timeline:1: expected touch down|move"},
+        {"play examples/demo/game.json --input " + (dir_ / "none.timeline").string(), 66,
+         "cannot open the timeline"},
+        {"play examples/demo/game.json --prefs " + (dir_ / "demo.prefs").string() + " --expect " +
+             (dir_ / "none").string(),
+         66, "cannot open the expected transcript"},
         {"play examples/demo/game.json --prefs " + dir_.string(), 74, ""},
     };
     for (const Case& c : cases) {
@@ -114,30 +121,52 @@ TEST_F(Tool, ExitCodesNameTheProblem) {
 
 // A touch from the timeline reaches the game in its frame, and the store outlives a run.
 TEST_F(Tool, TimelineTouchReachesTheGameAndTheStorePersistsBetweenRuns) {
-    file("game/game.json", R"({"name": "Touches", "scenes": ["scene.json"], "settings": {"frameTime": 0.1, "fixedDeltaTime": 0.1}})");
+    file(
+        "game/game.json",
+        R"({"name": "Touches", "scenes": ["scene.json"], "settings": {"frameTime": 0.1, "fixedDeltaTime": 0.1}})");
     file("game/scene.json", R"({"name": "S", "objects": [
         {"name": "Input", "id": "input", "components": [{"type": "InputManager"}]},
         {"name": "Overlay", "components": [{"type": "TapToContinue", "InputManager": "input",
           "OnTap": [{"target": "loader", "call": "SetActive", "arg": true}]}]},
         {"name": "Loader", "id": "loader", "active": false, "components": [{"type": "SaveScene"}]}]})");
-    const auto timeline = file("t.timeline", "@f2 touch down 1 10 20\n@f3 touch move 1 30 40\n@f5 touch up 1\n@f6 quit\n");
-    const std::string args = "play " + (dir_ / "game/game.json").string() + " --trace --input " + timeline.string() +
-                             " --prefs " + (dir_ / "t.prefs").string();
+    const auto timeline =
+        file("t.timeline", "@f2 touch down 1 10 20\n@f3 touch move 1 30 40\n@f5 touch up 1\n@f6 quit\n");
+    const std::string args = "play " + (dir_ / "game/game.json").string() + " --trace --input " +
+                             timeline.string() + " --prefs " + (dir_ / "t.prefs").string();
     const ToolRun first = run(args);
     EXPECT_EQ(first.code, 0) << first.err;
-    EXPECT_NE(first.out.find("[f2 t=0.200 r=0.200] calls: S/Overlay TapToContinue.OnTap: Loader SetActive(true)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        first.out.find("[f2 t=0.200 r=0.200] calls: S/Overlay TapToContinue.OnTap: Loader SetActive(true)\n"),
+        std::string::npos)
         << first.out;
     EXPECT_NE(first.out.find("prefs: saveScene = 0"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("[f6 t=0.600 r=0.600] end: quit"), std::string::npos) << first.out;
     const ToolRun jsonl = run(args + " --format jsonl");
-    EXPECT_NE(jsonl.out.find("{\"frame\":2,\"time\":0.200,\"real\":0.200,\"kind\":\"calls\""), std::string::npos) << jsonl.out;
+    EXPECT_NE(jsonl.out.find("{\"frame\":2,\"time\":0.200,\"real\":0.200,\"kind\":\"calls\""),
+              std::string::npos)
+        << jsonl.out;
 
     // The boot loader turns a stored 0 into 1 only on a fresh store: a second run resumes.
     EXPECT_NE(run(demo()).out.find("prefs: saveScene = 1"), std::string::npos);
-    const std::string resumed = "play examples/demo/game.json --frames 5 --prefs " + (dir_ / "demo.prefs").string();
+    const std::string resumed =
+        "play examples/demo/game.json --frames 5 --prefs " + (dir_ / "demo.prefs").string();
     EXPECT_EQ(run(resumed).out.find("prefs: saveScene"), std::string::npos);
     EXPECT_NE(run(resumed + " --fresh").out.find("prefs: saveScene = 1"), std::string::npos);
+}
+
+TEST_F(Tool, DumpsAtTheEndOneRecordPerObject) {
+    const ToolRun r = run("play examples/demo/game.json --frames 2 --format jsonl --dump \"Canvas subtree\" "
+                          "--dump Nowhere --prefs " +
+                          (dir_ / "d.prefs").string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::size_t records = 0;
+    for (std::size_t at = 0;
+         (at = r.out.find("\"kind\":\"dump\",\"data\":{\"path\":\"Canvas", at)) != std::string::npos; ++at)
+        ++records;
+    EXPECT_EQ(records, 4u) << r.out;
+    EXPECT_NE(r.out.find("\"kind\":\"timeline\",\"text\":\"--dump Nowhere: no object at \\\"Nowhere\\\"\""),
+              std::string::npos)
+        << r.out;
 }
 
 } // namespace
