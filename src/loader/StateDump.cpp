@@ -6,6 +6,7 @@
 #include "platform/FieldCodec.h"
 #include "platform/MathUtil.h"
 #include "platform/SceneObject.h"
+#include "platform/StaticInspector.h"
 #include "platform/UiButton.h"
 
 namespace casework {
@@ -15,19 +16,9 @@ Json vec(glm::vec3 v) {
     return Json::array({codec::number(v.x), codec::number(v.y), codec::number(v.z)});
 }
 
-std::string objectText(const SceneObject& o) {
-    return (o.isTemplate() ? "template " : "") + o.path();
-}
-
 class PathWriter : public WriteContext {
 public:
-    Json reference(const RefBase& ref) override {
-        if (!ref.isSet()) return nullptr;
-        std::string text = objectText(*ref.owner());
-        if (const Component* c = ref.component()) text += "#" + c->type().name;
-        if (!ref.present()) text += " (destroyed)";
-        return text;
-    }
+    Json reference(const RefBase& ref) override { return StaticInspector::reference(ref); }
 };
 
 // Engine state that is not a registered field.
@@ -61,7 +52,7 @@ void addEngineState(const Component& c, Json& out) {
 Json dumpObject(const SceneObject& o) {
     PathWriter writer;
     const glm::quat q = o.localRotation();
-    Json record = {{"path", objectText(o)},
+    Json record = {{"path", StaticInspector::pathOf(o)},
                    {"name", o.name()},
                    {"activeSelf", o.activeSelf()},
                    {"activeInHierarchy", o.activeInHierarchy()},

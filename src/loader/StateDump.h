@@ -4,8 +4,9 @@
 // and runtime, written through the registry, so a new script shows its fields with no extra code), plus
 // a few engine values that are not fields (button listeners added by code, animator parameters, whether
 // an audio player is playing). References are written as paths ("Canvas/Panel", "Runner#EventsSystem"),
-// marked " (destroyed)" when their object is gone and prefixed "template " inside templates. The record
-// format is documented in docs/player.md.
+// prefixed "template " inside templates; an object that is gone keeps the path it had when destroyed,
+// marked " (destroyed)" (see StaticInspector::reference). The record format is documented in
+// docs/player.md.
 
 #include "platform/Reflection.h"
 

@@ -78,14 +78,15 @@ void TaskScheduler::start(SceneScript& owner, FrameTask task) {
     } else {
         slot = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        generations_.push_back(0);
         free_.reserve(slots_.capacity()); // so that finishing tasks never grows the free list later
     }
     Slot& s = slots_[slot];
     s.handle = h;
     s.owner = &owner;
-    s.stopRequested = false;
     h.promise().scheduler = this;
     h.promise().slot = slot;
+    h.promise().generation = generations_[slot];
     owner.tasks_.push_back(slot);
     ++live_;
     resume(slot, h);
@@ -96,14 +97,14 @@ void TaskScheduler::resume(std::uint32_t slot, FrameTask::Handle handle) {
     running_ = slot;
     handle.resume();
     running_ = outer;
-    if (handle.done() || slots_[slot].stopRequested) finish(slot);
+    if (handle.done() || handle.promise().stopRequested) finish(slot);
 }
 
 void TaskScheduler::finish(std::uint32_t slot) {
     Slot& s = slots_[slot];
     FrameTask::Handle h = s.handle;
     s.handle = {};
-    ++s.generation;
+    ++generations_[slot];
     auto& owned = s.owner->tasks_;
     if (auto it = std::find(owned.begin(), owned.end(), slot); it != owned.end()) {
         *it = owned.back();
@@ -120,7 +121,7 @@ void TaskScheduler::stopAll(SceneScript& owner) {
         const std::uint32_t slot = owner.tasks_.back();
         if (static_cast<std::int64_t>(slot) == running_) {
             // Destroying a running coroutine would pull the frame from under it; it ends at its next wait.
-            slots_[slot].stopRequested = true;
+            slots_[slot].handle.promise().stopRequested = true;
             owner.tasks_.pop_back();
             continue;
         }
@@ -128,9 +129,9 @@ void TaskScheduler::stopAll(SceneScript& owner) {
     }
 }
 
-void TaskScheduler::waitReal(std::uint32_t slot, float seconds) {
-    realWaiters_.push_back(
-        {{slots_[slot].handle, slot, slots_[slot].generation}, world_.realTime() + seconds, world_.frameCount()});
+void TaskScheduler::waitReal(FrameTask::Handle h, float seconds) {
+    realWaiters_.push_back({{h, h.promise().slot, h.promise().generation}, world_.realTime() + seconds,
+                            world_.frameCount()});
 }
 
 void TaskScheduler::resumeAfterFixedStep() {

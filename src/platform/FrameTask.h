@@ -25,7 +25,9 @@ class FrameTask {
 public:
     struct promise_type {
         TaskScheduler* scheduler = nullptr;
-        std::uint32_t slot = 0;
+        std::uint32_t slot = 0;       ///< the scheduler's slot of this task
+        std::uint32_t generation = 0; ///< the slot's generation when the task started
+        bool stopRequested = false;   ///< stopped while running: ends at its next wait
 
         FrameTask get_return_object() { return FrameTask(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -123,6 +123,10 @@ public:
     bool destroyed() const { return destroyed_; }
     /// True between the destruction request and the end of the frame.
     bool destroyPending() const { return destroyPending_; }
+    /// The path the object had when its destruction took effect, before it left the hierarchy (a
+    /// destroyed object has no parent any more, so `path()` no longer tells where it was); empty until
+    /// then.
+    const std::string& lastPath() const { return lastPath_; }
     /// True for template objects: they never run a lifecycle and serve only as sources of copies.
     bool isTemplate() const { return template_; }
 
@@ -150,6 +154,7 @@ private:
     int refs_ = 0;
     Life* life_;
     SceneObject* parent_ = nullptr;
+    std::string lastPath_; // set by World when the destruction takes effect
     std::vector<Ref<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     glm::vec3 localPosition_{0.0f};

@@ -109,11 +109,11 @@ private:
 
     template <auto Method, class T>
     static void thunk(void* inst, void*, Args... args) {
-        std::invoke(Method, static_cast<T*>(inst), args...);
+        (static_cast<T*>(inst)->*Method)(args...);
     }
     template <auto Method, class T, class X>
     static void thunkWith(void* inst, void* extra, Args... args) {
-        std::invoke(Method, static_cast<T*>(inst), static_cast<X*>(extra), args...);
+        (static_cast<T*>(inst)->*Method)(static_cast<X*>(extra), args...);
     }
     static void freeThunk(void* fn, void*, Args... args) {
         reinterpret_cast<void (*)(Args...)>(fn)(args...);

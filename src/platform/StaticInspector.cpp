@@ -1,5 +1,8 @@
 #include "platform/StaticInspector.h"
 
+#include "platform/Component.h"
+#include "platform/SceneObject.h"
+
 #include <map>
 
 namespace casework {
@@ -19,6 +22,19 @@ std::vector<std::pair<std::string, Json>> StaticInspector::describeAll() {
     for (const auto& [name, describe] : describers())
         out.emplace_back(name, describe());
     return out;
+}
+
+std::string StaticInspector::pathOf(const SceneObject& object) {
+    return (object.isTemplate() ? "template " : "") +
+           (object.destroyed() ? object.lastPath() : object.path());
+}
+
+Json StaticInspector::reference(const RefBase& ref) {
+    if (!ref.isSet()) return nullptr;
+    std::string text = pathOf(*ref.owner());
+    if (const Component* c = ref.component()) text += "#" + c->type().name;
+    if (!ref.present()) text += " (destroyed)";
+    return text;
 }
 
 } // namespace casework

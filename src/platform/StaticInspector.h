@@ -8,7 +8,8 @@
 //       return Json{{"nextLevel", ScenesManager::nextLevel ? Json(*ScenesManager::nextLevel) : Json()}};
 //   });
 //
-// References are best shown by object path (SceneObject::path()), numbers through codec::number.
+// References are shown through StaticInspector::reference (the same text as in object dumps), numbers
+// through codec::number.
 
 #include "platform/Reflection.h"
 
@@ -19,6 +20,9 @@
 
 namespace casework {
 
+class RefBase;
+class SceneObject;
+
 class StaticInspector {
 public:
     using Describe = std::function<Json()>;
@@ -26,6 +30,13 @@ public:
     static bool add(std::string name, Describe describe);
     /// Every describer's output, sorted by name.
     static std::vector<std::pair<std::string, Json>> describeAll();
+
+    /// Where an object is, as an inspector shows it: its path, "template " first inside a template; a
+    /// destroyed object shows the path it had when destroyed.
+    static std::string pathOf(const SceneObject& object);
+    /// A reference as an inspector shows it: null when unset, else `pathOf` its object, then "#Type" when
+    /// it names a component, then " (destroyed)" when the object is destroyed.
+    static Json reference(const RefBase& ref);
 };
 
 } // namespace casework

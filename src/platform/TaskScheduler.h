@@ -30,16 +30,16 @@ public:
     /// Number of live tasks.
     std::size_t size() const { return live_; }
 
-    // Called by the awaitables.
-    void waitFixed(std::uint32_t slot) { fixedWaiters_.push_back({slots_[slot].handle, slot, slots_[slot].generation}); }
-    void waitReal(std::uint32_t slot, float seconds);
+    // Called by the awaitables; everything they need is in the task's own frame.
+    void waitFixed(FrameTask::Handle h) {
+        fixedWaiters_.push_back({h, h.promise().slot, h.promise().generation});
+    }
+    void waitReal(FrameTask::Handle h, float seconds);
 
 private:
     struct Slot {
         FrameTask::Handle handle;
         SceneScript* owner = nullptr;
-        std::uint32_t generation = 0;
-        bool stopRequested = false;
     };
     struct Waiter {
         FrameTask::Handle handle;
@@ -54,10 +54,11 @@ private:
     void resume(std::uint32_t slot, FrameTask::Handle handle);
     void finish(std::uint32_t slot);
     // A waiter is stale once its task has finished or been stopped (the slot's generation moved on).
-    bool valid(const Waiter& w) const { return slots_[w.slot].generation == w.generation; }
+    bool valid(const Waiter& w) const { return generations_[w.slot] == w.generation; }
 
     World& world_;
     std::vector<Slot> slots_;
+    std::vector<std::uint32_t> generations_; // kept apart from the slots: the hot check reads only these
     std::vector<std::uint32_t> free_;
     std::vector<Waiter> fixedWaiters_, fixedBuffer_;
     std::vector<RealWaiter> realWaiters_, realBuffer_;
@@ -66,11 +67,11 @@ private:
 };
 
 inline void WaitForFixedStep::await_suspend(FrameTask::Handle h) const {
-    h.promise().scheduler->waitFixed(h.promise().slot);
+    h.promise().scheduler->waitFixed(h);
 }
 
 inline void WaitRealSeconds::await_suspend(FrameTask::Handle h) const {
-    h.promise().scheduler->waitReal(h.promise().slot, seconds);
+    h.promise().scheduler->waitReal(h, seconds);
 }
 
 } // namespace casework

@@ -297,6 +297,7 @@ void World::finalize(SceneObject& root) {
             if (s->startSlot_ >= 0) std::replace(startList_.begin(), startList_.end(), s, static_cast<SceneScript*>(nullptr));
             s->startSlot_ = -1;
         }
+        o.lastPath_ = o.path(); // still attached here: the full path
         o.destroyed_ = true;
         o.life_->kill();
     });

@@ -1,5 +1,7 @@
 #include "progress/MyTimer.h"
 
+#include "platform/FieldCodec.h"
+#include "platform/StaticInspector.h"
 #include "platform/StaticState.h"
 #include "platform/TypeBuilder.h"
 #include "platform/World.h"
@@ -10,6 +12,12 @@ CASEWORK_REGISTER(MyTimer)
 
 float MyTimer::Timer = 0.0f;
 bool MyTimer::Finished = false;
+
+namespace {
+[[maybe_unused]] const bool inspected = StaticInspector::add("MyTimer", [] {
+    return Json{{"Timer", codec::number(MyTimer::Timer)}, {"Finished", MyTimer::Finished}};
+});
+} // namespace
 
 namespace {
 void resetStatics() {

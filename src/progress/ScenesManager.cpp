@@ -1,5 +1,6 @@
 #include "progress/ScenesManager.h"
 
+#include "platform/StaticInspector.h"
 #include "platform/StaticState.h"
 #include "platform/TypeBuilder.h"
 #include "platform/World.h"
@@ -11,6 +12,18 @@ CASEWORK_REGISTER(ScenesManager)
 Ref<ScenesManager> ScenesManager::scenesManager;
 std::optional<std::string> ScenesManager::nextLevel;
 std::optional<std::string> ScenesManager::additionalSceneId;
+
+namespace {
+Json optionalText(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json();
+}
+
+[[maybe_unused]] const bool inspected = StaticInspector::add("ScenesManager", [] {
+    return Json{{"nextLevel", optionalText(ScenesManager::nextLevel)},
+                {"additionalSceneId", optionalText(ScenesManager::additionalSceneId)},
+                {"scenesManager", StaticInspector::reference(ScenesManager::scenesManager)}};
+});
+} // namespace
 
 namespace {
 void resetStatics() {

@@ -1,6 +1,7 @@
 #include "progress/StatisticsEventSystem.h"
 
 #include "platform/PrefsStore.h"
+#include "platform/StaticInspector.h"
 #include "platform/StaticState.h"
 #include "platform/TypeBuilder.h"
 #include "platform/World.h"
@@ -20,6 +21,26 @@ int StatisticsEventSystem::ValueLoveLevel = 1;
 Signal<int> StatisticsEventSystem::OnUpdateLoveScale;
 Signal<int> StatisticsEventSystem::OnUpdateLoveLevel;
 Ref<casework::Item> StatisticsEventSystem::Item;
+
+namespace {
+// The carried item with what its icon needs; it stays readable after its scene is gone.
+Json describeCarried(const Ref<Item>& item) {
+    if (!item.isSet()) return nullptr;
+    return {{"id", item->id},
+            {"sprite", item->sprite ? Json(item->sprite->name) : Json()},
+            {"destroyed", !item.present()},
+            {"object", StaticInspector::reference(item)}};
+}
+
+[[maybe_unused]] const bool inspected = StaticInspector::add("StatisticsEventSystem", [] {
+    using S = StatisticsEventSystem;
+    return Json{{"ValueLoveScale", S::ValueLoveScale},
+                {"ValueLoveLevel", S::ValueLoveLevel},
+                {"AdditionalScene", S::AdditionalScene},
+                {"Item", describeCarried(S::Item)},
+                {"statisticsEventSystem", StaticInspector::reference(S::statisticsEventSystem)}};
+});
+} // namespace
 
 namespace {
 constexpr const char* kLoveScaleKey = "ValueLoveScale";

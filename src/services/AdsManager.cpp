@@ -1,5 +1,6 @@
 #include "services/AdsManager.h"
 
+#include "platform/StaticInspector.h"
 #include "platform/StaticState.h"
 #include "platform/TypeBuilder.h"
 #include "platform/World.h"
@@ -14,6 +15,12 @@ namespace casework {
 CASEWORK_REGISTER(AdsManager)
 
 Ref<AdsManager> AdsManager::instance;
+
+namespace {
+[[maybe_unused]] const bool inspected = StaticInspector::add("AdsManager", [] {
+    return Json{{"instance", StaticInspector::reference(AdsManager::instance)}};
+});
+} // namespace
 
 namespace {
 void resetStatics() {

@@ -3,6 +3,7 @@
 #include "platform/AdsSdk.h"
 #include "platform/MobileAnalytics.h"
 #include "platform/SocialSdk.h"
+#include "platform/StaticInspector.h"
 #include "platform/StaticState.h"
 #include "platform/TypeBuilder.h"
 #include "platform/World.h"
@@ -15,6 +16,12 @@ namespace casework {
 CASEWORK_REGISTER(AnalyticsEventsHandler)
 
 Ref<AnalyticsEventsHandler> AnalyticsEventsHandler::instance;
+
+namespace {
+[[maybe_unused]] const bool inspected = StaticInspector::add("AnalyticsEventsHandler", [] {
+    return Json{{"instance", StaticInspector::reference(AnalyticsEventsHandler::instance)}};
+});
+} // namespace
 
 namespace {
 void resetStatics() {

@@ -2,6 +2,7 @@
 
 #include "platform/LineStrip.h"
 #include "platform/Log.h"
+#include "platform/StaticInspector.h"
 #include "platform/StaticState.h"
 #include "platform/TypeBuilder.h"
 
@@ -13,6 +14,12 @@ std::int32_t SkinsManager::IndexSkin = 0;
 
 CASEWORK_REGISTER(SkinsManager)
 CASEWORK_STATIC_RESET([] { SkinsManager::IndexSkin = 0; })
+
+namespace {
+[[maybe_unused]] const bool inspected = StaticInspector::add("SkinsManager", [] {
+    return Json{{"IndexSkin", SkinsManager::IndexSkin}};
+});
+} // namespace
 
 void SkinsManager::describe(TypeBuilder<SkinsManager>& t) {
     t.summary("Gives the skinned mesh on its object the skin chosen earlier in the run.");

@@ -3,6 +3,7 @@
 #include "loader/Game.h"
 #include "loader/StateDump.h"
 #include "platform/HostSetup.h"
+#include "platform/MemoryPrefsStore.h"
 #include "platform/SceneObject.h"
 #include "platform/SqlitePrefsStore.h"
 #include "platform/StaticInspector.h"
@@ -141,6 +142,30 @@ std::string runAction(World& world, Fingers& fingers, Transcript& transcript, co
     return a->run(world, std::vector<std::string>(e.words.begin() + 1, e.words.end()));
 }
 
+// The run's progress store: `--fresh` alone plays on an empty store in memory, so the per-user store on disk
+// is neither read nor touched; `--fresh --prefs FILE` empties FILE first. Null when the file cannot be
+// opened (reported); `failed` is set when a later write fails.
+std::unique_ptr<PrefsStore> openStore(const PlayOptions& opt, const std::string& gameName, bool& failed) {
+    if (opt.fresh && !opt.prefs) return std::make_unique<MemoryPrefsStore>();
+    const std::filesystem::path path = opt.prefs ? *opt.prefs : defaultPrefsPath(gameName);
+    if (opt.fresh) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        std::filesystem::remove(path.string() + "-journal", ignored);
+    }
+    std::string error;
+    std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::open(path, error);
+    if (!store) {
+        std::fprintf(stderr, "casework: %s\n", error.c_str());
+        return nullptr;
+    }
+    store->setErrorHandler([&failed](std::string_view message) {
+        failed = true;
+        std::fprintf(stderr, "casework: %.*s\n", static_cast<int>(message.size()), message.data());
+    });
+    return store;
+}
+
 } // namespace
 
 std::filesystem::path defaultPrefsPath(const std::string& gameName) {
@@ -191,23 +216,9 @@ int play(const PlayOptions& opt) {
         expected = splitLines(text);
     }
 
-    const std::filesystem::path prefsPath = opt.prefs ? *opt.prefs : defaultPrefsPath(game->name());
-    if (opt.fresh) {
-        std::error_code ignored;
-        std::filesystem::remove(prefsPath, ignored);
-        std::filesystem::remove(prefsPath.string() + "-journal", ignored);
-    }
-    std::string storeError;
-    std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::open(prefsPath, storeError);
-    if (!store) {
-        std::fprintf(stderr, "casework: %s\n", storeError.c_str());
-        return exit_code::kIoError;
-    }
     bool storeFailed = false;
-    store->setErrorHandler([&storeFailed](std::string_view message) {
-        storeFailed = true;
-        std::fprintf(stderr, "casework: %.*s\n", static_cast<int>(message.size()), message.data());
-    });
+    std::unique_ptr<PrefsStore> store = openStore(opt, game->name(), storeFailed);
+    if (!store) return exit_code::kIoError;
     std::FILE* analytics = nullptr;
     if (opt.analytics) {
         analytics = std::fopen(opt.analytics->string().c_str(), "a");

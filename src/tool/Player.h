@@ -21,6 +21,8 @@ struct PlayOptions {
     Transcript::Format format = Transcript::Format::Text;
     bool trace = false;
     std::optional<std::filesystem::path> prefs; ///< default: defaultPrefsPath(game name)
+    /// Start from an empty store: `prefs` is emptied first; without `prefs` the store is kept in memory
+    /// and nothing on disk is read or written.
     bool fresh = false;
     std::optional<std::filesystem::path> expect;
     std::optional<std::filesystem::path> analytics;

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
                         "progress store (SQLite) file; default $XDG_DATA_HOME/casework/<game name>.prefs "
                         "($XDG_DATA_HOME defaults to ~/.local/share)");
     playCmd->add_flag("--fresh", play.fresh,
-                      "start from an empty progress store (the store file is deleted first)");
+                      "start from an empty progress store: with --prefs FILE, FILE is emptied first; "
+                      "without, the run keeps its store in memory and leaves the one on disk untouched");
     playCmd->add_option("--expect", play.expect,
                         "compare the transcript with this file; exit 1 with a diff when different");
     playCmd->add_option("--analytics", play.analytics,

@@ -1,4 +1,5 @@
-// State records of objects: placement, activity and every registered field, references as paths.
+// State records of objects: placement, activity and every registered field, references as paths; the
+// static state the game's classes register.
 #include "GameFiles.h"
 #include "LoaderProbe.h"
 
@@ -7,10 +8,17 @@
 #include "platform/SceneObject.h"
 #include "platform/StaticInspector.h"
 #include "platform/World.h"
+#include "progress/MyTimer.h"
+#include "progress/ScenesManager.h"
+#include "progress/StatisticsEventSystem.h"
+#include "staging/Item.h"
+#include "staging/SkinsManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace casework::test {
 namespace {
@@ -66,22 +74,80 @@ TEST_F(StateDump, ShowsACopysRemappedReferencesAndDestroyedTargets) {
         << "inside the copy: remapped";
     EXPECT_EQ(records[1]["components"][0]["fields"]["other"], "Holder") << "outside the copy: kept";
 
-    holder->get<LoaderProbe>()->label = Ref<UiText>(copy.child(0)->add<UiText>());
-    world_->destroy(*copy.child(0));
+    // Destroying the copy detaches it; references to it and to what was inside it keep telling where it was.
+    SceneObject* kid = copy.child(0);
+    holder->get<LoaderProbe>()->label = Ref<UiText>(kid->add<UiText>());
+    holder->get<LoaderProbe>()->other = Ref<SceneObject>(&copy);
+    world_->destroy(copy);
     world_->frame(0.02f);
-    const Json after = dumpObject(*holder);
-    // A destroyed object has left the hierarchy: it is shown by its name, marked.
-    EXPECT_EQ(after["components"][0]["fields"]["label"], "Kid#UiText (destroyed)");
+    const Json fields = dumpObject(*holder)["components"][0]["fields"];
+    EXPECT_EQ(fields["label"], "Holder/Tpl/Kid#UiText (destroyed)");
+    EXPECT_EQ(fields["other"], "Holder/Tpl (destroyed)");
+    const Json gone = dumpObject(*kid);
+    EXPECT_EQ(gone["path"], "Holder/Tpl/Kid");
+    EXPECT_EQ(gone["destroyed"], true);
+    EXPECT_EQ(gone["activeInHierarchy"], false);
 }
 
-TEST_F(StateDump, NumbersReadBackAsTheSameFloat) {
+TEST_F(StateDump, FloatsPrintAsTheShortestTextThatReadsBack) {
     load(R"({"name": "S", "objects": [{"name": "A"}]})");
     SceneObject* a = world_->findByPath("A");
-    for (float f : {0.1f, 1.0f / 3.0f, 1e-7f, 123456.789f, -2.5e30f}) {
-        a->setLocalPosition({f, 0.0f, 0.0f});
+    const std::pair<float, const char*> cases[] = {
+        {0.1f, "0.1"},
+        {1.0f / 3.0f, "0.33333334"},
+        {1e-7f, "1e-07"},
+        {123456.789f, "123456.79"},
+        {-0.0f, "-0.0"},
+        {-2.5e30f, "-2.5e+30"},
+        {16777216.0f, "16777216.0"},
+        {1e-45f, "1e-45"},
+        {3.4028235e38f, "3.4028235e+38"},
+    };
+    for (const auto& [value, expected] : cases) {
+        a->setLocalPosition({value, 0.0f, 0.0f});
         const std::string text = dumpObject(*a)["localPosition"][0].dump();
-        EXPECT_EQ(std::strtof(text.c_str(), nullptr), f) << text;
+        EXPECT_EQ(text, expected);
+        const float back = std::strtof(text.c_str(), nullptr);
+        EXPECT_EQ(back, value) << text;
+        EXPECT_EQ(std::signbit(back), std::signbit(value)) << text;
     }
+}
+
+TEST_F(StateDump, StaticsShowTheGamesClasses) {
+    load(
+        R"({"name": "S", "assets": {"key-icon": {"type": "Sprite"}}, "objects": [{"name": "Shelf", "children": [
+        {"name": "Key", "id": "key", "components": [{"type": "Item", "id": "brass key", "sprite": "key-icon"}]}]}]})");
+    StatisticsEventSystem::ValueLoveScale = 5;
+    StatisticsEventSystem::Item = Ref<Item>(world_->findByPath("Shelf/Key")->get<Item>());
+    ScenesManager::nextLevel = "Level2";
+    MyTimer::Timer = 0.1f;
+    SkinsManager::IndexSkin = 2;
+    const auto statics = [] {
+        std::map<std::string, std::string> out;
+        for (const auto& [name, state] : StaticInspector::describeAll())
+            out[name] = state.dump();
+        return out;
+    };
+    std::map<std::string, std::string> seen = statics();
+    EXPECT_EQ(seen["AdsManager"], R"({"instance":null})");
+    EXPECT_EQ(seen["AnalyticsEventsHandler"], R"({"instance":null})");
+    EXPECT_EQ(seen["MyTimer"], R"({"Timer":0.1,"Finished":false})");
+    EXPECT_EQ(seen["ScenesManager"],
+              R"({"nextLevel":"Level2","additionalSceneId":null,"scenesManager":null})");
+    EXPECT_EQ(seen["SkinsManager"], R"({"IndexSkin":2})");
+    EXPECT_EQ(seen["StatisticsEventSystem"],
+              R"({"ValueLoveScale":5,"ValueLoveLevel":1,"AdditionalScene":true,)"
+              R"("Item":{"id":"brass key","sprite":"key-icon","destroyed":false,"object":"Shelf/Key#Item"},)"
+              R"("statisticsEventSystem":null})");
+
+    // The carried item outlives its scene: still readable, marked destroyed where it was.
+    world_->destroy(*world_->findByPath("Shelf"));
+    world_->frame(0.02f);
+    EXPECT_NE(
+        statics()["StatisticsEventSystem"].find(
+            R"x("Item":{"id":"brass key","sprite":"key-icon","destroyed":true,"object":"Shelf/Key#Item (destroyed)"})x"),
+        std::string::npos)
+        << statics()["StatisticsEventSystem"];
 }
 
 TEST(StaticInspectorRegistry, DescribesEveryRegisteredClassSortedByName) {

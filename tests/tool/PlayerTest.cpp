@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -152,6 +153,31 @@ TEST_F(Tool, TimelineTouchReachesTheGameAndTheStorePersistsBetweenRuns) {
         "play examples/demo/game.json --frames 5 --prefs " + (dir_ / "demo.prefs").string();
     EXPECT_EQ(run(resumed).out.find("prefs: saveScene"), std::string::npos);
     EXPECT_NE(run(resumed + " --fresh").out.find("prefs: saveScene = 1"), std::string::npos);
+}
+
+TEST_F(Tool, FreshWithoutPrefsLeavesThePerUserStoreAlone) {
+    const auto game = file("game/game.json", R"({"name": "Fresh", "scenes": ["scene.json"]})");
+    file("game/scene.json",
+         R"({"name": "S", "objects": [{"name": "Saver", "components": [{"type": "SaveScene"}]}]})");
+    const std::filesystem::path xdg = dir_ / "xdg", store = xdg / "casework/Fresh.prefs";
+    ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    const std::string args = "play " + game.string() + " --frames 3";
+
+    const ToolRun inMemory = run(args + " --fresh");
+    EXPECT_EQ(inMemory.code, 0) << inMemory.err;
+    EXPECT_NE(inMemory.out.find("prefs: saveScene = 0"), std::string::npos) << inMemory.out;
+    EXPECT_FALSE(std::filesystem::exists(xdg)) << "nothing on disk is created";
+
+    ASSERT_EQ(run(args).code, 0);
+    ASSERT_TRUE(std::filesystem::exists(store));
+    const std::string before = readAll(store);
+    const auto stamp = std::filesystem::last_write_time(store);
+    const ToolRun fresh = run(args + " --fresh");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(fresh.code, 0) << fresh.err;
+    EXPECT_NE(fresh.out.find("prefs: saveScene = 0"), std::string::npos) << fresh.out;
+    EXPECT_EQ(readAll(store), before);
+    EXPECT_EQ(std::filesystem::last_write_time(store), stamp);
 }
 
 TEST_F(Tool, DumpsAtTheEndOneRecordPerObject) {
