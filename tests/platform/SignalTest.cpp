@@ -61,6 +61,7 @@ struct DuringRaiseCase {
     std::vector<std::string> firstRaise;
     std::vector<std::string> secondRaise;
 };
+void PrintTo(const DuringRaiseCase& c, std::ostream* out) { *out << c.what; }
 
 class SignalDuringRaise : public ::testing::TestWithParam<DuringRaiseCase> {};
 

@@ -151,7 +151,8 @@ TEST_F(Tool, TimelineTouchReachesTheGameAndTheStorePersistsBetweenRuns) {
     EXPECT_NE(run(demo()).out.find("prefs: saveScene = 1"), std::string::npos);
     const std::string resumed =
         "play examples/demo/game.json --frames 5 --prefs " + (dir_ / "demo.prefs").string();
-    EXPECT_EQ(run(resumed).out.find("prefs: saveScene"), std::string::npos);
+    // The resumed level records itself again, but the boot loader writes no first-launch index.
+    EXPECT_EQ(run(resumed).out.find("prefs: saveScene = 1"), std::string::npos);
     EXPECT_NE(run(resumed + " --fresh").out.find("prefs: saveScene = 1"), std::string::npos);
 }
 
