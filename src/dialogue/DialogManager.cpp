@@ -183,12 +183,12 @@ void DialogManager::onFixedStep() {
         RemainingEndDelay = speech.EndDelay;
     }
 
-    const bool silent = !voicePlaying();
-    if (speech.AudioLink && silent) {
+    if (speech.AudioLink && !voicePlaying()) {
         executor.OnEndSay.invoke();
         if (resets_ != resets) return;
     }
-    if (silent && RemainingEndDelay > 0.0f) RemainingEndDelay -= dt;
+    // Asked again: OnEndSay may have started a voice, which holds the end delay like the speech's own.
+    if (!voicePlaying() && RemainingEndDelay > 0.0f) RemainingEndDelay -= dt;
 
     const bool typedOut = executor.Text->text() == speech.Text;
     const bool last = index + 1 >= dialog.Speechs.size();

@@ -70,13 +70,14 @@ void FingerprintСomparison::GeneretePrints() {
     for (std::size_t i = 0; i < Frames.size(); ++i) {
         const Ref<Cell> frame = Frames[i];
         const PrintSettings* print = Prints[static_cast<std::size_t>(dealt[i])];
-        frame->Image->sprite = print->Normal;
-        log().info(frame->object().path());
+        // A repeat leaves the frame as first dealt, so that it shows the print the map records for it.
         if (printOf(*frame)) {
             authoring::contentError(*this, "frame " + frame->object().path() + " is listed twice");
-        } else {
-            PrintsAndFrames.push_back({frame, print});
+            continue;
         }
+        frame->Image->sprite = print->Normal;
+        log().info(frame->object().path());
+        PrintsAndFrames.push_back({frame, print});
         frame->Button->addListener([frame] {
             if (frame) frame->OnWrong.invoke();
         });

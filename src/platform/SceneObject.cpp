@@ -90,8 +90,11 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
         setPosition(worldPos);
         setRotation(worldRot);
         const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-        localScale_ = glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                                ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+        setLocalScale(glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                                ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                                ps.z != 0 ? worldScale.z / ps.z : worldScale.z));
+    } else {
+        forgetExactPositions(true); // the object moves with its new parent
     }
     world_->refreshActivity(*this);
 }
@@ -103,7 +106,13 @@ glm::mat4 SceneObject::localToWorld() const {
 }
 
 glm::vec3 SceneObject::position() const {
+    if (exactPositionValid_) return exactPosition_;
     return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+void SceneObject::forgetExactPositions(bool self) {
+    if (self) exactPositionValid_ = false;
+    for (auto& c : children_) c->forgetExactPositions(true);
 }
 
 glm::quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
@@ -111,11 +120,14 @@ glm::quat SceneObject::rotation() const { return parent_ ? parent_->rotation() *
 glm::vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void SceneObject::setPosition(glm::vec3 worldPosition) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPosition) : worldPosition;
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(worldPosition) : worldPosition);
+    // Composing the local position back through the parents may miss the last bit; remember the value.
+    exactPosition_ = worldPosition;
+    exactPositionValid_ = parent_ != nullptr;
 }
 
 void SceneObject::setRotation(glm::quat worldRotation) {
-    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation;
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
 }
 
 void SceneObject::lookAt(glm::vec3 worldTarget, glm::vec3 worldUp) {

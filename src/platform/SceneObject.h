@@ -74,12 +74,24 @@ public:
     glm::vec3 localPosition() const { return localPosition_; }
     glm::quat localRotation() const { return localRotation_; }
     glm::vec3 localScale() const { return localScale_; }
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
-    void setLocalRotation(glm::quat q) { localRotation_ = q; }
-    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        forgetExactPositions(true);
+    }
+    void setLocalRotation(glm::quat q) {
+        localRotation_ = q;
+        forgetExactPositions(false);
+    }
+    void setLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        forgetExactPositions(false);
+    }
 
     /// Matrix from this object's local space to world space (parents composed).
     glm::mat4 localToWorld() const;
+    /// World position. A position set with setPosition reads back exactly (bit for bit) until the object
+    /// or one of its parents is moved, turned or scaled, even though it is stored relative to the parent;
+    /// logic that waits for "exactly on the target" relies on that.
     glm::vec3 position() const;
     glm::quat rotation() const;
     /// World scale as the product of the scales up the chain (exact while no parent is rotated non-uniformly).
@@ -138,6 +150,8 @@ private:
     friend Life* lifeOfObject(const SceneObject&);
 
     SceneObject(World& world, std::string name);
+    /// Drops the remembered exact world positions of the children (and of this object when `self`).
+    void forgetExactPositions(bool self);
     std::vector<Ref<SceneObject>>& siblings();
 
     World* world_;
@@ -160,6 +174,8 @@ private:
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    glm::vec3 exactPosition_{0.0f}; // the world position last set, while still valid
+    bool exactPositionValid_ = false;
 };
 
 } // namespace casework

@@ -60,6 +60,7 @@ World::World(WorldSettings settings)
 }
 
 World::~World() {
+    pendingLoad_.reset(); // a world that goes away loads nothing more
     unloadScene();
     for (auto roots = persistentRoots_; auto& r : roots) finalize(*r);
     endOfFrame();

@@ -1,5 +1,7 @@
 #include "progress/StatisticsEventSystem.h"
 
+#include <cstdint>
+
 #include "platform/PrefsStore.h"
 #include "platform/StaticInspector.h"
 #include "platform/StaticState.h"
@@ -111,38 +113,45 @@ void StatisticsEventSystem::onCreate() {
     LevelLoop = prefs.getInt(kLevelLoopKey, 0);
 }
 
+namespace {
+// Values are unbounded 32-bit integers: an addition past the range wraps around (two's complement) instead
+// of being undefined behaviour.
+int wrapAdd(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
+int wrapSub(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); }
+} // namespace
+
 void StatisticsEventSystem::AddLoveScale(int value) {
-    changeAffection(ValueLoveScale, ValueLoveScale + value, OnUpdateLoveScale, kLoveScaleKey);
+    changeAffection(ValueLoveScale, wrapAdd(ValueLoveScale, value), OnUpdateLoveScale, kLoveScaleKey);
 }
 void StatisticsEventSystem::RemoveLoveScale(int value) {
-    changeAffection(ValueLoveScale, ValueLoveScale - value, OnUpdateLoveScale, kLoveScaleKey);
+    changeAffection(ValueLoveScale, wrapSub(ValueLoveScale, value), OnUpdateLoveScale, kLoveScaleKey);
 }
 void StatisticsEventSystem::SetLoveScale(int value) {
     changeAffection(ValueLoveScale, value, OnUpdateLoveScale, kLoveScaleKey);
 }
 void StatisticsEventSystem::AddLoveLevel(int value) {
-    changeAffection(ValueLoveLevel, ValueLoveLevel + value, OnUpdateLoveLevel, kLoveLevelKey);
+    changeAffection(ValueLoveLevel, wrapAdd(ValueLoveLevel, value), OnUpdateLoveLevel, kLoveLevelKey);
 }
 void StatisticsEventSystem::RemoveLoveLevel(int value) {
-    changeAffection(ValueLoveLevel, ValueLoveLevel - value, OnUpdateLoveLevel, kLoveLevelKey);
+    changeAffection(ValueLoveLevel, wrapSub(ValueLoveLevel, value), OnUpdateLoveLevel, kLoveLevelKey);
 }
 void StatisticsEventSystem::SetLoveLevel(int value) {
     changeAffection(ValueLoveLevel, value, OnUpdateLoveLevel, kLoveLevelKey);
 }
 
 void StatisticsEventSystem::AddlevelTry() {
-    ++levelTry;
+    levelTry = wrapAdd(levelTry, 1);
     world().prefs().setInt(kLevelTryKey, levelTry);
 }
 
 void StatisticsEventSystem::AddLevelCount() {
-    ++LevelCount;
-    ++CounterAdditionalScene;
+    LevelCount = wrapAdd(LevelCount, 1);
+    CounterAdditionalScene = wrapAdd(CounterAdditionalScene, 1);
     world().prefs().setInt(kLevelCountKey, LevelCount);
 }
 
 void StatisticsEventSystem::AddLevelLoop() {
-    ++LevelLoop;
+    LevelLoop = wrapAdd(LevelLoop, 1);
     world().prefs().setInt(kLevelLoopKey, LevelLoop);
 }
 

@@ -28,7 +28,9 @@ public:
     /// Destroys every child of the point's node (at the end of the frame), then puts a copy of the item
     /// under it: for My a copy of Item with Item's world position and rotation and its local scale as its
     /// local values; for SaveItem a copy of the carried item at local position zero and scale one (its
-    /// rotation as copied), or nothing when no live item is carried.
+    /// rotation as copied), or nothing when no live item is carried. An item that would copy itself
+    /// without end (the point lies inside it, or a point inside its copy fills itself with it again) is
+    /// not copied: an error line, and the point stays empty.
     void ReCreate();
 
     static void describe(TypeBuilder<ItemPoint>& t);

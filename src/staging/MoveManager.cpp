@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace casework {
 
 // The inspector shows the current path by its id (null when idle). It is runtime state, never authored.
@@ -53,7 +55,6 @@ void MoveManager::SetPath(const std::string& id) {
         CurretPath = &path;
         IndexPoint = 0;
         EndMove = false;
-        ++walkChanges_;
         waypointMissingReported_ = false;
     }
 }
@@ -62,7 +63,6 @@ void MoveManager::Stop() {
     CurretPath = nullptr;
     IndexPoint = 0;
     EndMove = false;
-    ++walkChanges_;
 }
 
 void MoveManager::SexyPos(const std::string& id) {
@@ -132,9 +132,11 @@ void MoveManager::onFixedStep() {
         return;
     }
     if (standsOn(p) && i < last) {
-        const std::uint64_t changes = walkChanges_;
         p.OnEndMovePoint.invoke();
-        if (changes == walkChanges_) ++IndexPoint;
+        ++IndexPoint;
+        // A SetPath made by these callbacks may have chosen a shorter path: never point past its end.
+        if (CurretPath && IndexPoint >= static_cast<std::int32_t>(CurretPath->Points.size()))
+            IndexPoint = std::max(0, static_cast<std::int32_t>(CurretPath->Points.size()) - 1);
         return;
     }
     motionStep(p, world().deltaTime());

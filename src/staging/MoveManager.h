@@ -14,8 +14,8 @@
 // step after that starts toward the next waypoint; at the last one landing, callbacks, snap and end share
 // one step.
 //
-// A SetPath or Stop made by an intermediate waypoint's callbacks wins over the advance: the new path
-// starts at its first waypoint (and an idle mover stays at index 0).
+// The advance after an intermediate waypoint's callbacks happens even when they called SetPath: the new
+// path is then walked from its second waypoint; when it has a single waypoint the index stays on it.
 //
 // A missing waypoint node is reported once per SetPath and the mover then stands still.
 
@@ -99,7 +99,6 @@ private:
     void arrive(const Point& p);
 
     /// Counts SetPath and Stop calls, so that a step can tell whether callbacks changed the walk.
-    std::uint64_t walkChanges_ = 0;
     bool waypointMissingReported_ = false;
     RequiredReference animGuard_;
 };

@@ -136,6 +136,23 @@ TEST_F(DialogManagerTest, EndDelayCountsOnlyWhileTheVoiceIsSilent) {
     }
 }
 
+TEST_F(DialogManagerTest, VoiceStartedByEndSayHoldsTheEndDelayFromThatStep) {
+    // Same timing as a 1-second voice on the speech itself: the voice that OnEndSay starts in step 1
+    // already keeps step 1 from counting the end delay.
+    addExecutor("Ann");
+    const AudioClip* voiceClip = clip("voice", 1.0f);
+    auto& endSay = *dialogs->Executors[0].OnEndSay.bindings[0].component.as<DialogProbe>();
+    endSay.hook = [&, started = false]() mutable {
+        if (started) return;
+        started = true;
+        dialogs->AudioManager->StartAudio(voiceClip);
+    };
+    addDialog("two", "Ann", {speech(u"a", -1.0f, 0.0f, 0.5f, true), speech(u"b", -1.0f)});
+    dialogs->StartDialog("two");
+    dialogs->Executors[0].OnStarSay = probe("start");
+    EXPECT_EQ(framesUntil([&] { return std::count(fired().begin(), fired().end(), "start") == 2; }), 7);
+}
+
 TEST_F(DialogManagerTest, NewDialogStartsWhileTheOldTaskKeepsTypingItsWidget) {
     addExecutor("Ann");
     addExecutor("Bob");

@@ -264,6 +264,39 @@ TEST(FingerprintTest, FewerPrintsThanFramesLogsAndSetsNothingUp) {
     EXPECT_EQ(a.Button->listenerCount() + b.Button->listenerCount(), 0u);
 }
 
+TEST(FingerprintTest, FrameListedTwiceKeepsShowingTheFirstPrintDealtToIt) {
+    World world;
+    test::LogCapture logs(world.log());
+    SceneObject& host = world.createObject("Prints");
+    host.setActive(false);
+    auto* game = host.add<FingerprintСomparison>();
+    auto* main = world.createObject("Main").add<UiImage>();
+    game->MainFrame = Ref<UiImage>(main);
+    Sprites sprites;
+    std::vector<PrintSettings> pool(3);
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        pool[i].Normal = sprites.make("n" + std::to_string(i));
+        pool[i].Defect = sprites.make("d" + std::to_string(i));
+        game->Prints.push_back(&pool[i]);
+    }
+    Cell& a = makeCell(world, world.createObject("A"), "A");
+    Cell& b = makeCell(world, world.createObject("B"), "B");
+    game->Frames = {Ref<Cell>(&a), Ref<Cell>(&b), Ref<Cell>(&a)};
+    host.setActive(true);
+    world.frame(0.02f);
+    // Two distinct frames: the answer is the first, A; what A shows must match the main frame's defect.
+    ASSERT_EQ(game->PrintsAndFrames.size(), 2u);
+    const PrintSettings* recorded = game->printOf(a);
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(a.Image->sprite, recorded->Normal);
+    EXPECT_EQ(main->sprite, recorded->Defect);
+    EXPECT_THAT(logs.lines,
+                ::testing::Contains("error: FingerprintСomparison on Prints: frame A is listed twice"));
+    test::journal().clear();
+    b.Button->click(); // one wrong listener per distinct frame
+    EXPECT_THAT(test::poked(), ElementsAre("BWrong.Poke"));
+}
+
 TEST(FingerprintTest, NoFramesSetsNothingUp) {
     PrintScene s(1, 0, 3);
     EXPECT_EQ(s.main->sprite->name, "authored");

@@ -1,5 +1,6 @@
 // The frame loop: step arithmetic, phase order, time scale, tasks, delayed calls and end-of-frame work.
 #include "platform/FixedStepClock.h"
+#include "platform/MathUtil.h"
 #include "platform/SceneObject.h"
 #include "platform/TaskScheduler.h"
 #include "platform/TypeBuilder.h"
@@ -237,6 +238,21 @@ TEST(Objects, PathsSiblingIndexAndTags) {
     EXPECT_EQ(world.findWithTag("Timer").size(), 1u);
     panel.setActive(false);
     EXPECT_TRUE(world.findWithTag("Timer").empty()); // only active objects are found
+}
+
+TEST(Objects, AWorldPositionSetOnAChildReadsBackExactlyUntilSomethingMovesIt) {
+    World world;
+    SceneObject& p = world.createObject("P");
+    p.setLocalPosition({0.3f, 1.7f, -2.9f});
+    p.setLocalRotation(math::euler({0, 33, 0}));
+    SceneObject& c = world.createObject("C", &p);
+    const glm::vec3 target{1.1f, 0.0f, 5.3f};
+    c.setPosition(target);
+    EXPECT_EQ(c.position(), target); // bit for bit, though stored relative to the turned parent
+    c.setRotation(math::euler({0, 90, 0})); // turning itself does not move it
+    EXPECT_EQ(c.position(), target);
+    p.setLocalPosition({0.3f, 2.7f, -2.9f}); // the parent moves: the child moves with it
+    EXPECT_NEAR(c.position().y, 1.0f, 1e-5f);
 }
 
 TEST(Objects, ReparentingKeepsOrMovesTheWorldPlacement) {

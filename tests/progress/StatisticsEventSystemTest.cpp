@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace casework {
 namespace {
 
@@ -153,6 +155,16 @@ TEST(StatisticsEventSystem, AffectionChangesAreStoredAsTheListenersLeaveThem) {
     Stats::SetLoveLevel(9);
     EXPECT_THAT(seenLevels, ElementsAre(3, -2, 9));
     EXPECT_EQ(prefs.getInt("ValueLoveLevel"), 9);
+}
+
+TEST(StatisticsEventSystem, ValuesPastThe32BitRangeWrapAroundAndAreStoredAsTheyAre) {
+    test::ServiceHost host;
+    Stats::SetLoveScale(std::numeric_limits<int>::max());
+    Stats::AddLoveScale(1);
+    EXPECT_EQ(Stats::ValueLoveScale, std::numeric_limits<int>::min());
+    EXPECT_EQ(host.world.prefs().getInt("ValueLoveScale"), std::numeric_limits<int>::min());
+    Stats::RemoveLoveScale(1);
+    EXPECT_EQ(Stats::ValueLoveScale, std::numeric_limits<int>::max());
 }
 
 TEST(StatisticsEventSystem, CarriedItemSetAndCleared) {

@@ -325,6 +325,15 @@ TEST_F(RunnerTest, EveryScenarioWithTheIdStartsInListOrderAndTheLastOneIsCurrent
     EXPECT_EQ(runner->CurretEvent, &runner->Scenarios[2].EventsSettings[0]);
 }
 
+TEST_F(RunnerTest, AdvanceSearchesEachLaterScenarioWithTheIdWithTheNextIdOfTheEntryJustStarted) {
+    play("dup", {scenario("dup", {entry("a", nullptr, {}, 0.0f), entry("b", nullptr, "c", 0.0f, mark("B1"))}),
+                 scenario("dup", {entry("x", nullptr, "b", 0.0f), entry("b", nullptr, {}, 0.0f, mark("B2")),
+                                  entry("c", nullptr, {}, 0.0f, mark("C2"))})});
+    steps(1); // advances from x, the last first entry started
+    EXPECT_EQ(journal(), (Strings{"#1", "B1", "C2"}));
+    EXPECT_EQ(runner->CurretEvent, &runner->Scenarios[1].EventsSettings[2]);
+}
+
 TEST_F(RunnerTest, InspectorShowsTheCurrentEntryByItsId) {
     struct NoRefs : WriteContext {
         Json reference(const RefBase&) override { return nullptr; }

@@ -221,16 +221,42 @@ TEST_F(MoveManagerTest, SetPathPicksTheLastPathWithTheIdAndIgnoresUnknownIds) {
     EXPECT_EQ(hero.position(), glm::vec3(9, 0, 0));
 }
 
-TEST_F(MoveManagerTest, SetPathFromAnIntermediateWaypointStartsTheNewPathAtItsFirstWaypoint) {
-    MoveManager::Point a = waypoint("a", {1, 0, 0});
-    bindCall(a.OnEndMovePoint, mover, "SetPath", std::string("short"));
-    addPath("walk", {a, waypoint("b", {2, 0, 0})});
-    addPath("short", {waypoint("s", {0, 0, 1})}); // one point: advancing past it would leave the path
+TEST_F(MoveManagerTest, SetPathFromAnIntermediateWaypointStillAdvancesButNeverPastTheNewPathsEnd) {
+    struct Case {
+        const char* next;
+        std::vector<std::string> notes;
+        glm::vec3 at;
+    };
+    const Case cases[] = {
+        {"short", {"a", "s", "end"}, {0, 0, 1}},      // one point: the index stays on it
+        {"long", {"a", "y", "end"}, {0, 0, 3}},       // walked from its second waypoint
+        {"walk", {"a", "b", "end"}, {2, 0, 0}},       // the same path again: goes on, no endless repeat
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        probe.notes.clear();
+        mover.Paths.clear();
+        hero.setPosition({0, 0, 0});
+        MoveManager::Point a = waypoint("a", {1, 0, 0});
+        bindCall(a.OnEndMovePoint, mover, "SetPath", std::string(c.next));
+        addPath("walk", {a, waypoint("b", {2, 0, 0})});
+        addPath("short", {waypoint("s", {0, 0, 1})});
+        addPath("long", {waypoint("x", {0, 0, 2}), waypoint("y", {0, 0, 3})});
+        mover.SetPath("walk");
+        step(40);
+        EXPECT_EQ(probe.notes, c.notes);
+        EXPECT_EQ(hero.position(), c.at);
+    }
+}
+
+TEST_F(MoveManagerTest, ACharacterWithAParentArrivesExactly) {
+    SceneObject& holder = world.createObject("Holder");
+    holder.setLocalPosition({0.3f, 1.7f, -2.9f});
+    hero.setParent(&holder, true);
+    addPath("walk", {waypoint("a", {1.1f, 0.0f, 5.3f}), waypoint("b", {-2.2f, 0.4f, 7.9f})});
     mover.SetPath("walk");
-    step(10);
-    EXPECT_EQ(mover.IndexPoint, 0);
-    EXPECT_EQ(hero.position(), glm::vec3(0, 0, 1));
-    EXPECT_THAT(probe.notes, ElementsAre("a", "s", "end"));
+    step(60);
+    EXPECT_THAT(probe.notes, ElementsAre("a", "b", "end"));
 }
 
 TEST_F(MoveManagerTest, MissingWaypointNodeIsReportedOnceAndNothingMoves) {

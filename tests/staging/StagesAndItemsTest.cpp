@@ -236,5 +236,38 @@ TEST_F(StagesAndItemsTest, SaveItemCopiesTheLiveCarriedItemAndIconLoaderShowsEve
     EXPECT_EQ(laterImage.sprite, &icon);
 }
 
+TEST_F(StagesAndItemsTest, AnItemThatWouldCopyItselfWithoutEndLeavesItsInnerPointEmpty) {
+    test::LogCapture log(world.log());
+    // A box whose own slot is filled with the box itself.
+    SceneObject& box = world.createObject("Box");
+    box.setActive(false);
+    auto& boxItem = *box.add<Item>();
+    SceneObject& slot = world.createObject("Slot", &box);
+    slot.add<ItemPoint>()->Item = Ref<Item>(&boxItem);
+    box.setActive(true);
+    EXPECT_EQ(slot.childCount(), 0u);
+
+    // A carried chest with a slot for the carried item: the pedestal gets one chest, whose slot stays empty.
+    SceneObject& chest = world.createObject("Chest");
+    chest.setActive(false);
+    auto& chestItem = *chest.add<Item>();
+    world.createObject("Lid", &chest).add<ItemPoint>()->TypeGineric = ItemPoint::Type::SaveItem;
+    chest.setActive(true); // nothing carried yet: the lid stays empty
+    StatisticsEventSystem::Item = Ref<Item>(&chestItem);
+    SceneObject& pedestal = world.createObject("Pedestal");
+    pedestal.setActive(false);
+    pedestal.add<ItemPoint>()->TypeGineric = ItemPoint::Type::SaveItem;
+    pedestal.setActive(true);
+    ASSERT_EQ(pedestal.childCount(), 1u);
+    const SceneObject* copiedLid = pedestal.child(0)->child(0);
+    ASSERT_NE(copiedLid, nullptr);
+    EXPECT_EQ(copiedLid->childCount(), 0u);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0], "error: ItemPoint on \"Box/Slot\": the item \"Box\" contains an item point that "
+                            "copies it again; the point stays empty");
+    EXPECT_EQ(log.lines[1], "error: ItemPoint on \"Pedestal/Chest/Lid\": the item \"Chest\" contains an item "
+                            "point that copies it again; the point stays empty");
+}
+
 } // namespace
 } // namespace casework
