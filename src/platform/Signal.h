@@ -76,7 +76,7 @@ public:
             if ((anyRemoved && s.removed <= start) || !s.life.alive()) continue;
             s.call(s.instance, s.extra, args...);
         }
-        if (--depth_ == 0) settle();
+        if (--depth_ == 0 && settlePending_) settle();
     }
 
     /// Number of live subscriptions.
@@ -92,6 +92,7 @@ public:
             if (s.removed == kNever) s.removed = ++clock_;
         garbage_ = true;
         if (depth_ == 0) compact();
+        else settlePending_ = true;
     }
 
 private:
@@ -133,6 +134,7 @@ private:
             grown.insert(grown.end(), slots_.begin(), slots_.end());
             retired_.push_back(std::move(slots_));
             slots_ = std::move(grown);
+            settlePending_ = true;
         }
         // A slot added during a raise sits beyond that raise's count, so the raise never reaches it.
         slots_.push_back(Slot{inst, key, extra, call, std::move(life), kNever});
@@ -146,6 +148,7 @@ private:
             } else {
                 s.removed = ++clock_; // still called by the raises already running
                 garbage_ = true;
+                settlePending_ = true;
             }
             return true;
         }
@@ -157,12 +160,14 @@ private:
     }
     void settle() {
         if (garbage_) compact();
-        if (!retired_.empty()) retired_.clear();
+        retired_.clear();
+        settlePending_ = false;
     }
 
     std::vector<Slot> slots_;
     std::vector<std::vector<Slot>> retired_;
     std::uint64_t clock_ = 0;
+    bool settlePending_ = false; // a compaction or a retired storage waits for the outermost raise to end
     int depth_ = 0;
     bool garbage_ = false;
 };
