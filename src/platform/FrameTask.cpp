@@ -84,7 +84,6 @@ void TaskScheduler::start(SceneScript& owner, FrameTask task) {
     Slot& s = slots_[slot];
     s.handle = h;
     s.owner = &owner;
-    h.promise().scheduler = this;
     h.promise().slot = slot;
     h.promise().generation = generations_[slot];
     owner.tasks_.push_back(slot);
@@ -97,7 +96,11 @@ void TaskScheduler::resume(std::uint32_t slot, FrameTask::Handle handle) {
     running_ = slot;
     handle.resume();
     running_ = outer;
-    if (handle.done() || handle.promise().stopRequested) finish(slot);
+    FrameTask::promise_type& task = handle.promise();
+    if (handle.done() || task.stopRequested) return finish(slot);
+    const Waiter waiter{handle, slot, task.generation};
+    if (!task.waitsRealTime) fixedWaiters_.push_back(waiter);
+    else realWaiters_.push_back({waiter, world_.realTime() + task.waitSeconds, world_.frameCount()});
 }
 
 void TaskScheduler::finish(std::uint32_t slot) {
@@ -127,11 +130,6 @@ void TaskScheduler::stopAll(SceneScript& owner) {
         }
         finish(slot);
     }
-}
-
-void TaskScheduler::waitReal(FrameTask::Handle h, float seconds) {
-    realWaiters_.push_back({{h, h.promise().slot, h.promise().generation}, world_.realTime() + seconds,
-                            world_.frameCount()});
 }
 
 void TaskScheduler::resumeAfterFixedStep() {

@@ -19,15 +19,15 @@
 namespace casework {
 
 class SceneScript;
-class TaskScheduler;
 
 class FrameTask {
 public:
     struct promise_type {
-        TaskScheduler* scheduler = nullptr;
         std::uint32_t slot = 0;       ///< the scheduler's slot of this task
         std::uint32_t generation = 0; ///< the slot's generation when the task started
         bool stopRequested = false;   ///< stopped while running: ends at its next wait
+        bool waitsRealTime = false;   ///< the wait it is suspended at: real time (else a fixed step)
+        float waitSeconds = 0.0f;     ///< the real-time wait's length
 
         FrameTask get_return_object() { return FrameTask(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -56,21 +56,24 @@ private:
     Handle handle_;
 };
 
+// The awaitables only note in the task's own frame what it waits for; the scheduler queues it once the
+// task has suspended, so a resumed task never reaches into the scheduler.
 struct WaitForFixedStep {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(FrameTask::Handle h) const;
+    void await_suspend(FrameTask::Handle h) const noexcept { h.promise().waitsRealTime = false; }
     void await_resume() const noexcept {}
 };
 
 struct WaitRealSeconds {
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(FrameTask::Handle h) const;
+    void await_suspend(FrameTask::Handle h) const noexcept {
+        h.promise().waitsRealTime = true;
+        h.promise().waitSeconds = seconds;
+    }
     void await_resume() const noexcept {}
 };
 
-// The awaitables' await_suspend are defined in TaskScheduler.h, which every coroutine body includes through
-// SceneScript.h.
 inline WaitForFixedStep waitForFixedStep() { return {}; }
 inline WaitRealSeconds waitRealSeconds(float seconds) { return {seconds}; }
 

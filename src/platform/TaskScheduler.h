@@ -30,11 +30,6 @@ public:
     /// Number of live tasks.
     std::size_t size() const { return live_; }
 
-    // Called by the awaitables; everything they need is in the task's own frame.
-    void waitFixed(FrameTask::Handle h) {
-        fixedWaiters_.push_back({h, h.promise().slot, h.promise().generation});
-    }
-    void waitReal(FrameTask::Handle h, float seconds);
 
 private:
     struct Slot {
@@ -65,13 +60,5 @@ private:
     std::size_t live_ = 0;
     std::int64_t running_ = -1; // slot of the task being resumed, -1 for none
 };
-
-inline void WaitForFixedStep::await_suspend(FrameTask::Handle h) const {
-    h.promise().scheduler->waitFixed(h);
-}
-
-inline void WaitRealSeconds::await_suspend(FrameTask::Handle h) const {
-    h.promise().scheduler->waitReal(h, seconds);
-}
 
 } // namespace casework
