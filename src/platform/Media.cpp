@@ -8,6 +8,39 @@
 
 namespace casework {
 
+// Animator parameters and triggers are shown by the inspector by name; they are set by the logic only.
+template <>
+struct Codec<std::map<std::string, Animator::Value>> {
+    static void read(const Json&, std::map<std::string, Animator::Value>&, ReadContext& cx) {
+        cx.error("animator parameters are runtime state and cannot be authored");
+    }
+    static Json write(const std::map<std::string, Animator::Value>& v, WriteContext&) {
+        Json out = Json::object();
+        for (const auto& [name, value] : v)
+            out[name] = std::visit(
+                [](auto x) -> Json {
+                    if constexpr (std::is_same_v<decltype(x), float>) return codec::number(x);
+                    else return x;
+                },
+                value);
+        return out;
+    }
+    static Json schema(SchemaContext&) { return {{"type", "object"}}; }
+};
+template <>
+struct Codec<std::map<std::string, bool>> {
+    static void read(const Json&, std::map<std::string, bool>&, ReadContext& cx) {
+        cx.error("animator triggers are runtime state and cannot be authored");
+    }
+    static Json write(const std::map<std::string, bool>& v, WriteContext&) {
+        Json out = Json::array();
+        for (const auto& [name, set] : v)
+            if (set) out.push_back(name);
+        return out;
+    }
+    static Json schema(SchemaContext&) { return {{"type", "array"}}; }
+};
+
 CASEWORK_REGISTER(AudioPlayer)
 CASEWORK_REGISTER(Animator)
 CASEWORK_REGISTER(LineStrip)
@@ -28,7 +61,10 @@ bool AudioPlayer::isPlaying() const { return playing_ && (loop || elapsed() < cl
 
 double AudioPlayer::elapsed() const { return playing_ ? world().realTime() - startedAt_ : 0.0; }
 
-void Animator::describe(TypeBuilder<Animator>& t) { t.summary("Animation parameters by name."); }
+void Animator::describe(TypeBuilder<Animator>& t) {
+    t.summary("Animation parameters by name.");
+    t.runtime("parameters", &Animator::params_).runtime("triggers", &Animator::triggers_);
+}
 
 void Animator::set(const std::string& name, Value value) { params_[name] = value; }
 

@@ -9,6 +9,16 @@
 
 namespace casework {
 
+// Listeners added by code are shown by the inspector as their count; they are never authored.
+template <>
+struct Codec<std::vector<std::function<void()>>> {
+    static void read(const Json&, std::vector<std::function<void()>>&, ReadContext& cx) {
+        cx.error("listeners added by code are runtime state and cannot be authored");
+    }
+    static Json write(const std::vector<std::function<void()>>& v, WriteContext&) { return v.size(); }
+    static Json schema(SchemaContext&) { return {{"type", "integer"}}; }
+};
+
 CASEWORK_REGISTER(UiRect)
 CASEWORK_REGISTER(UiImage)
 CASEWORK_REGISTER(UiSlider)
@@ -47,6 +57,7 @@ void UiSlider::clampValue() { value_ = std::clamp(value_, std::min(min_, max_), 
 void UiButton::describe(TypeBuilder<UiButton>& t) {
     t.summary("A clickable widget with authored and code-added listeners.");
     t.authored("onClick", &UiButton::onClick).authored("interactable", &UiButton::interactable);
+    t.runtime("addedListeners", &UiButton::listeners_);
 }
 
 void UiButton::click() {

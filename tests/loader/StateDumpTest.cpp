@@ -5,7 +5,9 @@
 
 #include "loader/Game.h"
 #include "loader/StateDump.h"
+#include "platform/Animator.h"
 #include "platform/SceneObject.h"
+#include "platform/UiButton.h"
 #include "platform/StaticInspector.h"
 #include "platform/World.h"
 #include "progress/MyTimer.h"
@@ -87,6 +89,26 @@ TEST_F(StateDump, ShowsACopysRemappedReferencesAndDestroyedTargets) {
     EXPECT_EQ(gone["path"], "Holder/Tpl/Kid");
     EXPECT_EQ(gone["destroyed"], true);
     EXPECT_EQ(gone["activeInHierarchy"], false);
+}
+
+TEST_F(StateDump, ButtonsShowTheirListenersAndAnimatorsTheirParameters) {
+    load(R"({"name": "S", "objects": [
+        {"name": "B", "id": "b", "components": [
+            {"type": "UiButton", "onClick": [{"target": "b", "call": "SetActive", "arg": true}]},
+            {"type": "Animator"}]}]})");
+    SceneObject& b = *world_->findByPath("B");
+    b.get<UiButton>()->addListener([] {});
+    b.get<UiButton>()->addListener([] {});
+    b.get<Animator>()->setFloat("Blend", 0.33f);
+    b.get<Animator>()->setBool("sexy", true);
+    b.get<Animator>()->setTrigger("wave");
+    const Json record = dumpObject(b);
+    const Json button = record["components"][0]["fields"];
+    EXPECT_EQ(button["onClick"].size(), 1u); // authored
+    EXPECT_EQ(button["addedListeners"], 2);  // added by code
+    const Json animator = record["components"][1]["fields"];
+    EXPECT_EQ(animator["parameters"].dump(), R"({"Blend":0.33,"sexy":true})");
+    EXPECT_EQ(animator["triggers"].dump(), R"(["wave"])");
 }
 
 TEST_F(StateDump, FloatsPrintAsTheShortestTextThatReadsBack) {
