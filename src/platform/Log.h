@@ -3,6 +3,7 @@
 // attaches. Game logic writes here instead of throwing; the player turns each line into a transcript entry.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ public:
     /// Attaches a sink; returns an id for removeSink. Sinks are called in the order they were added.
     int addSink(Sink sink);
     void removeSink(int id);
+    /// Expires when this log is destroyed: a sink's owner that may outlive the log checks it before
+    /// removing its sink.
+    std::weak_ptr<const void> lifetime() const { return alive_; }
 
 private:
     struct Entry {
@@ -35,6 +39,7 @@ private:
     };
     std::vector<Entry> sinks_;
     int nextId_ = 1;
+    std::shared_ptr<const void> alive_ = std::make_shared<char>();
 };
 
 } // namespace casework

@@ -65,6 +65,9 @@ World::~World() {
     for (auto roots = persistentRoots_; auto& r : roots) finalize(*r);
     endOfFrame();
     persistentRoots_.clear();
+    // The run is over: statics let go of what they kept (the carried item, the singletons) while the
+    // assets those objects point at still exist.
+    StaticState::resetAll();
     if (g_current == this) g_current = nullptr;
 }
 

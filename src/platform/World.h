@@ -21,7 +21,8 @@
 // steps; real time is never scaled.
 //
 // Only one World exists at a time (`World::current()`); creating one resets every class's static state,
-// as a fresh program start would.
+// as a fresh program start would, and destroying one resets it again, so that nothing static keeps
+// objects of a world that is gone.
 
 #include "platform/Asset.h"
 #include "platform/FixedStepClock.h"

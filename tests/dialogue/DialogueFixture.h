@@ -44,6 +44,7 @@ protected:
     static constexpr float kStep = 0.25f; // one fixed step per frame, exact in binary
 
     void SetUp() override { rebuild(); }
+    void TearDown() override { logs.reset(); } // the capture detaches from the world's log before it goes
     /// A fresh world with the scene (table cases call it so that no case sees another's scripts).
     void rebuild();
 

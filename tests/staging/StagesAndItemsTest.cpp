@@ -63,13 +63,13 @@ TEST_F(StagesAndItemsTest, ResetsGiveFreshCopiesOfTheStartStateWhereTheLiveStage
     frames();
 
     for (const glm::vec3 moved : {glm::vec3(7, 0, 0), glm::vec3(-2, 3, 0)}) {
-        SceneObject& live = *manager.Stages[0].Prefab;
-        live.setPosition(moved);
-        live.child(0)->setLocalPosition({9, 9, 9}); // changes to the live stage are lost by a reset
-        live.child(0)->setName("Broken chair");
+        const Ref<SceneObject> live = manager.Stages[0].Prefab; // kept: the reset drops the stage's own Ref
+        live->setPosition(moved);
+        live->child(0)->setLocalPosition({9, 9, 9}); // changes to the live stage are lost by a reset
+        live->child(0)->setName("Broken chair");
         manager.ReloadSettings(0);
         frames();
-        EXPECT_TRUE(live.destroyed());
+        EXPECT_TRUE(live->destroyed());
         const SceneObject& fresh = *manager.Stages[0].Prefab;
         EXPECT_TRUE(fresh.activeSelf());
         EXPECT_EQ(fresh.parent(), nullptr);

@@ -34,11 +34,13 @@ void Recorder::onFrame() { note(*this, "onFrame", onFrameHook); }
 void Recorder::onFixedStep() { note(*this, "onFixedStep", onFixedHook); }
 void Recorder::onDestroy() { note(*this, "onDestroy", nullptr); }
 
-LogCapture::LogCapture(Log& log) : log_(log) {
+LogCapture::LogCapture(Log& log) : log_(log), logAlive_(log.lifetime()) {
     id_ = log_.addSink([this](LogLevel level, std::string_view text) {
         lines.push_back(std::string(toString(level)) + ": " + std::string(text));
     });
 }
-LogCapture::~LogCapture() { log_.removeSink(id_); }
+LogCapture::~LogCapture() {
+    if (!logAlive_.expired()) log_.removeSink(id_); // a fixture may destroy the world first
+}
 
 } // namespace casework::test

@@ -6,6 +6,7 @@
 #include "platform/TypeDecl.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ public:
 
 private:
     Log& log_;
+    std::weak_ptr<const void> logAlive_;
     int id_;
 };
 
