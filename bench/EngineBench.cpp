@@ -63,27 +63,32 @@ struct Scene {
                 o.add<Idle>();
                 continue;
             }
-            StepA* s = i % 3 == 0 ? o.add<StepA>() : i % 3 == 1 ? o.add<StepB>() : static_cast<StepA*>(o.add<StepC>());
+            StepA* s = i % 3 == 0   ? o.add<StepA>()
+                       : i % 3 == 1 ? o.add<StepB>()
+                                    : static_cast<StepA*>(o.add<StepC>());
             stepping.push_back(s);
         }
         world->frame(0.02f); // run the starts
     }
     long long total() const {
         long long t = 0;
-        for (StepA* s : stepping) t += s->ticks;
+        for (StepA* s : stepping)
+            t += s->ticks;
         return t;
     }
 };
 
 void FixedStepDispatch(benchmark::State& state) {
     Scene scene(10000, static_cast<int>(state.range(0)));
-    for (auto _ : state) scene.world->frame(0.02f);
+    for (auto _ : state)
+        scene.world->frame(0.02f);
     benchmark::DoNotOptimize(scene.total());
 }
 void FixedStepDispatch_baseline(benchmark::State& state) {
     Scene scene(10000, static_cast<int>(state.range(0)));
     for (auto _ : state)
-        for (StepA* s : scene.stepping) s->onFixedStep();
+        for (StepA* s : scene.stepping)
+            s->onFixedStep();
     benchmark::DoNotOptimize(scene.total());
 }
 BENCHMARK(FixedStepDispatch)->Arg(10000)->Arg(1000);
@@ -97,16 +102,20 @@ struct Target {
 void SignalRaise(benchmark::State& state) {
     std::vector<Target> targets(static_cast<std::size_t>(state.range(0)));
     Signal<> signal;
-    for (Target& t : targets) signal.subscribe<&Target::Hit>(&t);
-    for (auto _ : state) signal.raise();
+    for (Target& t : targets)
+        signal.subscribe<&Target::Hit>(&t);
+    for (auto _ : state)
+        signal.raise();
     benchmark::DoNotOptimize(targets.front().hits);
 }
 void SignalRaise_baseline(benchmark::State& state) {
     std::vector<Target> targets(static_cast<std::size_t>(state.range(0)));
     std::vector<std::function<void()>> handlers;
-    for (Target& t : targets) handlers.push_back([&t] { t.Hit(); });
+    for (Target& t : targets)
+        handlers.push_back([&t] { t.Hit(); });
     for (auto _ : state)
-        for (auto& h : handlers) h();
+        for (auto& h : handlers)
+            h();
     benchmark::DoNotOptimize(targets.front().hits);
 }
 BENCHMARK(SignalRaise)->Arg(1)->Arg(8)->Arg(64);
@@ -130,15 +139,18 @@ CASEWORK_REGISTER(Waiter)
 void TaskResume(benchmark::State& state) {
     World world(WorldSettings{.fixedDeltaTime = 0.02f});
     Waiter& w = *world.createObject("w").add<Waiter>();
-    for (int i = 0; i < 1000; ++i) w.startTask(w.loop());
-    for (auto _ : state) world.scheduler().resumeAfterFixedStep();
+    for (int i = 0; i < 1000; ++i)
+        w.startTask(w.loop());
+    for (auto _ : state)
+        world.scheduler().resumeAfterFixedStep();
     benchmark::DoNotOptimize(w.resumes);
 }
 void TaskResume_baseline(benchmark::State& state) {
     long long resumes = 0;
     std::vector<std::function<void()>> calls(1000, [&resumes] { ++resumes; });
     for (auto _ : state)
-        for (auto& c : calls) c();
+        for (auto& c : calls)
+            c();
     benchmark::DoNotOptimize(resumes);
 }
 BENCHMARK(TaskResume);
@@ -155,7 +167,8 @@ public:
     void Seen(int v) { seen += v; }
     void onFrame() override { pulse.raise(1); }
     FrameTask realLoop() {
-        for (;;) co_await waitRealSeconds(0.05f);
+        for (;;)
+            co_await waitRealSeconds(0.05f);
     }
     static void describe(TypeBuilder<Busy>&) {}
 };
@@ -168,14 +181,16 @@ void SteadyStateFrame(benchmark::State& state) {
     Waiter& w = *scene.world->createObject("w").add<Waiter>();
     w.startTask(w.loop());
     b.startTask(b.realLoop());
-    for (int i = 0; i < 10; ++i) scene.world->frame(0.02f); // warm up
+    for (int i = 0; i < 10; ++i)
+        scene.world->frame(0.02f); // warm up
     const auto before = allocationCount();
     long long frames = 0;
     for (auto _ : state) {
         scene.world->frame(0.02f);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocationCount() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocationCount() - before) / static_cast<double>(frames);
     benchmark::DoNotOptimize(b.seen);
 }
 BENCHMARK(SteadyStateFrame);

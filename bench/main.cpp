@@ -19,7 +19,8 @@ public:
             times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
             for (const auto& [name, counter] : r.counters)
                 if (name == "allocs_per_frame" || name == "live_objects")
-                    notes_.push_back(r.benchmark_name() + ": " + name + " = " + std::to_string(counter.value));
+                    notes_.push_back(r.benchmark_name() + ": " + name + " = " +
+                                     std::to_string(counter.value));
         }
     }
     void Finalize() override {
@@ -34,7 +35,8 @@ public:
             if (base == times_.end() || base->second <= 0) continue;
             std::printf("  %-48s %6.2fx\n", name.c_str(), time / base->second);
         }
-        for (const std::string& n : notes_) std::printf("  %s\n", n.c_str());
+        for (const std::string& n : notes_)
+            std::printf("  %s\n", n.c_str());
     }
 
 private:

@@ -38,8 +38,11 @@ CASEWORK_REGISTER(Blink)
 
 int main() {
     casework::World world;
-    world.log().addSink([](casework::LogLevel, std::string_view line) { std::printf("%.*s\n", int(line.size()), line.data()); });
+    world.log().addSink([](casework::LogLevel, std::string_view line) {
+        std::printf("%.*s\n", int(line.size()), line.data());
+    });
     world.createObject("Light").add<game::Blink>();
-    for (int i = 0; i < 30; ++i) world.frame(1.0f / 60.0f);
+    for (int i = 0; i < 30; ++i)
+        world.frame(1.0f / 60.0f);
     return 0;
 }

@@ -27,11 +27,15 @@ namespace detail {
     allocationCounter().fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
-[[gnu::noinline]] inline void countedRelease(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] inline void countedRelease(void* p) noexcept {
+    std::free(p);
+}
 } // namespace detail
 
 /// Heap allocations made through operator new since the program started.
-inline unsigned long long allocationCount() { return allocationCounter().load(std::memory_order_relaxed); }
+inline unsigned long long allocationCount() {
+    return allocationCounter().load(std::memory_order_relaxed);
+}
 
 } // namespace casework
 
@@ -40,8 +44,18 @@ inline unsigned long long allocationCount() { return allocationCounter().load(st
         if (void* p = ::casework::detail::countedAllocate(size)) return p;                                   \
         throw std::bad_alloc();                                                                              \
     }                                                                                                        \
-    void* operator new[](std::size_t size) { return ::operator new(size); }                                  \
-    void operator delete(void* p) noexcept { ::casework::detail::countedRelease(p); }                       \
-    void operator delete[](void* p) noexcept { ::casework::detail::countedRelease(p); }                     \
-    void operator delete(void* p, std::size_t) noexcept { ::casework::detail::countedRelease(p); }          \
-    void operator delete[](void* p, std::size_t) noexcept { ::casework::detail::countedRelease(p); }
+    void* operator new[](std::size_t size) {                                                                 \
+        return ::operator new(size);                                                                         \
+    }                                                                                                        \
+    void operator delete(void* p) noexcept {                                                                 \
+        ::casework::detail::countedRelease(p);                                                               \
+    }                                                                                                        \
+    void operator delete[](void* p) noexcept {                                                               \
+        ::casework::detail::countedRelease(p);                                                               \
+    }                                                                                                        \
+    void operator delete(void* p, std::size_t) noexcept {                                                    \
+        ::casework::detail::countedRelease(p);                                                               \
+    }                                                                                                        \
+    void operator delete[](void* p, std::size_t) noexcept {                                                  \
+        ::casework::detail::countedRelease(p);                                                               \
+    }

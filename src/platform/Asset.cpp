@@ -12,9 +12,15 @@ CASEWORK_REGISTER(CurveAsset)
 CASEWORK_REGISTER(GradientAsset)
 CASEWORK_REGISTER(DataAsset)
 
-void Asset::describe(TypeBuilder<Asset>& t) { t.summary("Base of every asset."); }
-void Sprite::describe(TypeBuilder<Sprite>& t) { t.summary("A picture, known by name."); }
-void Material::describe(TypeBuilder<Material>& t) { t.summary("A material of a mesh renderer."); }
+void Asset::describe(TypeBuilder<Asset>& t) {
+    t.summary("Base of every asset.");
+}
+void Sprite::describe(TypeBuilder<Sprite>& t) {
+    t.summary("A picture, known by name.");
+}
+void Material::describe(TypeBuilder<Material>& t) {
+    t.summary("A material of a mesh renderer.");
+}
 void AudioClip::describe(TypeBuilder<AudioClip>& t) {
     t.summary("A sound clip with its length in seconds.");
     t.authored("length", &AudioClip::length);
@@ -27,7 +33,9 @@ void GradientAsset::describe(TypeBuilder<GradientAsset>& t) {
     t.summary("A named colour gradient.");
     t.authored("gradient", &GradientAsset::gradient);
 }
-void DataAsset::describe(TypeBuilder<DataAsset>& t) { t.summary("Base of authored data records."); }
+void DataAsset::describe(TypeBuilder<DataAsset>& t) {
+    t.summary("Base of authored data records.");
+}
 
 Asset* AssetLibrary::add(std::unique_ptr<Asset> asset) {
     auto [it, inserted] = assets_.try_emplace(asset->name, nullptr);

@@ -16,8 +16,8 @@
 namespace casework {
 
 struct CallbackBinding {
-    Ref<Component> component;  ///< target of a registered type's operation
-    Ref<SceneObject> object;   ///< target of a built-in object operation (when `component` is not set)
+    Ref<Component> component; ///< target of a registered type's operation
+    Ref<SceneObject> object;  ///< target of a built-in object operation (when `component` is not set)
     const OpInfo* operation = nullptr;
     OpArg argument;
     /// "Type.Operation" as written in the file, for traces and the inspector.

@@ -34,7 +34,9 @@ void expected(ReadContext& cx, std::string_view what, const Json& found) {
     cx.error(fmt::format("expected {}, found {}", what, typeName(found)));
 }
 
-Json nullable(Json schema) { return {{"oneOf", Json::array({std::move(schema), {{"type", "null"}}})}}; }
+Json nullable(Json schema) {
+    return {{"oneOf", Json::array({std::move(schema), {{"type", "null"}}})}};
+}
 
 void readFields(const std::vector<FieldInfo>& fields, const std::string& type, void* owner, const Json& j,
                 ReadContext& cx) {
@@ -61,7 +63,8 @@ void readFields(const std::vector<FieldInfo>& fields, const std::string& type, v
 
 Json writeFields(const std::vector<FieldInfo>& fields, const void* owner, WriteContext& cx) {
     Json out = Json::object();
-    for (const FieldInfo& f : fields) out[f.name] = f.write(owner, cx);
+    for (const FieldInfo& f : fields)
+        out[f.name] = f.write(owner, cx);
     return out;
 }
 
@@ -96,7 +99,9 @@ void Codec<std::u16string>::read(const Json& j, std::u16string& v, ReadContext& 
     v = utf8ToUtf16(j.get<std::string>());
 }
 
-Json Codec<std::u16string>::write(const std::u16string& v, WriteContext&) { return utf16ToUtf8(v); }
+Json Codec<std::u16string>::write(const std::u16string& v, WriteContext&) {
+    return utf16ToUtf8(v);
+}
 
 void Codec<glm::quat>::read(const Json& j, glm::quat& v, ReadContext& cx) {
     if (j.is_object() && j.size() == 1 && j.contains("euler")) {
@@ -107,7 +112,8 @@ void Codec<glm::quat>::read(const Json& j, glm::quat& v, ReadContext& cx) {
         return;
     }
     glm::vec4 xyzw{0.0f, 0.0f, 0.0f, 1.0f};
-    if (!j.is_array() || j.size() != 4) return codec::expected(cx, "[x, y, z, w] or {\"euler\": [x, y, z]}", j);
+    if (!j.is_array() || j.size() != 4)
+        return codec::expected(cx, "[x, y, z, w] or {\"euler\": [x, y, z]}", j);
     VectorCodec<4>::read(j, xyzw, cx);
     v = glm::quat(xyzw.w, xyzw.x, xyzw.y, xyzw.z);
 }
@@ -139,15 +145,18 @@ void Codec<Color>::read(const Json& j, Color& v, ReadContext& cx) {
         const std::string s = j.get<std::string>();
         Color c;
         const bool shapeOk = (s.size() == 7 || s.size() == 9) && s[0] == '#';
-        if (shapeOk && parseHex(std::string_view(s).substr(1, 2), c.r) && parseHex(std::string_view(s).substr(3, 2), c.g) &&
-            parseHex(std::string_view(s).substr(5, 2), c.b) && (s.size() == 7 || parseHex(std::string_view(s).substr(7, 2), c.a))) {
+        if (shapeOk && parseHex(std::string_view(s).substr(1, 2), c.r) &&
+            parseHex(std::string_view(s).substr(3, 2), c.g) &&
+            parseHex(std::string_view(s).substr(5, 2), c.b) &&
+            (s.size() == 7 || parseHex(std::string_view(s).substr(7, 2), c.a))) {
             v = c;
             return;
         }
         return codec::expected(cx, "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]", j);
     }
     glm::vec4 rgba{1.0f};
-    if (!j.is_array() || j.size() != 4) return codec::expected(cx, "a colour \"#rrggbbaa\" or [r, g, b, a]", j);
+    if (!j.is_array() || j.size() != 4)
+        return codec::expected(cx, "a colour \"#rrggbbaa\" or [r, g, b, a]", j);
     VectorCodec<4>::read(j, rgba, cx);
     v = Color{rgba.x, rgba.y, rgba.z, rgba.w};
 }
@@ -157,13 +166,15 @@ Json Codec<Color>::write(const Color& v, WriteContext&) {
 }
 
 Json Codec<Color>::schema(SchemaContext& cx) {
-    return {{"oneOf", Json::array({VectorCodec<4>::schema(cx),
-                                   {{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}}})}};
+    return {
+        {"oneOf", Json::array({VectorCodec<4>::schema(cx),
+                               {{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}}})}};
 }
 
 void Codec<Curve>::read(const Json& j, Curve& v, ReadContext& cx) {
     if (j.is_string()) {
-        if (auto* a = dynamic_cast<const CurveAsset*>(cx.resolveAsset(j.get<std::string>(), CurveAsset::staticType())))
+        if (auto* a = dynamic_cast<const CurveAsset*>(
+                cx.resolveAsset(j.get<std::string>(), CurveAsset::staticType())))
             v = a->curve;
         return;
     }
@@ -222,7 +233,8 @@ void Codec<ColorGradient>::read(const Json& j, ColorGradient& v, ReadContext& cx
             v = a->gradient;
         return;
     }
-    if (!j.is_object()) return codec::expected(cx, "a gradient {\"colorKeys\": [...], \"alphaKeys\": [...]}", j);
+    if (!j.is_object())
+        return codec::expected(cx, "a gradient {\"colorKeys\": [...], \"alphaKeys\": [...]}", j);
     v = ColorGradient{};
     for (const auto& [key, list] : j.items()) {
         PathScope scope(cx, key);
@@ -238,7 +250,8 @@ void Codec<ColorGradient>::read(const Json& j, ColorGradient& v, ReadContext& cx
             PathScope item(cx, "[" + std::to_string(i) + "]");
             const Json& k = list[i];
             const char* valueKey = key == "colorKeys" ? "color" : "alpha";
-            if (!k.is_object() || !k.contains("time") || !k.contains(valueKey) || k.size() != 2 || !k["time"].is_number()) {
+            if (!k.is_object() || !k.contains("time") || !k.contains(valueKey) || k.size() != 2 ||
+                !k["time"].is_number()) {
                 codec::expected(cx, fmt::format("{{\"time\": t, \"{}\": ...}}", valueKey), k);
                 continue;
             }
@@ -263,7 +276,8 @@ Json Codec<ColorGradient>::write(const ColorGradient& v, WriteContext& cx) {
     Json colors = Json::array(), alphas = Json::array();
     for (const auto& k : v.colorKeys)
         colors.push_back({{"time", codec::number(k.time)}, {"color", Codec<Color>::write(k.color, cx)}});
-    for (const auto& k : v.alphaKeys) alphas.push_back({{"time", codec::number(k.time)}, {"alpha", codec::number(k.alpha)}});
+    for (const auto& k : v.alphaKeys)
+        alphas.push_back({{"time", codec::number(k.time)}, {"alpha", codec::number(k.alpha)}});
     return {{"colorKeys", colors}, {"alphaKeys", alphas}};
 }
 
@@ -279,7 +293,8 @@ Json Codec<ColorGradient>::schema(SchemaContext& cx) {
                      {{"colorKeys", {{"type", "array"}, {"items", colorKey}}},
                       {"alphaKeys", {{"type", "array"}, {"items", alphaKey}}}}},
                     {"additionalProperties", false}};
-    return {{"oneOf", Json::array({inline_, {{"type", "string"}, {"description", "name of a GradientAsset"}}})}};
+    return {
+        {"oneOf", Json::array({inline_, {{"type", "string"}, {"description", "name of a GradientAsset"}}})}};
 }
 
 namespace {
@@ -287,7 +302,8 @@ namespace {
 std::string operationList(const TypeInfo& type) {
     std::string out;
     for (const TypeInfo* t = &type; t; t = t->base)
-        for (const OpInfo& op : t->operations) out += (out.empty() ? "" : ", ") + op.name;
+        for (const OpInfo& op : t->operations)
+            out += (out.empty() ? "" : ", ") + op.name;
     return out.empty() ? "none" : out;
 }
 
@@ -333,7 +349,8 @@ bool readArgument(const Json* j, const ArgType& type, OpArg& out, ReadContext& c
         if (!j->is_string()) break;
         out = cx.resolveAsset(j->get<std::string>(), *type.type);
         return true;
-    case ArgKind::None: break;
+    case ArgKind::None:
+        break;
     }
     codec::expected(cx, "an argument of type " + describe(type), *j);
     return false;
@@ -343,12 +360,16 @@ Json writeArgument(const OpArg& arg, WriteContext& cx) {
     return std::visit(
         [&](const auto& v) -> Json {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>) return nullptr;
-            else if constexpr (std::is_same_v<V, float>) return codec::number(v);
+            if constexpr (std::is_same_v<V, std::monostate>)
+                return nullptr;
+            else if constexpr (std::is_same_v<V, float>)
+                return codec::number(v);
             else if constexpr (std::is_same_v<V, Ref<SceneObject>> || std::is_same_v<V, Ref<Component>>)
                 return cx.reference(v);
-            else if constexpr (std::is_same_v<V, const Asset*>) return v ? Json(v->name) : Json();
-            else return v;
+            else if constexpr (std::is_same_v<V, const Asset*>)
+                return v ? Json(v->name) : Json();
+            else
+                return v;
         },
         arg);
 }
@@ -392,8 +413,9 @@ bool readBinding(const Json& b, CallbackBinding& binding, ReadContext& cx) {
         const TypeInfo* type = TypeRegistry::instance().find(typeName);
         if (!type || type->kind == TypeKind::Asset) {
             PathScope c(cx, "call");
-            cx.error(fmt::format("unknown type \"{}\" in \"{}\"; check the spelling (types are case-sensitive)",
-                                 typeName, call));
+            cx.error(
+                fmt::format("unknown type \"{}\" in \"{}\"; check the spelling (types are case-sensitive)",
+                            typeName, call));
             return false;
         }
         binding.operation = type->findOperation(opName);
@@ -428,7 +450,8 @@ Json Codec<CallbackList>::write(const CallbackList& v, WriteContext& cx) {
     for (const CallbackBinding& b : v.bindings) {
         Json call = {{"target", b.component.isSet() ? cx.reference(b.component) : cx.reference(b.object)},
                      {"call", b.callName}};
-        if (b.operation && b.operation->arg.kind != ArgKind::None) call["arg"] = writeArgument(b.argument, cx);
+        if (b.operation && b.operation->arg.kind != ArgKind::None)
+            call["arg"] = writeArgument(b.argument, cx);
         out.push_back(std::move(call));
     }
     return out;
@@ -436,16 +459,20 @@ Json Codec<CallbackList>::write(const CallbackList& v, WriteContext& cx) {
 
 Json Codec<CallbackList>::schema(SchemaContext&) {
     Json calls = Json::array();
-    for (const OpInfo& op : TypeRegistry::instance().objectOperations()) calls.push_back(op.name);
+    for (const OpInfo& op : TypeRegistry::instance().objectOperations())
+        calls.push_back(op.name);
     for (const auto& type : TypeRegistry::instance().all())
-        for (const OpInfo& op : type->operations) calls.push_back(type->name + "." + op.name);
-    Json binding = {{"type", "object"},
-                    {"properties",
-                     {{"target", {{"type", "string"}, {"description", "id of the target object (\"id\" or \"id#Type\")"}}},
-                      {"call", {{"enum", calls}}},
-                      {"arg", Json::object()}}},
-                    {"required", Json::array({"target", "call"})},
-                    {"additionalProperties", false}};
+        for (const OpInfo& op : type->operations)
+            calls.push_back(type->name + "." + op.name);
+    Json binding = {
+        {"type", "object"},
+        {"properties",
+         {{"target",
+           {{"type", "string"}, {"description", "id of the target object (\"id\" or \"id#Type\")"}}},
+          {"call", {{"enum", calls}}},
+          {"arg", Json::object()}}},
+        {"required", Json::array({"target", "call"})},
+        {"additionalProperties", false}};
     return {{"type", Json::array({"array", "null"})}, {"items", binding}};
 }
 

@@ -41,9 +41,12 @@ Json nullable(Json schema);
 
 // Enumerations: EnumNames and CASEWORK_ENUM are declared in TypeDecl.h.
 
-// Records -----------------------------------------------------------------------------------------------------
+// Records
+// -----------------------------------------------------------------------------------------------------
 template <class R>
-concept Described = requires(RecordBuilder<R>& b) { R::describe(b); };
+concept Described = requires(RecordBuilder<R>& b) {
+    R::describe(b);
+};
 
 template <class R>
 const RecordInfo& recordInfo();
@@ -117,7 +120,8 @@ struct VectorCodec {
     template <class V>
     static Json write(const V& v, WriteContext&) {
         Json out = Json::array();
-        for (int i = 0; i < N; ++i) out.push_back(codec::number(v[i]));
+        for (int i = 0; i < N; ++i)
+            out.push_back(codec::number(v[i]));
         return out;
     }
     static Json schema(SchemaContext&) {
@@ -170,12 +174,14 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     static Json schema(SchemaContext&) {
         Json options = Json::array();
-        for (const auto& [name, value] : EnumNames<E>::values) options.push_back(std::string(name));
+        for (const auto& [name, value] : EnumNames<E>::values)
+            options.push_back(std::string(name));
         return {{"oneOf", Json::array({{{"enum", options}}, {{"type", "integer"}}})}};
     }
     static std::string names() {
         std::string out;
-        for (const auto& [name, value] : EnumNames<E>::values) out += (out.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+        for (const auto& [name, value] : EnumNames<E>::values)
+            out += (out.empty() ? "\"" : ", \"") + std::string(name) + "\"";
         return out;
     }
 };
@@ -248,7 +254,9 @@ struct Codec<CallbackList> {
 
 // Containers and records -----------------------------------------------------------------------------------
 template <class T>
-concept HasRefs = requires(T& v, RefVisitor& r) { Codec<T>::visitRefs(v, r); };
+concept HasRefs = requires(T& v, RefVisitor& r) {
+    Codec<T>::visitRefs(v, r);
+};
 
 template <class T>
 struct Codec<std::vector<T>> {
@@ -263,14 +271,14 @@ struct Codec<std::vector<T>> {
     }
     static Json write(const std::vector<T>& v, WriteContext& cx) {
         Json out = Json::array();
-        for (const T& item : v) out.push_back(Codec<T>::write(item, cx));
+        for (const T& item : v)
+            out.push_back(Codec<T>::write(item, cx));
         return out;
     }
     static Json schema(SchemaContext& cx) { return {{"type", "array"}, {"items", Codec<T>::schema(cx)}}; }
-    static void visitRefs(std::vector<T>& v, RefVisitor& visitor)
-        requires HasRefs<T>
-    {
-        for (T& item : v) Codec<T>::visitRefs(item, visitor);
+    static void visitRefs(std::vector<T>& v, RefVisitor& visitor) requires HasRefs<T> {
+        for (T& item : v)
+            Codec<T>::visitRefs(item, visitor);
     }
 };
 
@@ -287,9 +295,13 @@ struct Codec<R> {
     static void read(const Json& j, R& v, ReadContext& cx) {
         codec::readFields(recordInfo<R>().fields, recordInfo<R>().name, &v, j, cx);
     }
-    static Json write(const R& v, WriteContext& cx) { return codec::writeFields(recordInfo<R>().fields, &v, cx); }
+    static Json write(const R& v, WriteContext& cx) {
+        return codec::writeFields(recordInfo<R>().fields, &v, cx);
+    }
     static Json schema(SchemaContext& cx) { return codec::recordSchema(recordInfo<R>(), cx); }
-    static void visitRefs(R& v, RefVisitor& visitor) { codec::visitFields(recordInfo<R>().fields, &v, visitor); }
+    static void visitRefs(R& v, RefVisitor& visitor) {
+        codec::visitFields(recordInfo<R>().fields, &v, visitor);
+    }
 };
 
 // Field descriptions --------------------------------------------------------------------------------------
@@ -298,7 +310,9 @@ FieldInfo makeField(std::string name, M Owner::*member, bool authored) {
     FieldInfo f;
     f.name = std::move(name);
     f.authored = authored;
-    f.read = [member](void* o, const Json& j, ReadContext& cx) { Codec<M>::read(j, static_cast<Owner*>(o)->*member, cx); };
+    f.read = [member](void* o, const Json& j, ReadContext& cx) {
+        Codec<M>::read(j, static_cast<Owner*>(o)->*member, cx);
+    };
     f.write = [member](const void* o, WriteContext& cx) {
         return Codec<M>::write(static_cast<const Owner*>(o)->*member, cx);
     };
@@ -307,7 +321,9 @@ FieldInfo makeField(std::string name, M Owner::*member, bool authored) {
         static_cast<Owner*>(to)->*member = static_cast<const Owner*>(from)->*member;
     };
     if constexpr (HasRefs<M>)
-        f.visitRefs = [member](void* o, RefVisitor& v) { Codec<M>::visitRefs(static_cast<Owner*>(o)->*member, v); };
+        f.visitRefs = [member](void* o, RefVisitor& v) {
+            Codec<M>::visitRefs(static_cast<Owner*>(o)->*member, v);
+        };
     return f;
 }
 

@@ -24,7 +24,7 @@ public:
             free_[static_cast<std::size_t>(c)] = b->next;
             return b;
         }
-        return ::operator new(std::size_t{1} << (c + kMinShift));
+        return ::operator new (std::size_t{1} << (c + kMinShift));
     }
     void deallocate(void* p, std::size_t size) {
         const int c = sizeClass(size);
@@ -38,8 +38,8 @@ private:
     struct Block {
         Block* next;
     };
-    static constexpr int kMinShift = 6;  // 64 bytes
-    static constexpr int kClasses = 7;   // up to 4 KiB
+    static constexpr int kMinShift = 6; // 64 bytes
+    static constexpr int kClasses = 7;  // up to 4 KiB
     static int sizeClass(std::size_t size) {
         for (int c = 0; c < kClasses; ++c)
             if (size <= (std::size_t{1} << (c + kMinShift))) return c;
@@ -55,8 +55,12 @@ FramePool& pool() {
 
 } // namespace
 
-void* FrameTask::promise_type::operator new(std::size_t size) { return pool().allocate(size); }
-void FrameTask::promise_type::operator delete(void* p, std::size_t size) { pool().deallocate(p, size); }
+void* FrameTask::promise_type::operator new(std::size_t size) {
+    return pool().allocate(size);
+}
+void FrameTask::promise_type::operator delete(void* p, std::size_t size) {
+    pool().deallocate(p, size);
+}
 
 void FrameTask::promise_type::unhandled_exception() noexcept {
     // Game logic does not throw; should a task do so anyway, it ends here and the game goes on.
@@ -99,8 +103,10 @@ void TaskScheduler::resume(std::uint32_t slot, FrameTask::Handle handle) {
     FrameTask::promise_type& task = handle.promise();
     if (handle.done() || task.stopRequested) return finish(slot);
     const Waiter waiter{handle, slot, task.generation};
-    if (!task.waitsRealTime) fixedWaiters_.push_back(waiter);
-    else realWaiters_.push_back({waiter, world_.realTime() + task.waitSeconds, world_.frameCount()});
+    if (!task.waitsRealTime)
+        fixedWaiters_.push_back(waiter);
+    else
+        realWaiters_.push_back({waiter, world_.realTime() + task.waitSeconds, world_.frameCount()});
 }
 
 void TaskScheduler::finish(std::uint32_t slot) {
@@ -143,8 +149,10 @@ void TaskScheduler::resumeRealTime(double now, std::uint64_t frame) {
     realBuffer_.swap(realWaiters_);
     for (const RealWaiter& r : realBuffer_) {
         if (!valid(r.waiter)) continue;
-        if (r.frame < frame && now >= r.due) resume(r.waiter.slot, r.waiter.handle);
-        else realWaiters_.push_back(r);
+        if (r.frame < frame && now >= r.due)
+            resume(r.waiter.slot, r.waiter.handle);
+        else
+            realWaiters_.push_back(r);
     }
     realBuffer_.clear();
 }

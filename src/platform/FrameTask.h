@@ -74,7 +74,11 @@ struct WaitRealSeconds {
     void await_resume() const noexcept {}
 };
 
-inline WaitForFixedStep waitForFixedStep() { return {}; }
-inline WaitRealSeconds waitRealSeconds(float seconds) { return {seconds}; }
+inline WaitForFixedStep waitForFixedStep() {
+    return {};
+}
+inline WaitRealSeconds waitRealSeconds(float seconds) {
+    return {seconds};
+}
 
 } // namespace casework

@@ -4,10 +4,13 @@
 
 namespace casework {
 
-std::string_view toString(LogLevel level) { return level == LogLevel::Info ? "info" : "error"; }
+std::string_view toString(LogLevel level) {
+    return level == LogLevel::Info ? "info" : "error";
+}
 
 void Log::write(LogLevel level, std::string_view text) const {
-    for (const Entry& e : sinks_) e.sink(level, text);
+    for (const Entry& e : sinks_)
+        e.sink(level, text);
 }
 
 int Log::addSink(Sink sink) {

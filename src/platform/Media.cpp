@@ -19,8 +19,10 @@ struct Codec<std::map<std::string, Animator::Value>> {
         for (const auto& [name, value] : v)
             out[name] = std::visit(
                 [](auto x) -> Json {
-                    if constexpr (std::is_same_v<decltype(x), float>) return codec::number(x);
-                    else return x;
+                    if constexpr (std::is_same_v<decltype(x), float>)
+                        return codec::number(x);
+                    else
+                        return x;
                 },
                 value);
         return out;
@@ -57,16 +59,22 @@ void AudioPlayer::play() {
     startedAt_ = world().realTime();
 }
 
-bool AudioPlayer::isPlaying() const { return playing_ && (loop || elapsed() < clip->length); }
+bool AudioPlayer::isPlaying() const {
+    return playing_ && (loop || elapsed() < clip->length);
+}
 
-double AudioPlayer::elapsed() const { return playing_ ? world().realTime() - startedAt_ : 0.0; }
+double AudioPlayer::elapsed() const {
+    return playing_ ? world().realTime() - startedAt_ : 0.0;
+}
 
 void Animator::describe(TypeBuilder<Animator>& t) {
     t.summary("Animation parameters by name.");
     t.runtime("parameters", &Animator::params_).runtime("triggers", &Animator::triggers_);
 }
 
-void Animator::set(const std::string& name, Value value) { params_[name] = value; }
+void Animator::set(const std::string& name, Value value) {
+    params_[name] = value;
+}
 
 bool Animator::getBool(const std::string& name) const {
     auto it = params_.find(name);
@@ -75,7 +83,8 @@ bool Animator::getBool(const std::string& name) const {
 
 float Animator::getFloat(const std::string& name) const {
     auto it = params_.find(name);
-    return it != params_.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second) : 0.0f;
+    return it != params_.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second)
+                                                                            : 0.0f;
 }
 
 void LineStrip::describe(TypeBuilder<LineStrip>& t) {

@@ -86,16 +86,20 @@ public:
     Ref(std::nullptr_t) {}
     explicit Ref(T* target) {
         if (!target) return;
-        if constexpr (kIsObject) reset(nullptr, const_cast<SceneObject*>(target));
-        else reset(const_cast<Component*>(static_cast<const Component*>(target)), detail::ownerOf(target));
+        if constexpr (kIsObject)
+            reset(nullptr, const_cast<SceneObject*>(target));
+        else
+            reset(const_cast<Component*>(static_cast<const Component*>(target)), detail::ownerOf(target));
     }
     template <class U>
-        requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>)
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>) Ref(const Ref<U>& other)
+        : Ref(other.get()) {}
 
     T* get() const {
-        if constexpr (kIsObject) return owner_;
-        else return static_cast<T*>(component_);
+        if constexpr (kIsObject)
+            return owner_;
+        else
+            return static_cast<T*>(component_);
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }

@@ -11,7 +11,9 @@ namespace casework {
 CASEWORK_REGISTER(Component)
 CASEWORK_REGISTER(SceneScript)
 
-void Component::describe(TypeBuilder<Component>& t) { t.summary("Anything attached to a scene object."); }
+void Component::describe(TypeBuilder<Component>& t) {
+    t.summary("Anything attached to a scene object.");
+}
 void SceneScript::describe(TypeBuilder<SceneScript>& t) {
     t.summary("Base of every script.");
     t.authored("enabled", &SceneScript::enabled_);
@@ -19,14 +21,21 @@ void SceneScript::describe(TypeBuilder<SceneScript>& t) {
 
 std::string describe(const ArgType& type) {
     switch (type.kind) {
-    case ArgKind::None: return "nothing";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::String: return "string";
-    case ArgKind::Object: return "object";
+    case ArgKind::None:
+        return "nothing";
+    case ArgKind::Bool:
+        return "bool";
+    case ArgKind::Int:
+        return "int";
+    case ArgKind::Float:
+        return "float";
+    case ArgKind::String:
+        return "string";
+    case ArgKind::Object:
+        return "object";
     case ArgKind::Component:
-    case ArgKind::Asset: return type.type ? type.type->name : "?";
+    case ArgKind::Asset:
+        return type.type ? type.type->name : "?";
     }
     return "?";
 }
@@ -53,7 +62,8 @@ const FieldInfo* TypeInfo::findField(std::string_view fieldName) const {
 
 void TypeInfo::forEachField(const std::function<void(const FieldInfo&)>& f) const {
     if (base) base->forEachField(f);
-    for (const FieldInfo& field : fields) f(field);
+    for (const FieldInfo& field : fields)
+        f(field);
 }
 
 void TypeInfo::visitRefs(void* object, RefVisitor& visitor) const {

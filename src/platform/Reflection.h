@@ -127,8 +127,8 @@ public:
     std::string name;
     const TypeInfo* base = nullptr;
     TypeKind kind = TypeKind::Component;
-    std::vector<FieldInfo> fields;   ///< this class's own fields; see forEachField for the bases' too
-    std::vector<OpInfo> operations;  ///< this class's own operations
+    std::vector<FieldInfo> fields;  ///< this class's own fields; see forEachField for the bases' too
+    std::vector<OpInfo> operations; ///< this class's own operations
     std::function<std::unique_ptr<Component>()> createComponent; ///< empty for abstract types
     std::function<std::unique_ptr<Asset>()> createAsset;
     bool hasFrame = false;     ///< a script class that overrides onFrame

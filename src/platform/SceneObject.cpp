@@ -13,20 +13,33 @@
 namespace casework {
 
 namespace detail {
-void retain(SceneObject* object) { ++object->refs_; }
+void retain(SceneObject* object) {
+    ++object->refs_;
+}
 void release(SceneObject* object) {
     if (--object->refs_ == 0) delete object;
 }
-bool isDestroyed(const SceneObject* object) { return object->destroyed_; }
-SceneObject* ownerOf(const Component* component) { return &component->object(); }
-Life* lifeOf(const Component* component) { return lifeOfObject(component->object()); }
+bool isDestroyed(const SceneObject* object) {
+    return object->destroyed_;
+}
+SceneObject* ownerOf(const Component* component) {
+    return &component->object();
+}
+Life* lifeOf(const Component* component) {
+    return lifeOfObject(component->object());
+}
 } // namespace detail
 
-Life* lifeOfObject(const SceneObject& object) { return object.life_; }
+Life* lifeOfObject(const SceneObject& object) {
+    return object.life_;
+}
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+    return object_->world();
+}
 
-SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)), life_(Life::create()) {}
+SceneObject::SceneObject(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), life_(Life::create()) {}
 
 SceneObject::~SceneObject() {
     for (auto& c : children_)
@@ -37,7 +50,8 @@ SceneObject::~SceneObject() {
 
 std::string SceneObject::path() const {
     std::string out = name_;
-    for (const SceneObject* p = parent_; p; p = p->parent_) out = p->name_ + "/" + out;
+    for (const SceneObject* p = parent_; p; p = p->parent_)
+        out = p->name_ + "/" + out;
     return out;
 }
 
@@ -112,12 +126,17 @@ glm::vec3 SceneObject::position() const {
 
 void SceneObject::forgetExactPositions(bool self) {
     if (self) exactPositionValid_ = false;
-    for (auto& c : children_) c->forgetExactPositions(true);
+    for (auto& c : children_)
+        c->forgetExactPositions(true);
 }
 
-glm::quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+glm::quat SceneObject::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
-glm::vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 SceneObject::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 void SceneObject::setPosition(glm::vec3 worldPosition) {
     setLocalPosition(parent_ ? parent_->inverseTransformPoint(worldPosition) : worldPosition);

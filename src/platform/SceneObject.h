@@ -94,7 +94,8 @@ public:
     /// logic that waits for "exactly on the target" relies on that.
     glm::vec3 position() const;
     glm::quat rotation() const;
-    /// World scale as the product of the scales up the chain (exact while no parent is rotated non-uniformly).
+    /// World scale as the product of the scales up the chain (exact while no parent is rotated
+    /// non-uniformly).
     glm::vec3 lossyScale() const;
     void setPosition(glm::vec3 worldPosition);
     void setRotation(glm::quat worldRotation);
@@ -160,7 +161,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    bool live_ = false;       // takes part in the lifecycle (a loaded scene's object, not a template)
+    bool live_ = false; // takes part in the lifecycle (a loaded scene's object, not a template)
     bool template_ = false;
     bool persistent_ = false; // survives scene loads
     bool destroyPending_ = false;

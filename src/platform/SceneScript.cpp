@@ -34,7 +34,11 @@ void SceneScript::invoke(std::string_view operation, float seconds) {
     world().scheduleCall(*this, *op, seconds);
 }
 
-Log& SceneScript::log() const { return world().log(); }
-Random& SceneScript::random() const { return world().random(); }
+Log& SceneScript::log() const {
+    return world().log();
+}
+Random& SceneScript::random() const {
+    return world().random();
+}
 
 } // namespace casework

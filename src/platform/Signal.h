@@ -56,8 +56,7 @@ public:
     }
     template <auto Method, class T, class X>
     bool unsubscribe(T* obj, X* extra) {
-        return remove(obj, &detail::operationKey<Method>,
-                      const_cast<void*>(static_cast<const void*>(extra)));
+        return remove(obj, &detail::operationKey<Method>, const_cast<void*>(static_cast<const void*>(extra)));
     }
     bool unsubscribe(void (*fn)(Args...)) { return remove(reinterpret_cast<void*>(fn), nullptr, nullptr); }
 
@@ -82,7 +81,8 @@ public:
     /// Number of live subscriptions.
     std::size_t size() const {
         std::size_t n = 0;
-        for (const Slot& s : slots_) n += s.removed == kNever ? 1 : 0;
+        for (const Slot& s : slots_)
+            n += s.removed == kNever ? 1 : 0;
         return n;
     }
     bool empty() const { return size() == 0; }
@@ -91,8 +91,10 @@ public:
         for (Slot& s : slots_)
             if (s.removed == kNever) s.removed = ++clock_;
         garbage_ = true;
-        if (depth_ == 0) compact();
-        else settlePending_ = true;
+        if (depth_ == 0)
+            compact();
+        else
+            settlePending_ = true;
     }
 
 private:
@@ -116,13 +118,13 @@ private:
     static void thunkWith(void* inst, void* extra, Args... args) {
         (static_cast<T*>(inst)->*Method)(static_cast<X*>(extra), args...);
     }
-    static void freeThunk(void* fn, void*, Args... args) {
-        reinterpret_cast<void (*)(Args...)>(fn)(args...);
-    }
+    static void freeThunk(void* fn, void*, Args... args) { reinterpret_cast<void (*)(Args...)>(fn)(args...); }
     template <class T>
     static LifeToken lifeFor(T* obj) {
-        if constexpr (std::is_base_of_v<Component, T>) return LifeToken(detail::lifeOf(obj));
-        else return LifeToken();
+        if constexpr (std::is_base_of_v<Component, T>)
+            return LifeToken(detail::lifeOf(obj));
+        else
+            return LifeToken();
     }
 
     void add(void* inst, const void* key, void* extra, Call call, LifeToken life) {

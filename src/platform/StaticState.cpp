@@ -10,10 +10,13 @@ std::vector<StaticState::Reset>& resets() {
 }
 } // namespace
 
-void StaticState::add(Reset reset) { resets().push_back(reset); }
+void StaticState::add(Reset reset) {
+    resets().push_back(reset);
+}
 
 void StaticState::resetAll() {
-    for (Reset r : resets()) r();
+    for (Reset r : resets())
+        r();
 }
 
 } // namespace casework

@@ -19,6 +19,6 @@ public:
 /// Registers a reset function for a class's statics (in its .cpp file, inside namespace casework).
 #define CASEWORK_STATIC_RESET(fn)                                                                            \
     namespace {                                                                                              \
-    [[maybe_unused]] const bool CASEWORK_STATIC_RESET_CONCAT(staticReset_, __LINE__) =                      \
-        (::casework::StaticState::add(fn), true);                                                            \
+    [[maybe_unused]] const bool                                                                              \
+        CASEWORK_STATIC_RESET_CONCAT(staticReset_, __LINE__) = (::casework::StaticState::add(fn), true);     \
     }

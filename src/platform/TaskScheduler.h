@@ -30,7 +30,6 @@ public:
     /// Number of live tasks.
     std::size_t size() const { return live_; }
 
-
 private:
     struct Slot {
         FrameTask::Handle handle;

@@ -66,7 +66,7 @@ struct ArgTraits<Ref<T>> {
     static Ref<T> get(const OpArg& a) { return std::get<Ref<Component>>(a).template as<T>(); }
 };
 template <class A>
-    requires std::is_base_of_v<Asset, A>
+requires std::is_base_of_v<Asset, A>
 struct ArgTraits<const A*> {
     static ArgType type() { return {ArgKind::Asset, &A::staticType()}; }
     static const A* get(const OpArg& a) { return dynamic_cast<const A*>(std::get<const Asset*>(a)); }
@@ -85,8 +85,9 @@ public:
     /// An operation without argument, callable from callback lists and delayed calls.
     template <class C>
     TypeBuilder& operation(std::string name, void (C::*method)()) {
-        info_.operations.push_back(
-            {std::move(name), {}, [method](void* target, const OpArg&) { (static_cast<T*>(target)->*method)(); }});
+        info_.operations.push_back({std::move(name), {}, [method](void* target, const OpArg&) {
+                                        (static_cast<T*>(target)->*method)();
+                                    }});
         return *this;
     }
     /// An operation with one argument.
@@ -94,9 +95,10 @@ public:
     TypeBuilder& operation(std::string name, void (C::*method)(A)) {
         using Arg = std::remove_cvref_t<A>;
         using Traits = ArgTraits<std::conditional_t<std::is_same_v<Arg, std::string_view>, std::string, Arg>>;
-        info_.operations.push_back({std::move(name), Traits::type(), [method](void* target, const OpArg& arg) {
-                                        (static_cast<T*>(target)->*method)(Traits::get(arg));
-                                    }});
+        info_.operations.push_back(
+            {std::move(name), Traits::type(), [method](void* target, const OpArg& arg) {
+                 (static_cast<T*>(target)->*method)(Traits::get(arg));
+             }});
         return *this;
     }
 
@@ -146,9 +148,10 @@ const TypeInfo& defineType(const char* name) {
 /// Registers a class declared with CASEWORK_TYPE; put it in the class's .cpp file, in the class's namespace.
 #define CASEWORK_REGISTER(Class)                                                                             \
     const ::casework::TypeInfo& Class::staticType() {                                                        \
-        static const ::casework::TypeInfo& type = ::casework::defineType<Class>(#Class);                    \
+        static const ::casework::TypeInfo& type = ::casework::defineType<Class>(#Class);                     \
         return type;                                                                                         \
     }                                                                                                        \
     namespace {                                                                                              \
-    [[maybe_unused]] const ::casework::TypeInfo& CASEWORK_CONCAT(registered_, __LINE__) = Class::staticType(); \
+    [[maybe_unused]] const ::casework::TypeInfo& CASEWORK_CONCAT(registered_,                                \
+                                                                 __LINE__) = Class::staticType();            \
     }

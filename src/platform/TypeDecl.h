@@ -22,7 +22,8 @@ struct EnumNames;
 } // namespace casework
 
 /// Declares the names of an enumeration's values, at global namespace scope after the enum's class:
-///   CASEWORK_ENUM(casework::MoveManager::Point::TypeMove, {"Move", casework::MoveManager::Point::TypeMove::Move}, ...)
+///   using Kind = casework::MoveManager::Point::TypeMove;
+///   CASEWORK_ENUM(Kind, {"Move", Kind::Move}, {"Simulate", Kind::Simulate}, ...)
 #define CASEWORK_ENUM(E, ...)                                                                                \
     template <>                                                                                              \
     struct casework::EnumNames<E> {                                                                          \
@@ -31,11 +32,11 @@ struct EnumNames;
 
 /// Declares a registered class; put it first in the class body. `BaseClass` is the registered base class
 /// (`void` for a root). Leaves the class body in `private:` access.
-#define CASEWORK_TYPE(Class, BaseClass)                                                                     \
+#define CASEWORK_TYPE(Class, BaseClass)                                                                      \
 public:                                                                                                      \
     using Base = BaseClass;                                                                                  \
     static const ::casework::TypeInfo& staticType();                                                         \
     template <class>                                                                                         \
-    friend void ::casework::detail::fillType(::casework::TypeInfo&);                                        \
+    friend void ::casework::detail::fillType(::casework::TypeInfo&);                                         \
                                                                                                              \
 private:

@@ -14,7 +14,9 @@ void UiText::describe(TypeBuilder<UiText>& t) {
     t.authored("text", &UiText::text_);
 }
 
-std::string UiText::textUtf8() const { return utf16ToUtf8(text_); }
+std::string UiText::textUtf8() const {
+    return utf16ToUtf8(text_);
+}
 
 void UiText::setText(std::u16string text) {
     if (text == text_) return;
@@ -22,6 +24,8 @@ void UiText::setText(std::u16string text) {
     if (WorldObserver* o = world().observer()) o->textChanged(*this);
 }
 
-void UiText::setText(std::string_view utf8) { setText(utf8ToUtf16(utf8)); }
+void UiText::setText(std::string_view utf8) {
+    setText(utf8ToUtf16(utf8));
+}
 
 } // namespace casework

@@ -37,7 +37,9 @@ void UiImage::describe(TypeBuilder<UiImage>& t) {
 
 void UiSlider::describe(TypeBuilder<UiSlider>& t) {
     t.summary("A value kept between a minimum and a maximum.");
-    t.authored("minValue", &UiSlider::min_).authored("maxValue", &UiSlider::max_).authored("value", &UiSlider::value_);
+    t.authored("minValue", &UiSlider::min_)
+        .authored("maxValue", &UiSlider::max_)
+        .authored("value", &UiSlider::value_);
 }
 
 void UiSlider::setMinValue(float v) {
@@ -52,7 +54,9 @@ void UiSlider::setValue(float v) {
     value_ = v;
     clampValue();
 }
-void UiSlider::clampValue() { value_ = std::clamp(value_, std::min(min_, max_), std::max(min_, max_)); }
+void UiSlider::clampValue() {
+    value_ = std::clamp(value_, std::min(min_, max_), std::max(min_, max_));
+}
 
 void UiButton::describe(TypeBuilder<UiButton>& t) {
     t.summary("A clickable widget with authored and code-added listeners.");

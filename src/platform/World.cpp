@@ -32,7 +32,8 @@ public:
                 ref.reset(copy, &copy->object());
             }
         } else if (SceneObject* o = ref.owner()) {
-            if (auto it = map.find(o); it != map.end()) ref.reset(nullptr, static_cast<SceneObject*>(it->second));
+            if (auto it = map.find(o); it != map.end())
+                ref.reset(nullptr, static_cast<SceneObject*>(it->second));
         }
     }
 };
@@ -45,12 +46,15 @@ public:
 template <class F>
 void forEachInTree(SceneObject& root, F&& f) {
     f(root);
-    for (std::size_t i = 0; i < root.childCount(); ++i) forEachInTree(*root.child(i), f);
+    for (std::size_t i = 0; i < root.childCount(); ++i)
+        forEachInTree(*root.child(i), f);
 }
 
 } // namespace
 
-World* World::current() { return g_current; }
+World* World::current() {
+    return g_current;
+}
 
 World::World(WorldSettings settings)
     : settings_(settings), random_(settings.seed), ownPrefs_(std::make_unique<MemoryPrefsStore>()),
@@ -62,7 +66,8 @@ World::World(WorldSettings settings)
 World::~World() {
     pendingLoad_.reset(); // a world that goes away loads nothing more
     unloadScene();
-    for (auto roots = persistentRoots_; auto& r : roots) finalize(*r);
+    for (auto roots = persistentRoots_; auto& r : roots)
+        finalize(*r);
     endOfFrame();
     persistentRoots_.clear();
     // The run is over: statics let go of what they kept (the carried item, the singletons) while the
@@ -71,7 +76,9 @@ World::~World() {
     if (g_current == this) g_current = nullptr;
 }
 
-void World::setPrefs(PrefsStore* store) { prefs_ = store ? store : ownPrefs_.get(); }
+void World::setPrefs(PrefsStore* store) {
+    prefs_ = store ? store : ownPrefs_.get();
+}
 
 // Frame loop -----------------------------------------------------------------------------------------------
 
@@ -88,7 +95,8 @@ void World::frame(float realDeltaTime) {
     accumulator_ = steps.accumulator;
     inFixedStep_ = true;
     deltaTime_ = settings_.fixedDeltaTime;
-    for (int i = 0; i < steps.steps; ++i) runFixedStep();
+    for (int i = 0; i < steps.steps; ++i)
+        runFixedStep();
     inFixedStep_ = false;
     deltaTime_ = scaled;
 
@@ -102,7 +110,8 @@ void World::frame(float realDeltaTime) {
 
 template <class F>
 void World::walkScripts(std::vector<SceneScript*>& list, bool& dirty, F&& call) {
-    if (dirty) compact(list, dirty, &list == &frameList_ ? &SceneScript::frameSlot_ : &SceneScript::fixedSlot_);
+    if (dirty)
+        compact(list, dirty, &list == &frameList_ ? &SceneScript::frameSlot_ : &SceneScript::fixedSlot_);
     // Scripts enabled during the walk are appended beyond `count`; disabled ones leave a null slot.
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i)
@@ -151,7 +160,9 @@ void World::dispatchInput() {
     clicksInFlight_.clear();
 }
 
-void World::queueClick(UiButton& button) { pendingClicks_.push_back(Ref<UiButton>(&button)); }
+void World::queueClick(UiButton& button) {
+    pendingClicks_.push_back(Ref<UiButton>(&button));
+}
 
 void World::runDelayedCalls() {
     // Calls scheduled while these run wait for a later frame, even with a zero delay.
@@ -160,7 +171,8 @@ void World::runDelayedCalls() {
         auto due = delayedCalls_.end();
         for (auto it = delayedCalls_.begin(); it != delayedCalls_.end(); ++it) {
             if (it->order > last || it->due > time_) continue;
-            if (due == delayedCalls_.end() || it->due < due->due || (it->due == due->due && it->order < due->order))
+            if (due == delayedCalls_.end() || it->due < due->due ||
+                (it->due == due->due && it->order < due->order))
                 due = it;
         }
         if (due == delayedCalls_.end()) return;
@@ -175,7 +187,8 @@ void World::endOfFrame() {
     std::vector<Ref<SceneObject>> batch;
     while (!pendingDestroy_.empty()) {
         batch.swap(pendingDestroy_);
-        for (Ref<SceneObject>& r : batch) finalize(*r);
+        for (Ref<SceneObject>& r : batch)
+            finalize(*r);
         batch.clear();
     }
     if (!pendingLoad_) return;
@@ -208,7 +221,8 @@ void World::refreshActivity(SceneObject& o) {
     }
     std::vector<SceneObject*> children;
     children.reserve(o.children_.size());
-    for (auto& c : o.children_) children.push_back(c.get());
+    for (auto& c : o.children_)
+        children.push_back(c.get());
     for (SceneObject* c : children)
         if (c->parent_ == &o) refreshActivity(*c);
 }
@@ -216,8 +230,10 @@ void World::refreshActivity(SceneObject& o) {
 void World::refreshScript(SceneScript& s) {
     const SceneObject& o = s.object();
     const bool want = s.enabled_ && s.created_ && !s.destroyed_ && o.live_ && o.activeInHierarchy_;
-    if (want && !s.live_) enableScript(s);
-    else if (!want && s.live_) disableScript(s);
+    if (want && !s.live_)
+        enableScript(s);
+    else if (!want && s.live_)
+        disableScript(s);
 }
 
 void World::createScript(SceneScript& s) {
@@ -298,7 +314,8 @@ void World::finalize(SceneObject& root) {
             auto* s = dynamic_cast<SceneScript*>(c.get());
             if (!s) continue;
             std::erase_if(delayedCalls_, [s](const DelayedCall& d) { return d.script == s; });
-            if (s->startSlot_ >= 0) std::replace(startList_.begin(), startList_.end(), s, static_cast<SceneScript*>(nullptr));
+            if (s->startSlot_ >= 0)
+                std::replace(startList_.begin(), startList_.end(), s, static_cast<SceneScript*>(nullptr));
             s->startSlot_ = -1;
         }
         o.lastPath_ = o.path(); // still attached here: the full path
@@ -326,7 +343,9 @@ void World::releaseReferences(SceneObject& o) {
 
 // Objects ------------------------------------------------------------------------------------------------
 
-SceneObject& World::newObject(std::string name) { return *new SceneObject(*this, std::move(name)); }
+SceneObject& World::newObject(std::string name) {
+    return *new SceneObject(*this, std::move(name));
+}
 
 std::vector<Ref<SceneObject>>& World::rootList(const SceneObject& o) {
     if (o.template_) return templateRoots_;
@@ -373,7 +392,8 @@ SceneObject* cloneTree(World& world, const SceneObject& src, SceneObject* parent
         c->type().copyAuthored(added, c.get());
         map[c.get()] = added;
     }
-    for (std::size_t i = 0; i < src.childCount(); ++i) cloneTree(world, *src.child(i), &copy, map, create);
+    for (std::size_t i = 0; i < src.childCount(); ++i)
+        cloneTree(world, *src.child(i), &copy, map, create);
     copy.setActive(src.activeSelf());
     return &copy;
 }
@@ -393,7 +413,8 @@ SceneObject& World::instantiate(const SceneObject& source, SceneObject* parent) 
     SceneObject* copy = cloneTree(*this, source, nullptr, remap.map, create);
     building_ = wasBuilding;
     forEachInTree(*copy, [&remap](SceneObject& o) {
-        for (auto& c : o.components()) c->type().visitRefs(c.get(), remap);
+        for (auto& c : o.components())
+            c->type().visitRefs(c.get(), remap);
     });
     if (parent) {
         copy->setParent(parent, false);
@@ -425,7 +446,8 @@ void World::destroy(SceneObject& object) {
 
 void World::keepAcrossLoads(SceneObject& object) {
     SceneObject* root = &object;
-    while (root->parent_) root = root->parent_;
+    while (root->parent_)
+        root = root->parent_;
     if (root->persistent_ || root->template_) return;
     Ref<SceneObject> keep(root);
     sceneRoots_.erase(std::remove(sceneRoots_.begin(), sceneRoots_.end(), keep), sceneRoots_.end());
@@ -435,8 +457,10 @@ void World::keepAcrossLoads(SceneObject& object) {
 
 std::vector<SceneObject*> World::roots() const {
     std::vector<SceneObject*> out;
-    for (auto& r : persistentRoots_) out.push_back(r.get());
-    for (auto& r : sceneRoots_) out.push_back(r.get());
+    for (auto& r : persistentRoots_)
+        out.push_back(r.get());
+    for (auto& r : sceneRoots_)
+        out.push_back(r.get());
     return out;
 }
 
@@ -471,7 +495,8 @@ SceneObject* World::findByPath(std::string_view path) const {
         if (!found) return nullptr;
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         level.clear();
-        for (auto& c : found->children()) level.push_back(c.get());
+        for (auto& c : found->children())
+            level.push_back(c.get());
     }
     return found;
 }
@@ -496,22 +521,28 @@ void World::loadScene(std::string_view name) {
 
 void World::loadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(sceneNames_.size())) {
-        log_.error(fmt::format("Scene with build index {} cannot be loaded: the game has {} scenes (indexes 0 to {})",
-                               buildIndex, sceneNames_.size(), static_cast<int>(sceneNames_.size()) - 1));
+        log_.error(fmt::format(
+            "Scene with build index {} cannot be loaded: the game has {} scenes (indexes 0 to {})",
+            buildIndex, sceneNames_.size(), static_cast<int>(sceneNames_.size()) - 1));
         return;
     }
     pendingLoad_ = buildIndex;
 }
 
-bool World::loadSceneNow(int buildIndex, std::string& error) { return performLoad(buildIndex, error); }
+bool World::loadSceneNow(int buildIndex, std::string& error) {
+    return performLoad(buildIndex, error);
+}
 
 void World::unloadScene() {
-    for (auto roots = sceneRoots_; auto& r : roots) finalize(*r);
-    for (auto roots = templateRoots_; auto& r : roots) finalize(*r);
+    for (auto roots = sceneRoots_; auto& r : roots)
+        finalize(*r);
+    for (auto roots = templateRoots_; auto& r : roots)
+        finalize(*r);
     std::vector<Ref<SceneObject>> batch;
     while (!pendingDestroy_.empty()) {
         batch.swap(pendingDestroy_);
-        for (Ref<SceneObject>& r : batch) finalize(*r);
+        for (Ref<SceneObject>& r : batch)
+            finalize(*r);
         batch.clear();
     }
 }

@@ -58,10 +58,10 @@ class UiButton;
 class WorldObserver;
 
 struct WorldSettings {
-    float fixedDeltaTime = 0.02f;   ///< seconds per fixed step (default 0.02)
-    int maxFixedStepsPerFrame = 8;  ///< cap of fixed steps in one frame
+    float fixedDeltaTime = 0.02f;      ///< seconds per fixed step (default 0.02)
+    int maxFixedStepsPerFrame = 8;     ///< cap of fixed steps in one frame
     glm::ivec2 screenSize{1080, 1920}; ///< pixels, width x height
-    std::uint64_t seed = 1;         ///< seed of the random source
+    std::uint64_t seed = 1;            ///< seed of the random source
 };
 
 struct Ray {
@@ -183,7 +183,8 @@ public:
 
     // Physics and cameras -----------------------------------------------------------------------------------
     /// First hit of a ray against the enabled colliders of active objects on `layers`, or none.
-    std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
+    std::optional<RaycastHit> raycast(const Ray& ray,
+                                      float maxDistance = std::numeric_limits<float>::infinity(),
                                       std::uint32_t layers = kDefaultRaycastLayers) const;
     /// The main camera: the first active camera on an object tagged "MainCamera", else the first camera.
     Camera* mainCamera() const;

@@ -24,7 +24,8 @@ public:
     /// A button click was dispatched (`accepted` false: its object was inactive or destroyed).
     virtual void buttonClicked(const SceneObject& /*button*/, bool /*accepted*/) {}
     /// A delayed call was scheduled (`due` in game time) or ran.
-    virtual void delayedCall(const SceneScript& /*script*/, std::string_view /*operation*/, double /*due*/, bool /*ran*/) {}
+    virtual void delayedCall(const SceneScript& /*script*/, std::string_view /*operation*/, double /*due*/,
+                             bool /*ran*/) {}
     /// A script's own trace line (for example the scenario runner's moves between entries).
     virtual void trace(const SceneScript& /*script*/, std::string_view /*text*/) {}
 };

@@ -116,8 +116,12 @@ void StatisticsEventSystem::onCreate() {
 namespace {
 // Values are unbounded 32-bit integers: an addition past the range wraps around (two's complement) instead
 // of being undefined behaviour.
-int wrapAdd(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
-int wrapSub(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); }
+int wrapAdd(int a, int b) {
+    return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+int wrapSub(int a, int b) {
+    return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
 } // namespace
 
 void StatisticsEventSystem::AddLoveScale(int value) {

@@ -16,14 +16,16 @@ void Item::describe(TypeBuilder<Item>& t) {
 std::vector<SceneObject*> Item::GetChilds(const std::vector<SceneObject*>& parents) {
     std::vector<SceneObject*> children;
     for (SceneObject* p : parents)
-        for (const auto& c : p->children()) children.push_back(c.get());
+        for (const auto& c : p->children())
+            children.push_back(c.get());
     return children;
 }
 
 void Item::SetLayer(int index) {
     // Level by level: the list is replaced by the next level down until a level is empty.
     for (std::vector<SceneObject*> level = GetChilds({&object()}); !level.empty(); level = GetChilds(level))
-        for (SceneObject* node : level) node->setLayer(index);
+        for (SceneObject* node : level)
+            node->setLayer(index);
 }
 
 } // namespace casework

@@ -14,7 +14,9 @@ struct BadGame {
     std::vector<std::string> errors; ///< every message, in the order found
 };
 // Names the case in test listings (instead of a dump of its bytes, which differs from run to run).
-void PrintTo(const BadGame& g, std::ostream* out) { *out << g.what; }
+void PrintTo(const BadGame& g, std::ostream* out) {
+    *out << g.what;
+}
 
 // One object "P" (id "p") with a probe; `probe` is spliced into its component.
 std::string probeScene(const std::string& probe, const std::string& more = "") {

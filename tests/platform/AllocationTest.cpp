@@ -20,10 +20,12 @@ public:
     int sum = 0;
     void Add(int v) { sum += v; }
     FrameTask everyStep() {
-        for (;;) co_await waitForFixedStep();
+        for (;;)
+            co_await waitForFixedStep();
     }
     FrameTask everyTenthSecond() {
-        for (;;) co_await waitRealSeconds(0.1f);
+        for (;;)
+            co_await waitRealSeconds(0.1f);
     }
     static void describe(TypeBuilder<Pulsing>&) {}
 
@@ -41,9 +43,11 @@ TEST(Allocation, SteadyStateFramesAllocateNothing) {
         p->startTask(p->everyStep());
         p->startTask(p->everyTenthSecond());
     }
-    for (int i = 0; i < 20; ++i) world.frame(0.02f); // warm up: starts, queue capacities
+    for (int i = 0; i < 20; ++i)
+        world.frame(0.02f); // warm up: starts, queue capacities
     const auto before = allocationCount();
-    for (int i = 0; i < 200; ++i) world.frame(0.02f);
+    for (int i = 0; i < 200; ++i)
+        world.frame(0.02f);
     EXPECT_EQ(allocationCount() - before, 0u);
 }
 

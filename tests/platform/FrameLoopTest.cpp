@@ -27,8 +27,8 @@ struct StepCase {
 
 TEST(FixedStepClock, TakesWholeStepsAndDropsTheSurplusAtTheCap) {
     const StepCase cases[] = {
-        {0.0, 0.02, 0.02, 8, 1, 0.0},   {0.0, 0.01, 0.02, 8, 0, 0.01}, {0.01, 0.01, 0.02, 8, 1, 0.0},
-        {0.0, 0.05, 0.02, 8, 2, 0.01},  {0.0, 1.0, 0.02, 8, 8, 0.0},   {0.0, 0.0, 0.02, 8, 0, 0.0},
+        {0.0, 0.02, 0.02, 8, 1, 0.0},  {0.0, 0.01, 0.02, 8, 0, 0.01}, {0.01, 0.01, 0.02, 8, 1, 0.0},
+        {0.0, 0.05, 0.02, 8, 2, 0.01}, {0.0, 1.0, 0.02, 8, 8, 0.0},   {0.0, 0.0, 0.02, 8, 0, 0.0},
         {0.0, 0.02, 0.0, 8, 0, 0.02},
     };
     for (const StepCase& c : cases) {
@@ -93,7 +93,8 @@ TEST(FrameLoop, RealTimeWaitOfSecondsResumesOnceThatMuchRealTimeHasPassed) {
     World world;
     auto& t = *world.createObject("T").add<Ticker>();
     t.startTask(t.realWaits(0.05f, 1)); // started at real time 0
-    for (int i = 0; i < 4; ++i) world.frame(0.02f);
+    for (int i = 0; i < 4; ++i)
+        world.frame(0.02f);
     std::vector<std::string> task;
     std::copy_if(t.seen.begin(), t.seen.end(), std::back_inserter(task), [](auto& s) { return s[0] != 's'; });
     EXPECT_THAT(task, ElementsAreArray({"task@0", "done@3"})); // 0.06 >= 0.05 at frame 3
@@ -106,8 +107,9 @@ TEST(FrameLoop, FixedStepTaskResumesAfterEachFixedStepWithTheStepsDuration) {
     t.seen.clear();
     t.startTask(t.fixedWaits(3));
     world.frame(0.04f);
-    EXPECT_THAT(t.seen, ElementsAreArray({"fixed-task dt=0.020000", "step dt=0.020000", "fixed-task dt=0.020000",
-                                          "step dt=0.020000", "fixed-task dt=0.020000"}));
+    EXPECT_THAT(t.seen,
+                ElementsAreArray({"fixed-task dt=0.020000", "step dt=0.020000", "fixed-task dt=0.020000",
+                                  "step dt=0.020000", "fixed-task dt=0.020000"}));
 }
 
 TEST(FrameLoop, TasksStopWhenTheObjectIsDeactivatedButNotWhenOnlyTheScriptIsDisabled) {
@@ -132,7 +134,8 @@ TEST(FrameLoop, DelayedCallsRunByNameOnGameTimeAndUnknownNamesAreReported) {
     auto& t = *world.createObject("T").add<Ticker>();
     t.invoke("Note", 0.05f);
     t.invoke("Nope", 1.0f);
-    for (int i = 0; i < 4; ++i) world.frame(0.02f);
+    for (int i = 0; i < 4; ++i)
+        world.frame(0.02f);
     EXPECT_THAT(t.seen, ::testing::Contains("delayed@3"));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_THAT(log.lines[0], ::testing::HasSubstr("\"Nope\""));
@@ -147,8 +150,8 @@ TEST(FrameLoop, PhasesRunInTheDocumentedOrder) {
     world.queueClick(button);
     r.onStartHook = [&](Recorder& self) { self.invoke("Poke", 0.0f); };
     world.frame(0.02f);
-    EXPECT_THAT(journal(), ElementsAreArray({"R.onCreate", "R.onEnable", "R.onStart", "R.onFixedStep", "click",
-                                             "R.onFrame", "R.Poke"}));
+    EXPECT_THAT(journal(), ElementsAreArray({"R.onCreate", "R.onEnable", "R.onStart", "R.onFixedStep",
+                                             "click", "R.onFrame", "R.Poke"}));
 }
 
 TEST(Copies, DeepCopyRemapsInsideReferencesAndKeepsOutsideOnes) {
@@ -167,7 +170,8 @@ TEST(Copies, DeepCopyRemapsInsideReferencesAndKeepsOutsideOnes) {
     SceneObject& parent = world.createObject("Parent");
     parent.setLocalPosition({10, 0, 0});
     SceneObject& copy = world.instantiate(tmpl, &parent);
-    EXPECT_THAT(journal(), ElementsAreArray({"Card.onCreate", "Card.onEnable", "Face.onCreate", "Face.onEnable"}));
+    EXPECT_THAT(journal(),
+                ElementsAreArray({"Card.onCreate", "Card.onEnable", "Face.onCreate", "Face.onEnable"}));
     auto* copyRec = copy.get<Recorder>();
     EXPECT_EQ(copyRec->value, 7);
     EXPECT_EQ(copyRec->target.get(), copy.child(0)); // pointed inside: now the copy's own child
@@ -205,9 +209,10 @@ TEST(Scenes, LoadReplacesTheSceneAtTheEndOfTheFrameAndKeepsPersistentObjects) {
     EXPECT_EQ(world.activeSceneIndex(), 1);
     EXPECT_NE(world.findByPath("Keeper"), nullptr);
     EXPECT_EQ(world.findByPath("BootThing"), nullptr);
-    EXPECT_THAT(journal(), ElementsAreArray({"BootThing.onCreate", "BootThing.onEnable", "BootThing.onStart",
-                                             "BootThing.onFixedStep", "BootThing.onFrame", "BootThing.onDisable",
-                                             "BootThing.onDestroy", "LevelThing.onCreate", "LevelThing.onEnable"}));
+    EXPECT_THAT(journal(),
+                ElementsAreArray({"BootThing.onCreate", "BootThing.onEnable", "BootThing.onStart",
+                                  "BootThing.onFixedStep", "BootThing.onFrame", "BootThing.onDisable",
+                                  "BootThing.onDestroy", "LevelThing.onCreate", "LevelThing.onEnable"}));
 }
 
 TEST(Scenes, UnknownSceneIsAnErrorLineAndTheGameStaysWhereItIs) {
@@ -248,7 +253,7 @@ TEST(Objects, AWorldPositionSetOnAChildReadsBackExactlyUntilSomethingMovesIt) {
     SceneObject& c = world.createObject("C", &p);
     const glm::vec3 target{1.1f, 0.0f, 5.3f};
     c.setPosition(target);
-    EXPECT_EQ(c.position(), target); // bit for bit, though stored relative to the turned parent
+    EXPECT_EQ(c.position(), target);        // bit for bit, though stored relative to the turned parent
     c.setRotation(math::euler({0, 90, 0})); // turning itself does not move it
     EXPECT_EQ(c.position(), target);
     p.setLocalPosition({0.3f, 2.7f, -2.9f}); // the parent moves: the child moves with it

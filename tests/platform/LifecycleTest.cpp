@@ -61,7 +61,8 @@ TEST_F(LifecycleTest, DisabledScriptIsCreatedButNotEnabled) {
     EXPECT_THAT(journal(), ElementsAre("A.onCreate"));
     r->setEnabled(true);
     world.frame(0.02f);
-    EXPECT_THAT(journal(), ElementsAre("A.onCreate", "A.onEnable", "A.onStart", "A.onFixedStep", "A.onFrame"));
+    EXPECT_THAT(journal(),
+                ElementsAre("A.onCreate", "A.onEnable", "A.onStart", "A.onFixedStep", "A.onFrame"));
 }
 
 TEST_F(LifecycleTest, DestructionTakesEffectAtEndOfFrameAndDisablesFirst) {

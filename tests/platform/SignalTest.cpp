@@ -1,6 +1,6 @@
 // Signal: subscription identity, most-recent unsubscription and what a raise sees of changes made during it.
-#include "platform/SceneObject.h"
 #include "platform/Signal.h"
+#include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "support/Recorder.h"
 
@@ -39,7 +39,8 @@ TEST(Signal, RaiseWithoutSubscribersDoesNothingAndSameHandlerMayBeSubscribedTwic
     EXPECT_THAT(calls, ElementsAreArray({"a2", "a2"}));
     EXPECT_TRUE(s.unsubscribe<&Handler::Run>(&a));
     EXPECT_EQ(s.size(), 1u);
-    EXPECT_FALSE(s.unsubscribe<&Handler::Other>(&a)); // another operation of the same instance is another handler
+    EXPECT_FALSE(
+        s.unsubscribe<&Handler::Other>(&a)); // another operation of the same instance is another handler
 }
 
 TEST(Signal, UnsubscribeRemovesTheMostRecentMatchingSubscription) {
@@ -61,7 +62,9 @@ struct DuringRaiseCase {
     std::vector<std::string> firstRaise;
     std::vector<std::string> secondRaise;
 };
-void PrintTo(const DuringRaiseCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const DuringRaiseCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class SignalDuringRaise : public ::testing::TestWithParam<DuringRaiseCase> {};
 
@@ -80,45 +83,46 @@ TEST_P(SignalDuringRaise, SeesTheSubscriptionsAsTheyWereWhenItBegan) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SignalDuringRaise,
-    ::testing::Values(
-        DuringRaiseCase{"a handler removes itself",
-                        [](Signal<int>& s, Handler& a, Handler& b, Handler&) {
-                            a.during = [&s](Handler& self) { s.unsubscribe<&Handler::Run>(&self); };
-                            s.subscribe<&Handler::Run>(&a);
-                            s.subscribe<&Handler::Run>(&b);
-                        },
-                        {"a1", "b1"},
-                        {"b2"}},
-        DuringRaiseCase{"a handler removes a later one, which is still called by this raise",
-                        [](Signal<int>& s, Handler& a, Handler& b, Handler&) {
-                            a.during = [&s, &b](Handler&) { s.unsubscribe<&Handler::Run>(&b); };
-                            s.subscribe<&Handler::Run>(&a);
-                            s.subscribe<&Handler::Run>(&b);
-                        },
-                        {"a1", "b1"},
-                        {"a2"}},
-        DuringRaiseCase{"a handler adds another, which only the next raise calls",
-                        [](Signal<int>& s, Handler& a, Handler&, Handler& c) {
-                            a.during = [&s, &c](Handler& self) {
-                                s.subscribe<&Handler::Run>(&c);
-                                self.during = nullptr;
-                            };
-                            s.subscribe<&Handler::Run>(&a);
-                        },
-                        {"a1"},
-                        {"a2", "c2"}},
-        DuringRaiseCase{"a nested raise calls what was added before it began",
-                        [](Signal<int>& s, Handler& a, Handler& b, Handler& c) {
-                            a.during = [&s, &c](Handler& self) {
-                                self.during = nullptr;
-                                s.subscribe<&Handler::Run>(&c);
-                                s.raise(9);
-                            };
-                            s.subscribe<&Handler::Run>(&a);
-                            s.subscribe<&Handler::Run>(&b);
-                        },
-                        {"a1", "a9", "b9", "c9", "b1"},
-                        {"a2", "b2", "c2"}}));
+    ::testing::Values(DuringRaiseCase{"a handler removes itself",
+                                      [](Signal<int>& s, Handler& a, Handler& b, Handler&) {
+                                          a.during = [&s](Handler& self) {
+                                              s.unsubscribe<&Handler::Run>(&self);
+                                          };
+                                          s.subscribe<&Handler::Run>(&a);
+                                          s.subscribe<&Handler::Run>(&b);
+                                      },
+                                      {"a1", "b1"},
+                                      {"b2"}},
+                      DuringRaiseCase{"a handler removes a later one, which is still called by this raise",
+                                      [](Signal<int>& s, Handler& a, Handler& b, Handler&) {
+                                          a.during = [&s, &b](Handler&) { s.unsubscribe<&Handler::Run>(&b); };
+                                          s.subscribe<&Handler::Run>(&a);
+                                          s.subscribe<&Handler::Run>(&b);
+                                      },
+                                      {"a1", "b1"},
+                                      {"a2"}},
+                      DuringRaiseCase{"a handler adds another, which only the next raise calls",
+                                      [](Signal<int>& s, Handler& a, Handler&, Handler& c) {
+                                          a.during = [&s, &c](Handler& self) {
+                                              s.subscribe<&Handler::Run>(&c);
+                                              self.during = nullptr;
+                                          };
+                                          s.subscribe<&Handler::Run>(&a);
+                                      },
+                                      {"a1"},
+                                      {"a2", "c2"}},
+                      DuringRaiseCase{"a nested raise calls what was added before it began",
+                                      [](Signal<int>& s, Handler& a, Handler& b, Handler& c) {
+                                          a.during = [&s, &c](Handler& self) {
+                                              self.during = nullptr;
+                                              s.subscribe<&Handler::Run>(&c);
+                                              s.raise(9);
+                                          };
+                                          s.subscribe<&Handler::Run>(&a);
+                                          s.subscribe<&Handler::Run>(&b);
+                                      },
+                                      {"a1", "a9", "b9", "c9", "b1"},
+                                      {"a2", "b2", "c2"}}));
 
 TEST(Signal, HandlerThatDestroysItsOwnTargetIsStillCalledUntilTheDestructionTakesEffect) {
     World world;
@@ -136,9 +140,9 @@ TEST(Signal, HandlerThatDestroysItsOwnTargetIsStillCalledUntilTheDestructionTake
     };
     world.frame(0.02f);
     s.raise(); // now gone: its subscription is skipped, the other one runs
-    EXPECT_THAT(test::journal(), ElementsAreArray({"T.onStart", "O.onStart", "T.onFixedStep", "O.onFixedStep",
-                                                   "T.onFrame", "T.Poke", "O.Poke", "O.onFrame", "T.onDisable",
-                                                   "T.onDestroy", "O.Poke"}));
+    EXPECT_THAT(test::journal(),
+                ElementsAreArray({"T.onStart", "O.onStart", "T.onFixedStep", "O.onFixedStep", "T.onFrame",
+                                  "T.Poke", "O.Poke", "O.onFrame", "T.onDisable", "T.onDestroy", "O.Poke"}));
 }
 
 } // namespace

@@ -102,7 +102,9 @@ struct CountdownCase {
     float delay;
     int step; ///< fixed steps after the end until the next entry starts
 };
-void PrintTo(const CountdownCase& c, std::ostream* out) { *out << "delay " << c.delay; }
+void PrintTo(const CountdownCase& c, std::ostream* out) {
+    *out << "delay " << c.delay;
+}
 
 class CountdownTest : public RunnerTest, public ::testing::WithParamInterface<CountdownCase> {};
 
@@ -213,7 +215,9 @@ struct NextIdCase {
     bool emptyIdEntry; ///< the scenario has an entry whose id is ""
     bool reached;      ///< that entry starts
 };
-void PrintTo(const NextIdCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const NextIdCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NextIdTest : public RunnerTest, public ::testing::WithParamInterface<NextIdCase> {};
 

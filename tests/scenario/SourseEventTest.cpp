@@ -59,7 +59,9 @@ struct ClipCase {
     std::optional<float> length; ///< none: no clip at all
     int frame;                   ///< frames after SetAudioClip until the end
 };
-void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ClipCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SourseEventTest : public SourseEventFixture, public ::testing::TestWithParam<ClipCase> {};
 

@@ -41,7 +41,9 @@ struct TimerCase {
     float timeWait;
     int step; ///< max(1, ceil(timeWait / 0.25))
 };
-void PrintTo(const TimerCase& c, std::ostream* out) { *out << "wait " << c.timeWait; }
+void PrintTo(const TimerCase& c, std::ostream* out) {
+    *out << "wait " << c.timeWait;
+}
 
 class TimerTest : public TimerFixture, public ::testing::TestWithParam<TimerCase> {
 protected:

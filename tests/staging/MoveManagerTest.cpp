@@ -228,9 +228,9 @@ TEST_F(MoveManagerTest, SetPathFromAnIntermediateWaypointStillAdvancesButNeverPa
         glm::vec3 at;
     };
     const Case cases[] = {
-        {"short", {"a", "s", "end"}, {0, 0, 1}},      // one point: the index stays on it
-        {"long", {"a", "y", "end"}, {0, 0, 3}},       // walked from its second waypoint
-        {"walk", {"a", "b", "end"}, {2, 0, 0}},       // the same path again: goes on, no endless repeat
+        {"short", {"a", "s", "end"}, {0, 0, 1}}, // one point: the index stays on it
+        {"long", {"a", "y", "end"}, {0, 0, 3}},  // walked from its second waypoint
+        {"walk", {"a", "b", "end"}, {2, 0, 0}},  // the same path again: goes on, no endless repeat
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.next);

@@ -26,13 +26,27 @@ void note(Recorder& r, const char* what, const std::function<void(Recorder&)>& h
 }
 } // namespace
 
-void Recorder::onCreate() { note(*this, "onCreate", onCreateHook); }
-void Recorder::onEnable() { note(*this, "onEnable", onEnableHook); }
-void Recorder::onDisable() { note(*this, "onDisable", onDisableHook); }
-void Recorder::onStart() { note(*this, "onStart", onStartHook); }
-void Recorder::onFrame() { note(*this, "onFrame", onFrameHook); }
-void Recorder::onFixedStep() { note(*this, "onFixedStep", onFixedHook); }
-void Recorder::onDestroy() { note(*this, "onDestroy", nullptr); }
+void Recorder::onCreate() {
+    note(*this, "onCreate", onCreateHook);
+}
+void Recorder::onEnable() {
+    note(*this, "onEnable", onEnableHook);
+}
+void Recorder::onDisable() {
+    note(*this, "onDisable", onDisableHook);
+}
+void Recorder::onStart() {
+    note(*this, "onStart", onStartHook);
+}
+void Recorder::onFrame() {
+    note(*this, "onFrame", onFrameHook);
+}
+void Recorder::onFixedStep() {
+    note(*this, "onFixedStep", onFixedHook);
+}
+void Recorder::onDestroy() {
+    note(*this, "onDestroy", nullptr);
+}
 
 LogCapture::LogCapture(Log& log) : log_(log), logAlive_(log.lifetime()) {
     id_ = log_.addSink([this](LogLevel level, std::string_view text) {

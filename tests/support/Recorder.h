@@ -20,8 +20,9 @@ class Recorder : public SceneScript {
     CASEWORK_TYPE(Recorder, SceneScript)
 
 public:
-    std::function<void(Recorder&)> onCreateHook, onEnableHook, onStartHook, onFrameHook, onFixedHook, onDisableHook;
-    int value = 0;  ///< an authored field for copy and loader tests
+    std::function<void(Recorder&)> onCreateHook, onEnableHook, onStartHook, onFrameHook, onFixedHook,
+        onDisableHook;
+    int value = 0;           ///< an authored field for copy and loader tests
     Ref<SceneObject> target; ///< an authored reference for copy tests
     void Poke() { journal().push_back(object().name() + ".Poke"); }
     void PokeWith(int v) { journal().push_back(object().name() + ".PokeWith " + std::to_string(v)); }
