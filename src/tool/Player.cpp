@@ -2,6 +2,7 @@
 
 #include "loader/Game.h"
 #include "loader/StateDump.h"
+#include "platform/FingerTracker.h"
 #include "platform/HostSetup.h"
 #include "platform/MemoryPrefsStore.h"
 #include "platform/SceneObject.h"
@@ -61,45 +62,17 @@ std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code) {
     return game;
 }
 
-// The fingers of the timeline and the phases they show the game frame by frame.
-class Fingers {
-public:
-    std::string apply(const TimelineEntry& e) {
-        const std::string& phase = e.words[1];
-        const int id = std::stoi(e.words[2]);
-        Touch* t = find(id);
-        glm::vec2 pos = t ? t->position : glm::vec2(0.0f);
-        if (e.words.size() == 5) pos = {std::stof(e.words[3]), std::stof(e.words[4])};
-        if (phase == "down") {
-            if (t) return fmt::format("finger {} is already down", id);
-            touches_.push_back({id, TouchPhase::Began, pos});
-            return {};
-        }
-        if (!t) return fmt::format("finger {} is not down", id);
-        t->position = pos;
-        if (phase == "move" && t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
-        if (phase == "up") t->phase = TouchPhase::Ended;
-        if (phase == "cancel") t->phase = TouchPhase::Canceled;
-        return {};
-    }
-    /// Fingers lifted last frame are gone; the others rest until moved.
-    void afterFrame() {
-        std::erase_if(touches_, [](const Touch& t) {
-            return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-        });
-        for (Touch& t : touches_)
-            t.phase = TouchPhase::Stationary;
-    }
-    const std::vector<Touch>& touches() const { return touches_; }
-
-private:
-    Touch* find(int id) {
-        for (Touch& t : touches_)
-            if (t.fingerId == id) return &t;
-        return nullptr;
-    }
-    std::vector<Touch> touches_;
-};
+// A timeline "touch" action: "touch down|move|up|cancel FINGER [X Y]".
+std::string touchAction(FingerTracker& fingers, const TimelineEntry& e) {
+    const std::string& phase = e.words[1];
+    const int id = std::stoi(e.words[2]);
+    std::optional<glm::vec2> pos;
+    if (e.words.size() == 5) pos = glm::vec2(std::stof(e.words[3]), std::stof(e.words[4]));
+    if (phase == "down") return fingers.down(id, pos.value_or(glm::vec2(0.0f)));
+    if (phase == "move") return fingers.move(id, pos);
+    if (phase == "up") return fingers.up(id, pos);
+    return fingers.cancel(id, pos);
+}
 
 // "PATH [subtree]" or "statics": the records go into the transcript; returns a message when it cannot.
 std::string dump(World& world, Transcript& transcript, std::string what) {
@@ -121,10 +94,10 @@ std::string dump(World& world, Transcript& transcript, std::string what) {
 }
 
 // Runs a built-in or registered action; returns a message for the transcript when it could not.
-std::string runAction(World& world, Fingers& fingers, Transcript& transcript, const TimelineEntry& e) {
+std::string runAction(World& world, FingerTracker& fingers, Transcript& transcript, const TimelineEntry& e) {
     const std::string& verb = e.words[0];
     if (verb == "dump") return dump(world, transcript, e.rest);
-    if (verb == "touch") return fingers.apply(e);
+    if (verb == "touch") return touchAction(fingers, e);
     if (verb == "timescale") {
         world.setTimeScale(std::stof(e.words[1]));
         return {};
@@ -254,7 +227,7 @@ int play(const PlayOptions& opt) {
         frameLimit = std::min(frameLimit, static_cast<std::uint64_t>(std::floor(*opt.seconds / dt + 1e-9)));
     if (!limited) frameLimit = static_cast<std::uint64_t>(std::floor(opt.maxSeconds / dt + 1e-9));
 
-    Fingers fingers;
+    FingerTracker fingers;
     const auto& entries = timeline.entries();
     std::size_t next = 0;
     double lastActivity = 0.0;
