@@ -25,7 +25,7 @@ public:
     static void describe(TypeBuilder<AudioPlayer>& t);
 
 private:
-    bool playing_ = false;
+    mutable bool playing_ = false; // cleared by the first isPlaying() that finds the clip over
     double startedAt_ = 0.0;
 };
 

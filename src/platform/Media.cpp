@@ -60,7 +60,8 @@ void AudioPlayer::play() {
 }
 
 bool AudioPlayer::isPlaying() const {
-    return playing_ && (loop || elapsed() < clip->length);
+    if (playing_ && !loop && elapsed() >= clip->length) playing_ = false; // the inspector shows it too
+    return playing_;
 }
 
 double AudioPlayer::elapsed() const {
