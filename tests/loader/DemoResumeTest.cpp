@@ -1,6 +1,8 @@
 // The demo game played through the built `casework` tool across two runs that share one progress store:
 // the first run plays the walkthrough to the Bonus scene, the second resumes there with the progress of
 // the first (counters, affection) and goes on along the Bonus scene's route.
+#include "support/ToolFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,23 +12,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using casework::test::ToolRun;
 
 /// The `Name (index N)` texts of the transcript's scene lines, in order.
 std::vector<std::string> scenes(const std::string& transcript) {
@@ -39,32 +28,17 @@ std::vector<std::string> scenes(const std::string& transcript) {
     return out;
 }
 
-class DemoResume : public ::testing::Test {
+class DemoResume : public casework::test::ToolFixture {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("casework-demo-resume-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    /// Runs `casework play examples/demo/game.json` from the source folder with the test's store.
+    /// Runs `casework play examples/demo/game.json` with the test's store.
     ToolRun play(const std::string& args) {
-        const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-        const std::string command = "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 " CASEWORK_TOOL
-                                    " play examples/demo/game.json --prefs " +
-                                    prefs() + " " + args + " >" + out + " 2>" + err;
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+        return run("play examples/demo/game.json --prefs " + prefs() + " " + args);
     }
     std::string prefs() const { return (dir_ / "demo.prefs").string(); }
     std::string timeline(const std::string& text) {
         std::ofstream(dir_ / "resume.timeline") << text;
         return (dir_ / "resume.timeline").string();
     }
-    std::filesystem::path dir_;
 };
 
 TEST_F(DemoResume, ASecondRunResumesAtTheSavedSceneWithTheProgressOfTheFirst) {

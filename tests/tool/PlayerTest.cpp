@@ -1,5 +1,7 @@
 // The built `casework` tool, run as a designer runs it: the demo's golden transcript, exit codes, the
 // timeline's touch phases and the progress store that persists between runs.
+#include "support/ToolFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,49 +17,16 @@
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using casework::test::readAll;
+using casework::test::ToolRun;
 
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class Tool : public ::testing::Test {
+class Tool : public casework::test::ToolFixture {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("casework-tool-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path file(const std::string& name, const std::string& text = "") {
-        std::filesystem::create_directories((dir_ / name).parent_path());
-        if (!text.empty()) std::ofstream(dir_ / name) << text;
-        return dir_ / name;
-    }
-    /// Runs the tool with `args` (a shell fragment) from the source folder.
-    ToolRun run(const std::string& args) {
-        const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-        const std::string command =
-            "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 " CASEWORK_TOOL " " + args + " >" + out + " 2>" + err;
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
-    }
     std::string demo(const std::string& extra = "") {
         return "play examples/demo/game.json --input examples/demo/walkthrough.timeline --fresh --trace "
                "--prefs " +
                (dir_ / "demo.prefs").string() + " " + extra;
     }
-    std::filesystem::path dir_;
 };
 
 TEST_F(Tool, DemoPlaysItsGoldenTranscriptTwiceIdentically) {

@@ -1,0 +1,59 @@
+#pragma once
+// Runs the built `casework` tool as a designer does, from the source folder, in a scratch folder of the
+// test's own. Header-only: CASEWORK_TOOL and CASEWORK_SOURCE_DIR are definitions of each test program.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace casework::test {
+
+struct ToolRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ToolFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("casework-tool-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    /// A file in the scratch folder (written when `text` is not empty).
+    std::filesystem::path file(const std::string& name, const std::string& text = "") {
+        std::filesystem::create_directories((dir_ / name).parent_path());
+        if (!text.empty()) std::ofstream(dir_ / name) << text;
+        return dir_ / name;
+    }
+    /// Runs the tool with `args` (a shell fragment) from the source folder, without colour.
+    ToolRun run(const std::string& args) {
+        const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
+        const std::string command =
+            "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 " CASEWORK_TOOL " " + args + " >" + out + " 2>" + err;
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+    }
+    std::filesystem::path dir_;
+};
+
+} // namespace casework::test
