@@ -1,12 +1,12 @@
 // The engine's hot paths against plain C++ doing the same work.
-#include "platform/AllocationCounter.h"
-#include "platform/FrameTask.h"
-#include "platform/SceneObject.h"
-#include "platform/SceneScript.h"
-#include "platform/Signal.h"
-#include "platform/TaskScheduler.h"
-#include "platform/TypeBuilder.h"
-#include "platform/World.h"
+#include "casework/engine/core/FrameTask.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/SceneScript.h"
+#include "casework/engine/core/Signal.h"
+#include "casework/engine/core/TaskScheduler.h"
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
+#include "casework/host/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Loading a generated scene of 10,000 objects (parse, compose, check and build into a world) against
 // parsing the same JSON with nlohmann alone; the runner prints the ratio. Counters: heap bytes held after
 // the load (the world and the game's files) and allocations per load.
-#include "loader/Game.h"
-#include "loader/SourceFiles.h"
-#include "platform/AllocationCounter.h"
-#include "platform/World.h"
+#include "casework/engine/core/World.h"
+#include "casework/host/AllocationCounter.h"
+#include "casework/loader/Game.h"
+#include "casework/loader/SourceFiles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // The pulse game over 10 minutes of game time at 8x speed: cost per fixed step against an empty world
 // running the same frames (the baseline of the same run), and the most trace objects alive at once (the
 // trace is created and destroyed continuously, so the count must stay bounded).
-#include "minigames/Pulse.h"
-#include "platform/SceneObject.h"
-#include "platform/UiImage.h"
-#include "platform/UiRect.h"
-#include "platform/World.h"
-#include "scenario/InputManager.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/ui/UiImage.h"
+#include "casework/engine/ui/UiRect.h"
+#include "casework/minigames/Pulse.h"
+#include "casework/scenario/InputManager.h"
 
 #include <benchmark/benchmark.h>
 

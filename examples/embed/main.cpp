@@ -1,8 +1,8 @@
 // The smallest host: a world, one script of the game's own, a few frames.
-#include "platform/SceneObject.h"
-#include "platform/SceneScript.h"
-#include "platform/TypeBuilder.h"
-#include "platform/World.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/SceneScript.h"
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
 
 #include <cstdio>
 

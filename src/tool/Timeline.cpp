@@ -1,6 +1,6 @@
 #include "tool/Timeline.h"
 
-#include "platform/TimelineActions.h"
+#include "casework/host/TimelineActions.h"
 
 #include <fmt/format.h>
 

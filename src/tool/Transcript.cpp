@@ -1,13 +1,13 @@
 #include "tool/Transcript.h"
 
-#include "platform/CallbackList.h"
-#include "platform/Component.h"
-#include "platform/FieldCodec.h"
-#include "platform/PrefsStore.h"
-#include "platform/SceneObject.h"
-#include "platform/SceneScript.h"
-#include "platform/UiText.h"
-#include "platform/World.h"
+#include "casework/engine/core/CallbackList.h"
+#include "casework/engine/core/Component.h"
+#include "casework/engine/core/FieldCodec.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/SceneScript.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/store/PrefsStore.h"
+#include "casework/engine/ui/UiText.h"
 
 #include <fmt/format.h>
 

@@ -6,9 +6,9 @@
 // Times are seconds with exactly three decimals. It watches the world (log, scene loads, prefs writes and,
 // with tracing, the observer's events) and is the world's TranscriptSink for simulated services.
 
-#include "platform/Reflection.h"
-#include "platform/TranscriptSink.h"
-#include "platform/WorldObserver.h"
+#include "casework/engine/core/Reflection.h"
+#include "casework/engine/core/WorldObserver.h"
+#include "casework/host/TranscriptSink.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // casework: plays, checks and describes games made of scene files.
-#include "loader/SceneSchema.h"
-#include "platform/TimelineActions.h"
+#include "casework/host/TimelineActions.h"
+#include "casework/loader/SceneSchema.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
 

@@ -1,9 +1,9 @@
 // Answers: the buttons made from templates, what a pressed answer does, gates and advertisement answers.
 #include "DialogueFixture.h"
 
-#include "platform/PrefsStore.h"
-#include "progress/StatisticsEventSystem.h"
-#include "services/AdsManager.h"
+#include "casework/engine/store/PrefsStore.h"
+#include "casework/progress/StatisticsEventSystem.h"
+#include "casework/services/AdsManager.h"
 
 #include <gmock/gmock.h>
 

@@ -1,6 +1,6 @@
 #include "DialogueFixture.h"
 
-#include "platform/TypeBuilder.h"
+#include "casework/engine/core/TypeBuilder.h"
 
 #include <memory>
 #include <stdexcept>

@@ -2,15 +2,15 @@
 // A small dialogue scene built in code: a voice player, one DialogManager, speakers with their speech
 // boxes, an answer panel, button templates, and probes that record when callback lists fire.
 
-#include "dialogue/AnswerButton.h"
-#include "dialogue/DialogManager.h"
-#include "platform/Asset.h"
-#include "platform/AudioPlayer.h"
-#include "platform/SceneObject.h"
-#include "platform/UiButton.h"
-#include "platform/UiText.h"
-#include "platform/World.h"
-#include "scenario/AudioManager.h"
+#include "casework/dialogue/AnswerButton.h"
+#include "casework/dialogue/DialogManager.h"
+#include "casework/engine/core/Asset.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/media/AudioPlayer.h"
+#include "casework/engine/ui/UiButton.h"
+#include "casework/engine/ui/UiText.h"
+#include "casework/scenario/AudioManager.h"
 #include "support/Recorder.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The affection meter: folding points into levels, the level-by-level animation and its arrival.
-#include "dialogue/LoveScale.h"
-#include "platform/PrefsStore.h"
-#include "platform/TypeBuilder.h"
-#include "platform/World.h"
-#include "progress/StatisticsEventSystem.h"
+#include "casework/dialogue/LoveScale.h"
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/store/PrefsStore.h"
+#include "casework/progress/StatisticsEventSystem.h"
 #include "support/Recorder.h"
 
 #include <gmock/gmock.h>

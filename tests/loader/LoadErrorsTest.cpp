@@ -1,7 +1,7 @@
 // Bad game files and the messages they must give: file, object path, component, field and what is wrong.
 #include "GameFiles.h"
 
-#include "loader/Game.h"
+#include "casework/loader/Game.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "LoaderProbe.h"
 
-#include "platform/TypeBuilder.h"
+#include "casework/engine/core/TypeBuilder.h"
 
 namespace casework::test {
 

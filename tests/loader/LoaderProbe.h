@@ -1,11 +1,11 @@
 #pragma once
 // A script with one field of every kind the loader must fill, registered only in the loader tests.
 
-#include "platform/AudioPlayer.h"
-#include "platform/CallbackList.h"
-#include "platform/Curve.h"
-#include "platform/SceneScript.h"
-#include "platform/UiText.h"
+#include "casework/engine/core/CallbackList.h"
+#include "casework/engine/core/SceneScript.h"
+#include "casework/engine/math/Curve.h"
+#include "casework/engine/media/AudioPlayer.h"
+#include "casework/engine/ui/UiText.h"
 
 #include <optional>
 #include <string>

@@ -2,11 +2,11 @@
 #include "GameFiles.h"
 #include "LoaderProbe.h"
 
-#include "loader/Game.h"
-#include "loader/SceneSchema.h"
-#include "platform/SceneObject.h"
-#include "platform/UiButton.h"
-#include "platform/World.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/ui/UiButton.h"
+#include "casework/loader/Game.h"
+#include "casework/loader/SceneSchema.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The check-box quiz: answers in box order, the end, and win or lose.
-#include "minigames/CheckScript.h"
+#include "casework/minigames/CheckScript.h"
 
 #include "MinigameFixture.h"
 

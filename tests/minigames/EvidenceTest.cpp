@@ -1,11 +1,11 @@
 // The evidence pick: the item under the lifted finger.
-#include "minigames/Evidence.h"
+#include "casework/minigames/Evidence.h"
 
 #include "MinigameFixture.h"
-#include "platform/Camera.h"
-#include "platform/Collider.h"
-#include "scenario/InputManager.h"
-#include "staging/Item.h"
+#include "casework/engine/camera/Camera.h"
+#include "casework/engine/camera/Collider.h"
+#include "casework/scenario/InputManager.h"
+#include "casework/staging/Item.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The matching games: identikit line-up and fingerprint comparison.
-#include "minigames/FingerprintСomparison.h"
-#include "minigames/Identikit.h"
+#include "casework/minigames/FingerprintСomparison.h"
+#include "casework/minigames/Identikit.h"
 
 #include "MinigameFixture.h"
-#include "platform/UiButton.h"
-#include "platform/UiImage.h"
+#include "casework/engine/ui/UiButton.h"
+#include "casework/engine/ui/UiImage.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 // Small helpers for the mini-game tests: callback lists bound to recorders, and a world that ends a step.
 
-#include "platform/CallbackList.h"
-#include "platform/Reflection.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "casework/engine/core/CallbackList.h"
+#include "casework/engine/core/Reflection.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
 #include "support/Recorder.h"
 
 #include <string>

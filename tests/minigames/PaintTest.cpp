@@ -1,12 +1,12 @@
 // The trace drawing game: brush points under the finger, spacing, coverage, strokes and Clear.
-#include "minigames/Paint.h"
+#include "casework/minigames/Paint.h"
 
 #include "MinigameFixture.h"
-#include "platform/Camera.h"
-#include "platform/Collider.h"
-#include "platform/LineStrip.h"
-#include "platform/MathUtil.h"
-#include "scenario/InputManager.h"
+#include "casework/engine/camera/Camera.h"
+#include "casework/engine/camera/Collider.h"
+#include "casework/engine/math/MathUtil.h"
+#include "casework/engine/media/LineStrip.h"
+#include "casework/scenario/InputManager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The pulse tapping game: trace building, travel, judging and its content faults.
-#include "minigames/Pulse.h"
+#include "casework/minigames/Pulse.h"
 
 #include "MinigameFixture.h"
-#include "platform/MathUtil.h"
-#include "platform/UiImage.h"
-#include "platform/UiRect.h"
-#include "scenario/InputManager.h"
+#include "casework/engine/math/MathUtil.h"
+#include "casework/engine/ui/UiImage.h"
+#include "casework/engine/ui/UiRect.h"
+#include "casework/scenario/InputManager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // A level's start, its play time and its outcome operations.
-#include "progress/LevlEvent.h"
-#include "platform/PrefsStore.h"
-#include "platform/SceneObject.h"
-#include "progress/MyTimer.h"
-#include "progress/ScenesManager.h"
-#include "progress/StatisticsEventSystem.h"
-#include "services/AnalyticsEventsHandler.h"
+#include "casework/progress/LevlEvent.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/store/PrefsStore.h"
+#include "casework/progress/MyTimer.h"
+#include "casework/progress/ScenesManager.h"
+#include "casework/progress/StatisticsEventSystem.h"
+#include "casework/services/AnalyticsEventsHandler.h"
 #include "support/ServiceHost.h"
 
 #include <gmock/gmock.h>

@@ -1,11 +1,11 @@
 // The saved scene, the boot scene's resume, the routing targets and the ad pacing timer.
-#include "platform/PrefsStore.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
-#include "progress/MyTimer.h"
-#include "progress/SaveScene.h"
-#include "progress/SceneSaveLoader.h"
-#include "progress/ScenesManager.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/store/PrefsStore.h"
+#include "casework/progress/MyTimer.h"
+#include "casework/progress/SaveScene.h"
+#include "casework/progress/SceneSaveLoader.h"
+#include "casework/progress/ScenesManager.h"
 #include "support/Recorder.h"
 
 #include <gmock/gmock.h>

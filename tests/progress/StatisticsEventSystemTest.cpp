@@ -1,10 +1,10 @@
 // Progress values in the store, the level reports and the route to the next scene.
-#include "progress/StatisticsEventSystem.h"
-#include "platform/PrefsStore.h"
-#include "platform/SceneObject.h"
-#include "progress/ScenesManager.h"
-#include "services/AnalyticsEventsHandler.h"
-#include "staging/Item.h"
+#include "casework/progress/StatisticsEventSystem.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/store/PrefsStore.h"
+#include "casework/progress/ScenesManager.h"
+#include "casework/services/AnalyticsEventsHandler.h"
+#include "casework/staging/Item.h"
 #include "support/ServiceHost.h"
 
 #include <gmock/gmock.h>

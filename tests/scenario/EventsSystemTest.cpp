@@ -1,10 +1,10 @@
 // The scenario runner's timing, pinned in fixed steps of 0.25 s (one per frame, exact in binary so that
 // the step counts are not blurred by rounding). The journal interleaves "#n" (fixed step n ran) with the
 // names of probes marked by entry callback lists, so each expectation reads as a timeline.
-#include "scenario/EventsSystem.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
-#include "platform/WorldObserver.h"
+#include "casework/scenario/EventsSystem.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/core/WorldObserver.h"
 #include "scenario/StepProbe.h"
 #include "support/Bindings.h"
 #include "support/Recorder.h"

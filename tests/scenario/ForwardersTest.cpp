@@ -1,10 +1,10 @@
 // AnimatorControl and AudioManager pass their calls on to the animator and the audio player.
-#include "platform/Animator.h"
-#include "platform/AudioPlayer.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
-#include "scenario/AnimatorControl.h"
-#include "scenario/AudioManager.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/media/Animator.h"
+#include "casework/engine/media/AudioPlayer.h"
+#include "casework/scenario/AnimatorControl.h"
+#include "casework/scenario/AudioManager.h"
 #include "support/Bindings.h"
 #include "support/Recorder.h"
 

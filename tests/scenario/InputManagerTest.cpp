@@ -1,7 +1,7 @@
 // Touch broadcasting: only the first touch of the host's list is tracked, decided afresh every frame.
-#include "scenario/InputManager.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "casework/scenario/InputManager.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
 
 #include <gtest/gtest.h>
 

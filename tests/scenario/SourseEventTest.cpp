@@ -1,8 +1,8 @@
 // The audio step: ends at the first frame that finds its player silent. Frames are 0.25 s of real time.
-#include "scenario/SourseEvent.h"
-#include "platform/AudioPlayer.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "casework/scenario/SourseEvent.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/media/AudioPlayer.h"
 #include "scenario/StepProbe.h"
 #include "support/Bindings.h"
 #include "support/Recorder.h"

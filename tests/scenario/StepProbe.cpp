@@ -1,7 +1,7 @@
 #include "scenario/StepProbe.h"
 
-#include "platform/SceneObject.h"
-#include "platform/TypeBuilder.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/TypeBuilder.h"
 #include "support/Recorder.h"
 
 namespace casework::test {

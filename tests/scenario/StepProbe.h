@@ -2,8 +2,8 @@
 // StepProbe: a script whose operation Mark writes its object's name to the shared journal, so a test can
 // see when a callback list ran and in what order. An optional hook runs inside the call.
 
-#include "platform/SceneScript.h"
-#include "platform/TypeDecl.h"
+#include "casework/engine/core/SceneScript.h"
+#include "casework/engine/core/TypeDecl.h"
 
 #include <functional>
 

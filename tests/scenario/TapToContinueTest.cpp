@@ -1,8 +1,8 @@
 // The tap-anywhere overlay: dismissed by the first touch signal of any kind.
-#include "scenario/TapToContinue.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
-#include "scenario/InputManager.h"
+#include "casework/scenario/TapToContinue.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/scenario/InputManager.h"
 #include "scenario/StepProbe.h"
 #include "support/Bindings.h"
 #include "support/Recorder.h"

@@ -1,7 +1,7 @@
 // Timer counts in fixed steps (0.25 s here) and subtracts before it tests.
-#include "scenario/Timer.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "casework/scenario/Timer.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
 #include "scenario/StepProbe.h"
 #include "support/Bindings.h"
 #include "support/Recorder.h"

@@ -1,8 +1,8 @@
 // The ad front: loading with back-off, show tasks, the end signal, and the advertisement step.
-#include "services/AdsManager.h"
-#include "platform/SceneObject.h"
-#include "progress/MyTimer.h"
-#include "services/AdsEvent.h"
+#include "casework/services/AdsManager.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/progress/MyTimer.h"
+#include "casework/services/AdsEvent.h"
 #include "support/Bindings.h"
 #include "support/Recorder.h"
 #include "support/ServiceHost.h"

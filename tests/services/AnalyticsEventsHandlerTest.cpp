@@ -1,9 +1,9 @@
 // The analytics front: the two services' events, the social service's start and its cover of the game.
-#include "services/AnalyticsEventsHandler.h"
-#include "platform/MobileAnalytics.h"
-#include "platform/SceneObject.h"
-#include "progress/LevlEvent.h"
-#include "progress/StatisticsEventSystem.h"
+#include "casework/services/AnalyticsEventsHandler.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/services/MobileAnalytics.h"
+#include "casework/progress/LevlEvent.h"
+#include "casework/progress/StatisticsEventSystem.h"
 #include "support/ServiceHost.h"
 
 #include <gmock/gmock.h>

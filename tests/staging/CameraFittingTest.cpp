@@ -1,11 +1,11 @@
 // Camera fitting to the screen's proportions, the virtual-camera rig, and the field-of-view copier.
-#include "platform/Camera.h"
-#include "platform/SceneObject.h"
-#include "platform/VirtualCamera.h"
-#include "platform/VirtualCameraRig.h"
-#include "platform/World.h"
-#include "staging/CameraConstantWidth.h"
-#include "staging/CopyCam.h"
+#include "casework/engine/camera/Camera.h"
+#include "casework/engine/camera/VirtualCamera.h"
+#include "casework/engine/camera/VirtualCameraRig.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/staging/CameraConstantWidth.h"
+#include "casework/staging/CopyCam.h"
 #include "support/Recorder.h"
 
 #include <gmock/gmock.h>

@@ -1,10 +1,10 @@
 // Walking a character along authored paths: arrival order, motion kinds, the end and re-entrant callbacks.
-#include "staging/MoveManager.h"
-#include "platform/Animator.h"
-#include "platform/MathUtil.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
-#include "scenario/AnimatorControl.h"
+#include "casework/staging/MoveManager.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/math/MathUtil.h"
+#include "casework/engine/media/Animator.h"
+#include "casework/scenario/AnimatorControl.h"
 #include "staging/StagingFixture.h"
 #include "support/Recorder.h"
 

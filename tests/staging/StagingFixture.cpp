@@ -1,6 +1,6 @@
 #include "staging/StagingFixture.h"
 
-#include "platform/TypeBuilder.h"
+#include "casework/engine/core/TypeBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // Small helpers for the staging tests: binding callback lists in code and a probe script that notes what
 // reached it.
 
-#include "platform/CallbackList.h"
-#include "platform/Reflection.h"
-#include "platform/SceneScript.h"
-#include "platform/TypeDecl.h"
+#include "casework/engine/core/CallbackList.h"
+#include "casework/engine/core/Reflection.h"
+#include "casework/engine/core/SceneScript.h"
+#include "casework/engine/core/TypeDecl.h"
 
 #include <string>
 #include <vector>

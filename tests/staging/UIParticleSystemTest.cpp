@@ -1,12 +1,12 @@
 // The UI particle emitter: its pool, the slot order, flights, several runs at once, and a playing emitter
 // that allocates nothing.
-#include "staging/UIParticleSystem.h"
-#include "platform/AllocationCounter.h"
-#include "platform/MathUtil.h"
-#include "platform/SceneObject.h"
-#include "platform/TaskScheduler.h"
-#include "platform/UiImage.h"
-#include "platform/World.h"
+#include "casework/staging/UIParticleSystem.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/TaskScheduler.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/math/MathUtil.h"
+#include "casework/engine/ui/UiImage.h"
+#include "casework/host/AllocationCounter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 // Test helpers that author callback lists in code, as a scene file would.
 
-#include "platform/CallbackList.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "casework/engine/core/CallbackList.h"
+#include "casework/engine/core/Component.h"
+#include "casework/engine/core/Reflection.h"
 
 #include <initializer_list>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "support/Recorder.h"
 
-#include "platform/SceneObject.h"
-#include "platform/TypeBuilder.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/TypeBuilder.h"
 
 namespace casework::test {
 

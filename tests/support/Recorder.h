@@ -1,9 +1,9 @@
 #pragma once
 // Test fixtures: a script that records its lifecycle calls, and a log sink that keeps the lines.
 
-#include "platform/Log.h"
-#include "platform/SceneScript.h"
-#include "platform/TypeDecl.h"
+#include "casework/engine/core/Log.h"
+#include "casework/engine/core/SceneScript.h"
+#include "casework/engine/core/TypeDecl.h"
 
 #include <functional>
 #include <memory>

@@ -5,11 +5,11 @@
 //   "ads show rewarded".
 // The services are declared before the World so that they outlive it, as the engine requires.
 
-#include "platform/AdsSdk.h"
-#include "platform/SimulatedAdsSdk.h"
-#include "platform/SimulatedMobileAnalytics.h"
-#include "platform/SimulatedSocialSdk.h"
-#include "platform/World.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/services/AdsSdk.h"
+#include "casework/host/SimulatedAdsSdk.h"
+#include "casework/host/SimulatedMobileAnalytics.h"
+#include "casework/host/SimulatedSocialSdk.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,356 @@
+#include "casework/dialogue/DialogManager.h"
+
+#include "casework/dialogue/AnswerButton.h"
+#include "casework/engine/core/Log.h"
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/media/AudioPlayer.h"
+#include "casework/engine/ui/UiButton.h"
+#include "casework/progress/StatisticsEventSystem.h"
+#include "casework/scenario/AudioManager.h"
+#include "casework/services/AdsManager.h"
+
+#include <algorithm>
+
+namespace casework {
+
+// The inspector shows the current records by what identifies them: dialogues and executors by id, the
+// speech by its text. They are runtime state only, never read from files.
+template <class R>
+struct RecordPointerCodec {
+    static void read(const Json&, const R*&, ReadContext& cx) {
+        cx.error("runtime state is not read from files");
+    }
+    static Json schema(SchemaContext&) { return {{"type", Json::array({"string", "null"})}}; }
+};
+template <>
+struct Codec<const DialogManager::Dialog*> : RecordPointerCodec<DialogManager::Dialog> {
+    static Json write(const DialogManager::Dialog* const& v, WriteContext&) {
+        return v ? Json(v->id) : Json();
+    }
+};
+template <>
+struct Codec<const DialogManager::Executor*> : RecordPointerCodec<DialogManager::Executor> {
+    static Json write(const DialogManager::Executor* const& v, WriteContext&) {
+        return v ? Json(v->id) : Json();
+    }
+};
+template <>
+struct Codec<const DialogManager::Speech*> : RecordPointerCodec<DialogManager::Speech> {
+    static Json write(const DialogManager::Speech* const& v, WriteContext& cx) {
+        return v ? Codec<std::u16string>::write(v->Text, cx) : Json();
+    }
+};
+
+} // namespace casework
+
+CASEWORK_ENUM(casework::DialogManager::Answer::TypeAnswer,
+              {"Answer", casework::DialogManager::Answer::TypeAnswer::Answer},
+              {"AnswerWithAdvertising", casework::DialogManager::Answer::TypeAnswer::AnswerWithAdvertising})
+
+namespace casework {
+
+CASEWORK_REGISTER(DialogManager)
+
+namespace {
+constexpr std::u16string_view kHiddenOpen = u"<color=#ffffff00>";
+constexpr std::u16string_view kHiddenClose = u"</color>";
+} // namespace
+
+void DialogManager::Executor::describe(RecordBuilder<Executor>& r) {
+    r.named("DialogManager.Executor");
+    r.authored("id", &Executor::id).authored("BlackboardText", &Executor::BlackboardText);
+    r.authored("Text", &Executor::Text).authored("OnStarSay", &Executor::OnStarSay);
+    r.authored("OnEndSay", &Executor::OnEndSay);
+}
+
+void DialogManager::Speech::describe(RecordBuilder<Speech>& r) {
+    r.named("DialogManager.Speech");
+    r.authored("AudioClip", &Speech::AudioClip).authored("StartDelay", &Speech::StartDelay);
+    r.authored("Speed", &Speech::Speed).authored("Text", &Speech::Text);
+    r.authored("EndDelay", &Speech::EndDelay).authored("AudioLink", &Speech::AudioLink);
+}
+
+void DialogManager::Answer::describe(RecordBuilder<Answer>& r) {
+    r.named("DialogManager.Answer");
+    r.authored("Type", &Answer::Type).authored("AddingScaleLove", &Answer::AddingScaleLove);
+    r.authored("Text", &Answer::Text).authored("Prefab", &Answer::Prefab);
+    r.authored("OnPressing", &Answer::OnPressing).authored("IDNextDialog", &Answer::IDNextDialog);
+}
+
+void DialogManager::Dialog::describe(RecordBuilder<Dialog>& r) {
+    r.named("DialogManager.Dialog");
+    r.authored("id", &Dialog::id)
+        .authored("ExecutorId", &Dialog::ExecutorId)
+        .authored("Event", &Dialog::Event);
+    r.authored("Speechs", &Dialog::Speechs).authored("OnEndDialog", &Dialog::OnEndDialog);
+    r.authored("AnswerPanel", &Dialog::AnswerPanel).authored("Answers", &Dialog::Answers);
+    r.authored("LastDiologue", &Dialog::LastDiologue).authored("HideВialogue", &Dialog::HideВialogue);
+}
+
+void DialogManager::describe(TypeBuilder<DialogManager>& t) {
+    t.summary("Plays dialogues of typed speeches with voices, then offers their answers as buttons.");
+    t.authored("AudioManager", &DialogManager::AudioManager).authored("Executors", &DialogManager::Executors);
+    t.authored("Dialogs", &DialogManager::Dialogs);
+    t.runtime("CurrentlyDialog", &DialogManager::CurrentlyDialog);
+    t.runtime("CurrentlySpeech", &DialogManager::CurrentlySpeech);
+    t.runtime("CurrentlyExecutor", &DialogManager::CurrentlyExecutor);
+    t.runtime("IndexSpeech", &DialogManager::IndexSpeech);
+    t.runtime("RemainingStartDelay", &DialogManager::RemainingStartDelay);
+    t.runtime("RemainingEndDelay", &DialogManager::RemainingEndDelay);
+    t.runtime("TextIsPrinted", &DialogManager::TextIsPrinted);
+    t.operation("StartDialog", &DialogManager::StartDialog);
+}
+
+std::string DialogManager::where() const {
+    return "DialogManager on \"" + object().path() + "\"";
+}
+
+std::string DialogManager::executorField(std::string_view field) const {
+    const auto index = CurrentlyExecutor - Executors.data();
+    return where() + ": Executors[" + std::to_string(index) + "]." + std::string(field);
+}
+
+// Dialogue runner ----------------------------------------------------------------------------------------
+
+void DialogManager::Reset() {
+    CurrentlySpeech = nullptr;
+    CurrentlyExecutor = nullptr;
+    CurrentlyDialog = nullptr;
+    TextIsPrinted = false;
+    IndexSpeech = 0;
+    ++resets_;
+}
+
+void DialogManager::EndDialog() {
+    Reset();
+    OnEndEvent.raise();
+}
+
+void DialogManager::StartDialog(std::string Index) {
+    Reset();
+    for (const Dialog& dialog : Dialogs) {
+        if (dialog.id != Index) continue;
+        if (dialog.Speechs.empty()) {
+            log().error(where() + ": dialogue \"" + dialog.id + "\" has no speeches (speech index " +
+                        std::to_string(IndexSpeech) + " is out of range); it cannot start");
+            Reset();
+            return;
+        }
+        const Speech& first = dialog.Speechs[static_cast<std::size_t>(IndexSpeech)];
+        for (const Executor& executor : Executors) {
+            if (executor.id != dialog.ExecutorId) continue;
+            CurrentlyDialog = &dialog;
+            RemainingStartDelay = first.StartDelay;
+            CurrentlySpeech = &first;
+            CurrentlyExecutor = &executor;
+        }
+    }
+    // Without a voice player the speeches type silently; the fault is reported once.
+    if (CurrentlyDialog) audioRequired_.check(AudioManager, *this, "AudioManager");
+}
+
+bool DialogManager::voicePlaying() const {
+    return AudioManager && AudioManager->audioSource && AudioManager->audioSource->isPlaying();
+}
+
+void DialogManager::onFixedStep() {
+    const float dt = world().deltaTime();
+    if (RemainingStartDelay >= 0.0f || !CurrentlyDialog) {
+        RemainingStartDelay -= dt;
+        return;
+    }
+    const Dialog& dialog = *CurrentlyDialog;
+    const Executor& executor = *CurrentlyExecutor;
+    const std::size_t index = static_cast<std::size_t>(IndexSpeech);
+    const Speech& speech = dialog.Speechs[index];
+    const std::uint64_t resets = resets_;
+
+    if (!executor.Text) {
+        log().error(executorField("Text") + " is missing; dialogue \"" + dialog.id + "\" stops");
+        Reset();
+        return;
+    }
+    if (!TextIsPrinted) {
+        if (executor.BlackboardText)
+            executor.BlackboardText->setActive(true);
+        else
+            log().error(executorField("BlackboardText") + " is missing");
+        startTask(TextCounter(speech, executor.Text));
+        // OnStarSay may have started another dialogue; that one has its own start delay to wait.
+        if (resets_ != resets) return;
+        TextIsPrinted = true;
+        RemainingEndDelay = speech.EndDelay;
+    }
+
+    if (speech.AudioLink && !voicePlaying()) {
+        executor.OnEndSay.invoke();
+        if (resets_ != resets) return;
+    }
+    // Asked again: OnEndSay may have started a voice, which holds the end delay like the speech's own.
+    if (!voicePlaying() && RemainingEndDelay > 0.0f) RemainingEndDelay -= dt;
+
+    const bool typedOut = executor.Text->text() == speech.Text;
+    const bool last = index + 1 >= dialog.Speechs.size();
+    if (!last) {
+        if (RemainingEndDelay > 0.0f || !typedOut) return;
+        ++IndexSpeech;
+        RemainingStartDelay = dialog.Speechs[index + 1].StartDelay;
+        TextIsPrinted = false;
+        return;
+    }
+    if (!typedOut || RemainingEndDelay > 0.0f) return;
+    if (dialog.Answers.empty())
+        finishWithoutAnswers();
+    else
+        offerAnswers();
+}
+
+FrameTask DialogManager::TextCounter(const Speech& speech, Ref<UiText> widget) {
+    const std::u16string text = speech.Text;
+    const bool audioLink = speech.AudioLink;
+    const float wait = speech.Speed / static_cast<float>(text.size());
+    if (CurrentlyExecutor) CurrentlyExecutor->OnStarSay.invoke();
+    if (AudioManager && speech.AudioClip) AudioManager->StartAudio(speech.AudioClip);
+
+    std::u16string shown;
+    shown.reserve(text.size() + kHiddenOpen.size() + kHiddenClose.size());
+    for (std::size_t visible = 1; visible <= text.size(); ++visible) {
+        shown.assign(text, 0, visible);
+        shown.append(kHiddenOpen).append(text, visible).append(kHiddenClose);
+        widget->setText(shown);
+        co_await waitRealSeconds(wait);
+    }
+    if (!audioLink && CurrentlyExecutor) CurrentlyExecutor->OnEndSay.invoke();
+    widget->setText(text);
+}
+
+void DialogManager::finishWithoutAnswers() {
+    const Dialog& finished = *CurrentlyDialog;
+    if (CurrentlyExecutor && CurrentlyExecutor->BlackboardText)
+        CurrentlyExecutor->BlackboardText->setActive(false);
+    if (finished.LastDiologue) EndDialog();
+    Reset();
+    finished.OnEndDialog.invoke();
+}
+
+// Answers ------------------------------------------------------------------------------------------------
+
+void DialogManager::offerAnswers() {
+    const Dialog& dialog = *CurrentlyDialog;
+    if (!dialog.AnswerPanel) {
+        log().error("Answer panel not listed");
+        return;
+    }
+    if (dialog.AnswerPanel->childCount() != 0) {
+        log().info("Replies are not generated due to the fact that in the answer board already has answers");
+        return;
+    }
+    for (const Answer& answer : dialog.Answers) {
+        if (dialog.HideВialogue && CurrentlyExecutor->BlackboardText)
+            CurrentlyExecutor->BlackboardText->setActive(false);
+        makeButton(answer);
+    }
+}
+
+void DialogManager::makeButton(const Answer& answer) {
+    const std::string field = "dialogue \"" + CurrentlyDialog->id + "\": answer \"" + answer.Text + "\"";
+    if (!answer.Prefab) {
+        log().error(where() + ": " + field + " has no Prefab");
+        return;
+    }
+    const SceneObject& source = answer.Prefab->object();
+    SceneObject& copy = world().instantiate(source);
+    copy.setParent(CurrentlyDialog->AnswerPanel.get(), true);
+    copy.setLocalScale(source.localScale());
+
+    if (UiButton* button = copy.get<UiButton>()) {
+        Ref<DialogManager> self(this);
+        button->addListener([self, &answer] {
+            if (self) self->press(answer);
+        });
+    } else {
+        log().error(where() + ": " + field + ": the Prefab has no UiButton");
+    }
+    AnswerButton* labels = copy.get<AnswerButton>();
+    if (labels && labels->Text)
+        labels->Text->setText(std::string_view(answer.Text));
+    else
+        log().error(where() + ": " + field + ": the Prefab's AnswerButton.Text is not set");
+    if (labels && labels->LoveСounter)
+        labels->LoveСounter->setText("+" + std::to_string(answer.AddingScaleLove));
+}
+
+void DialogManager::press(const Answer& answer) {
+    if (answer.Type != Answer::TypeAnswer::AnswerWithAdvertising) {
+        OnAnswer(answer);
+        return;
+    }
+    const Ref<AdsManager> front = AdsManager::instance;
+    if (!front) {
+        log().error(where() + ": answer \"" + answer.Text +
+                    "\" needs an advertisement, but AdsManager.instance is not set");
+        return;
+    }
+    front->ShowRewarded();
+    // A second press while the first still waits only asks for the video again: the answer applies once.
+    auto pending = [&](const AdWait& w) { return w.answer == &answer && w.front == front; };
+    if (std::any_of(adWaits_.begin(), adWaits_.end(), pending)) return;
+    adWaits_.push_back({front, &answer});
+    front->OnEndRevord.subscribe<&DialogManager::OnAdvertisingEnd>(this, &answer);
+}
+
+void DialogManager::OnAdvertisingEnd(const Answer* answer) {
+    auto it =
+        std::find_if(adWaits_.begin(), adWaits_.end(), [&](const AdWait& w) { return w.answer == answer; });
+    if (it != adWaits_.end()) {
+        it->front->OnEndRevord.unsubscribe<&DialogManager::OnAdvertisingEnd>(this, answer);
+        adWaits_.erase(it);
+    }
+    OnAnswer(*answer);
+}
+
+void DialogManager::OnAnswer(const Answer& answer) {
+    if (!CurrentlyDialog) return;
+    const Dialog& answered = *CurrentlyDialog;
+    const std::string next = answer.IDNextDialog;
+    if (CurrentlyExecutor && CurrentlyExecutor->BlackboardText)
+        CurrentlyExecutor->BlackboardText->setActive(false);
+    if (answer.AddingScaleLove != 0) StatisticsEventSystem::AddLoveScale(answer.AddingScaleLove);
+    if (answered.AnswerPanel)
+        for (const Ref<SceneObject>& button : answered.AnswerPanel->children())
+            if (button) world().destroy(*button);
+    answer.OnPressing.invoke();
+    if (CurrentlyDialog && CurrentlyDialog->LastDiologue) EndDialog();
+
+    for (const Dialog& dialog : Dialogs) {
+        if (dialog.id != next) continue;
+        if (dialog.Event) {
+            Reset();
+            waitForGate(dialog.Event, next);
+        } else {
+            StartDialog(next);
+        }
+    }
+}
+
+void DialogManager::waitForGate(const Ref<casework::Event>& gate, const std::string& next) {
+    for (const GateWait& w : gateWaits_)
+        if (w.gate == gate && w.next == next) return;
+    GateWait& wait = gateWaits_.emplace_back(GateWait{gate, next});
+    gate->OnEndEvent.subscribe<&DialogManager::OnGate>(this, &wait);
+}
+
+void DialogManager::OnGate(GateWait* wait) {
+    const std::string next = wait->next;
+    wait->gate->OnEndEvent.unsubscribe<&DialogManager::OnGate>(this, wait);
+    gateWaits_.remove_if([wait](const GateWait& w) { return &w == wait; });
+    StartDialog(next);
+}
+
+void DialogManager::dropReferences() {
+    gateWaits_.clear();
+    adWaits_.clear();
+}
+
+} // namespace casework

@@ -1,0 +1,25 @@
+#include "casework/engine/camera/VirtualCamera.h"
+
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/TypeBuilder.h"
+
+namespace casework {
+
+CASEWORK_REGISTER(VirtualCamera)
+
+void VirtualCamera::Lens::describe(RecordBuilder<Lens>& r) {
+    r.named("VirtualCamera.Lens");
+    r.authored("fieldOfView", &Lens::fieldOfView);
+}
+
+void VirtualCamera::describe(TypeBuilder<VirtualCamera>& t) {
+    t.summary("A camera set-up (lens and priority) that a rig can put on the main camera.");
+    t.authored("enabled", &VirtualCamera::enabled).authored("priority", &VirtualCamera::priority);
+    t.authored("lens", &VirtualCamera::lens);
+}
+
+bool VirtualCamera::live() const {
+    return enabled && object().activeInHierarchy() && !object().destroyPending() && !object().destroyed();
+}
+
+} // namespace casework

@@ -1,0 +1,52 @@
+#include "casework/engine/core/Asset.h"
+
+#include "casework/engine/core/TypeBuilder.h"
+
+namespace casework {
+
+CASEWORK_REGISTER(Asset)
+CASEWORK_REGISTER(Sprite)
+CASEWORK_REGISTER(Material)
+CASEWORK_REGISTER(AudioClip)
+CASEWORK_REGISTER(CurveAsset)
+CASEWORK_REGISTER(GradientAsset)
+CASEWORK_REGISTER(DataAsset)
+
+void Asset::describe(TypeBuilder<Asset>& t) {
+    t.summary("Base of every asset.");
+}
+void Sprite::describe(TypeBuilder<Sprite>& t) {
+    t.summary("A picture, known by name.");
+}
+void Material::describe(TypeBuilder<Material>& t) {
+    t.summary("A material of a mesh renderer.");
+}
+void AudioClip::describe(TypeBuilder<AudioClip>& t) {
+    t.summary("A sound clip with its length in seconds.");
+    t.authored("length", &AudioClip::length);
+}
+void CurveAsset::describe(TypeBuilder<CurveAsset>& t) {
+    t.summary("A named curve; curve fields may name it instead of writing their keys.");
+    t.authored("curve", &CurveAsset::curve);
+}
+void GradientAsset::describe(TypeBuilder<GradientAsset>& t) {
+    t.summary("A named colour gradient.");
+    t.authored("gradient", &GradientAsset::gradient);
+}
+void DataAsset::describe(TypeBuilder<DataAsset>& t) {
+    t.summary("Base of authored data records.");
+}
+
+Asset* AssetLibrary::add(std::unique_ptr<Asset> asset) {
+    auto [it, inserted] = assets_.try_emplace(asset->name, nullptr);
+    if (!inserted) return nullptr;
+    it->second = std::move(asset);
+    return it->second.get();
+}
+
+Asset* AssetLibrary::find(const std::string& name) const {
+    auto it = assets_.find(name);
+    return it == assets_.end() ? nullptr : it->second.get();
+}
+
+} // namespace casework

@@ -1,0 +1,111 @@
+#include "casework/engine/core/Reflection.h"
+
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/SceneScript.h"
+#include "casework/engine/core/TypeBuilder.h"
+
+#include <stdexcept>
+
+namespace casework {
+
+CASEWORK_REGISTER(Component)
+CASEWORK_REGISTER(SceneScript)
+
+void Component::describe(TypeBuilder<Component>& t) {
+    t.summary("Anything attached to a scene object.");
+}
+void SceneScript::describe(TypeBuilder<SceneScript>& t) {
+    t.summary("Base of every script.");
+    t.authored("enabled", &SceneScript::enabled_);
+}
+
+std::string describe(const ArgType& type) {
+    switch (type.kind) {
+    case ArgKind::None:
+        return "nothing";
+    case ArgKind::Bool:
+        return "bool";
+    case ArgKind::Int:
+        return "int";
+    case ArgKind::Float:
+        return "float";
+    case ArgKind::String:
+        return "string";
+    case ArgKind::Object:
+        return "object";
+    case ArgKind::Component:
+    case ArgKind::Asset:
+        return type.type ? type.type->name : "?";
+    }
+    return "?";
+}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t == &other) return true;
+    return false;
+}
+
+const OpInfo* TypeInfo::findOperation(std::string_view opName) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const OpInfo& op : t->operations)
+            if (op.name == opName) return &op;
+    return nullptr;
+}
+
+const FieldInfo* TypeInfo::findField(std::string_view fieldName) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const FieldInfo& f : t->fields)
+            if (f.name == fieldName) return &f;
+    return nullptr;
+}
+
+void TypeInfo::forEachField(const std::function<void(const FieldInfo&)>& f) const {
+    if (base) base->forEachField(f);
+    for (const FieldInfo& field : fields)
+        f(field);
+}
+
+void TypeInfo::visitRefs(void* object, RefVisitor& visitor) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const FieldInfo& f : t->fields)
+            if (f.visitRefs) f.visitRefs(object, visitor);
+}
+
+void TypeInfo::copyAuthored(void* to, const void* from) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const FieldInfo& f : t->fields)
+            if (f.authored) f.copy(to, from);
+}
+
+TypeRegistry& TypeRegistry::instance() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+TypeRegistry::TypeRegistry() {
+    objectOps_.push_back({"SetActive", {ArgKind::Bool}, [](void* target, const OpArg& arg) {
+                              static_cast<SceneObject*>(target)->setActive(std::get<bool>(arg));
+                          }});
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view typeName) const {
+    for (const auto& t : types_)
+        if (t->name == typeName) return t.get();
+    return nullptr;
+}
+
+const OpInfo* TypeRegistry::findObjectOperation(std::string_view opName) const {
+    for (const OpInfo& op : objectOps_)
+        if (op.name == opName) return &op;
+    return nullptr;
+}
+
+TypeInfo& TypeRegistry::add(std::string typeName) {
+    if (find(typeName)) throw std::logic_error("type registered twice: " + typeName);
+    types_.push_back(std::make_unique<TypeInfo>());
+    types_.back()->name = std::move(typeName);
+    return *types_.back();
+}
+
+} // namespace casework

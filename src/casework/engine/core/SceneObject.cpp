@@ -1,0 +1,177 @@
+#include "casework/engine/core/SceneObject.h"
+
+#include "casework/engine/core/Component.h"
+#include "casework/engine/core/Life.h"
+#include "casework/engine/core/Reflection.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/math/MathUtil.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace casework {
+
+namespace detail {
+void retain(SceneObject* object) {
+    ++object->refs_;
+}
+void release(SceneObject* object) {
+    if (--object->refs_ == 0) delete object;
+}
+bool isDestroyed(const SceneObject* object) {
+    return object->destroyed_;
+}
+SceneObject* ownerOf(const Component* component) {
+    return &component->object();
+}
+Life* lifeOf(const Component* component) {
+    return lifeOfObject(component->object());
+}
+} // namespace detail
+
+Life* lifeOfObject(const SceneObject& object) {
+    return object.life_;
+}
+
+World& Component::world() const {
+    return object_->world();
+}
+
+SceneObject::SceneObject(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), life_(Life::create()) {}
+
+SceneObject::~SceneObject() {
+    for (auto& c : children_)
+        if (c->parent_ == this) c->parent_ = nullptr; // a child kept alive by a Ref outlives its parent
+    life_->kill();
+    life_->release();
+}
+
+std::string SceneObject::path() const {
+    std::string out = name_;
+    for (const SceneObject* p = parent_; p; p = p->parent_)
+        out = p->name_ + "/" + out;
+    return out;
+}
+
+void SceneObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    world_->refreshActivity(*this);
+}
+
+std::vector<Ref<SceneObject>>& SceneObject::siblings() {
+    return parent_ ? parent_->children_ : world_->rootList(*this);
+}
+
+int SceneObject::siblingIndex() const {
+    auto& list = const_cast<SceneObject*>(this)->siblings();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void SceneObject::setSiblingIndex(int index) {
+    auto& list = siblings();
+    const int from = siblingIndex();
+    if (from < 0) return;
+    const int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    if (from == to) return;
+    Ref<SceneObject> self = list[static_cast<std::size_t>(from)];
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, std::move(self));
+}
+
+bool SceneObject::isChildOf(const SceneObject* ancestor) const {
+    for (const SceneObject* p = this; p; p = p->parent_)
+        if (p == ancestor) return true;
+    return false;
+}
+
+void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
+    if (newParent == parent_ && newParent) return;
+    if (newParent && newParent->isChildOf(this)) return; // would make a cycle
+    const glm::vec3 worldPos = position();
+    const glm::quat worldRot = rotation();
+    const glm::vec3 worldScale = lossyScale();
+    Ref<SceneObject> self(this);
+    auto& from = siblings();
+    from.erase(std::remove(from.begin(), from.end(), self), from.end());
+    parent_ = newParent;
+    siblings().push_back(self);
+    if (keepWorldPlacement) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+        const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
+        setLocalScale(glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                                ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                                ps.z != 0 ? worldScale.z / ps.z : worldScale.z));
+    } else {
+        forgetExactPositions(true); // the object moves with its new parent
+    }
+    world_->refreshActivity(*this);
+}
+
+glm::mat4 SceneObject::localToWorld() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                  glm::scale(glm::mat4(1.0f), localScale_);
+    return parent_ ? parent_->localToWorld() * m : m;
+}
+
+glm::vec3 SceneObject::position() const {
+    if (exactPositionValid_) return exactPosition_;
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+void SceneObject::forgetExactPositions(bool self) {
+    if (self) exactPositionValid_ = false;
+    for (auto& c : children_)
+        c->forgetExactPositions(true);
+}
+
+glm::quat SceneObject::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+glm::vec3 SceneObject::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+void SceneObject::setPosition(glm::vec3 worldPosition) {
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(worldPosition) : worldPosition);
+    // Composing the local position back through the parents may miss the last bit; remember the value.
+    exactPosition_ = worldPosition;
+    exactPositionValid_ = parent_ != nullptr;
+}
+
+void SceneObject::setRotation(glm::quat worldRotation) {
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
+}
+
+void SceneObject::lookAt(glm::vec3 worldTarget, glm::vec3 worldUp) {
+    const glm::vec3 dir = worldTarget - position();
+    if (dir == glm::vec3(0.0f)) return;
+    setRotation(math::lookRotation(dir, worldUp));
+}
+
+glm::vec3 SceneObject::transformPoint(glm::vec3 local) const {
+    return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 SceneObject::inverseTransformPoint(glm::vec3 world) const {
+    return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
+}
+
+Component* SceneObject::add(const TypeInfo& type) {
+    if (!type.createComponent) return nullptr;
+    std::unique_ptr<Component> c = type.createComponent();
+    c->object_ = this;
+    c->type_ = &type;
+    components_.push_back(std::move(c));
+    Component* added = components_.back().get();
+    world_->componentAdded(*added);
+    return added;
+}
+
+} // namespace casework

@@ -1,0 +1,44 @@
+#include "casework/engine/core/SceneScript.h"
+
+#include "casework/engine/core/Reflection.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/TaskScheduler.h"
+#include "casework/engine/core/World.h"
+
+#include <fmt/format.h>
+
+namespace casework {
+
+void SceneScript::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    world().refreshScript(*this);
+}
+
+void SceneScript::startTask(FrameTask task) {
+    if (destroyed_ || !object().activeInHierarchy()) {
+        log().error(fmt::format("{} ({}): a task cannot start while the object is inactive", type().name,
+                                object().path()));
+        return;
+    }
+    world().scheduler().start(*this, std::move(task));
+}
+
+void SceneScript::invoke(std::string_view operation, float seconds) {
+    const OpInfo* op = type().findOperation(operation);
+    if (!op || op->arg.kind != ArgKind::None) {
+        log().error(fmt::format("{} ({}): no operation \"{}\" without argument to call later", type().name,
+                                object().path(), operation));
+        return;
+    }
+    world().scheduleCall(*this, *op, seconds);
+}
+
+Log& SceneScript::log() const {
+    return world().log();
+}
+Random& SceneScript::random() const {
+    return world().random();
+}
+
+} // namespace casework

@@ -1,0 +1,63 @@
+#pragma once
+// TaskScheduler: keeps the FrameTasks of a world and resumes them at their waits (see FrameTask.h).
+// Queues are swapped, never reallocated, so resuming waiting tasks allocates nothing in steady state.
+
+#include "casework/engine/core/FrameTask.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace casework {
+
+class SceneScript;
+class World;
+
+class TaskScheduler {
+public:
+    explicit TaskScheduler(World& world) : world_(world) {}
+    ~TaskScheduler();
+    TaskScheduler(const TaskScheduler&) = delete;
+    TaskScheduler& operator=(const TaskScheduler&) = delete;
+
+    /// Takes the task over for `owner` and runs it at once up to its first wait.
+    void start(SceneScript& owner, FrameTask task);
+    /// Stops every task of `owner` (a task that is running right now stops at its next wait).
+    void stopAll(SceneScript& owner);
+    /// Resumes the tasks that waited for a fixed step before this one began.
+    void resumeAfterFixedStep();
+    /// Resumes the tasks whose real-time wait is over (`frame` is the current frame's number).
+    void resumeRealTime(double now, std::uint64_t frame);
+    /// Number of live tasks.
+    std::size_t size() const { return live_; }
+
+private:
+    struct Slot {
+        FrameTask::Handle handle;
+        SceneScript* owner = nullptr;
+    };
+    struct Waiter {
+        FrameTask::Handle handle;
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+    struct RealWaiter {
+        Waiter waiter;
+        double due;
+        std::uint64_t frame;
+    };
+    void resume(std::uint32_t slot, FrameTask::Handle handle);
+    void finish(std::uint32_t slot);
+    // A waiter is stale once its task has finished or been stopped (the slot's generation moved on).
+    bool valid(const Waiter& w) const { return generations_[w.slot] == w.generation; }
+
+    World& world_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> generations_; // kept apart from the slots: the hot check reads only these
+    std::vector<std::uint32_t> free_;
+    std::vector<Waiter> fixedWaiters_, fixedBuffer_;
+    std::vector<RealWaiter> realWaiters_, realBuffer_;
+    std::size_t live_ = 0;
+    std::int64_t running_ = -1; // slot of the task being resumed, -1 for none
+};
+
+} // namespace casework

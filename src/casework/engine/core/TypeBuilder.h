@@ -1,0 +1,157 @@
+#pragma once
+// How a class declares itself to the type registry.
+//
+//   // Timer.h
+//   class Timer : public SceneScript {
+//       CASEWORK_TYPE(Timer, SceneScript)
+//   public:
+//       float TimeWait = 0.0f;     // the initial value of a field left out of a scene file
+//       CallbackList OnEndTimer;
+//       static void describe(TypeBuilder<Timer>& t);
+//   };
+//
+//   // Timer.cpp
+//   CASEWORK_REGISTER(Timer)
+//   void Timer::describe(TypeBuilder<Timer>& t) {
+//       t.summary("Fires a callback list once, a set time after its first frame.");
+//       t.authored("TimeWait", &Timer::TimeWait).authored("OnEndTimer", &Timer::OnEndTimer);
+//       t.runtime("Wait", &Timer::Wait);
+//       t.operation("Restart", &Timer::Restart);          // zero or one argument
+//   }
+//
+// Every registered class must define its own `describe` (even an empty one). Operation arguments may be
+// bool, int, float, std::string (or const std::string&), Ref<SceneObject>, Ref<SomeComponent> or a
+// const pointer to an asset type.
+
+#include "casework/engine/core/FieldCodec.h"
+#include "casework/engine/core/Reflection.h"
+#include "casework/engine/core/SceneScript.h"
+#include "casework/engine/core/TypeDecl.h"
+
+#include <type_traits>
+
+namespace casework {
+
+template <class A>
+struct ArgTraits;
+
+template <>
+struct ArgTraits<bool> {
+    static ArgType type() { return {ArgKind::Bool}; }
+    static bool get(const OpArg& a) { return std::get<bool>(a); }
+};
+template <>
+struct ArgTraits<int> {
+    static ArgType type() { return {ArgKind::Int}; }
+    static int get(const OpArg& a) { return std::get<int>(a); }
+};
+template <>
+struct ArgTraits<float> {
+    static ArgType type() { return {ArgKind::Float}; }
+    static float get(const OpArg& a) { return std::get<float>(a); }
+};
+template <>
+struct ArgTraits<std::string> {
+    static ArgType type() { return {ArgKind::String}; }
+    static const std::string& get(const OpArg& a) { return std::get<std::string>(a); }
+};
+template <>
+struct ArgTraits<Ref<SceneObject>> {
+    static ArgType type() { return {ArgKind::Object}; }
+    static const Ref<SceneObject>& get(const OpArg& a) { return std::get<Ref<SceneObject>>(a); }
+};
+template <class T>
+struct ArgTraits<Ref<T>> {
+    static ArgType type() { return {ArgKind::Component, &T::staticType()}; }
+    static Ref<T> get(const OpArg& a) { return std::get<Ref<Component>>(a).template as<T>(); }
+};
+template <class A>
+requires std::is_base_of_v<Asset, A>
+struct ArgTraits<const A*> {
+    static ArgType type() { return {ArgKind::Asset, &A::staticType()}; }
+    static const A* get(const OpArg& a) { return dynamic_cast<const A*>(std::get<const Asset*>(a)); }
+};
+
+template <class T>
+class TypeBuilder : public FieldListBuilder<T> {
+public:
+    explicit TypeBuilder(TypeInfo& info) : FieldListBuilder<T>(info.fields), info_(info) {}
+
+    /// One line describing the class, shown in the schema.
+    TypeBuilder& summary(std::string text) {
+        info_.summary = std::move(text);
+        return *this;
+    }
+    /// An operation without argument, callable from callback lists and delayed calls.
+    template <class C>
+    TypeBuilder& operation(std::string name, void (C::*method)()) {
+        info_.operations.push_back({std::move(name), {}, [method](void* target, const OpArg&) {
+                                        (static_cast<T*>(target)->*method)();
+                                    }});
+        return *this;
+    }
+    /// An operation with one argument.
+    template <class C, class A>
+    TypeBuilder& operation(std::string name, void (C::*method)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        using Traits = ArgTraits<std::conditional_t<std::is_same_v<Arg, std::string_view>, std::string, Arg>>;
+        info_.operations.push_back(
+            {std::move(name), Traits::type(), [method](void* target, const OpArg& arg) {
+                 (static_cast<T*>(target)->*method)(Traits::get(arg));
+             }});
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+namespace detail {
+template <class T>
+void fillType(TypeInfo& info) {
+    if constexpr (!std::is_void_v<typename T::Base>) info.base = &T::Base::staticType();
+    if constexpr (std::is_base_of_v<SceneScript, T>) {
+        info.kind = TypeKind::Script;
+        info.hasFrame = !std::is_same_v<decltype(&T::onFrame), decltype(&SceneScript::onFrame)>;
+        info.hasFixedStep = !std::is_same_v<decltype(&T::onFixedStep), decltype(&SceneScript::onFixedStep)>;
+    } else if constexpr (std::is_base_of_v<Asset, T>) {
+        info.kind = TypeKind::Asset;
+    }
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        if constexpr (std::is_base_of_v<Asset, T>) {
+            info.createAsset = [&info] {
+                auto a = std::make_unique<T>();
+                a->assetType = &info;
+                return std::unique_ptr<Asset>(std::move(a));
+            };
+        } else {
+            info.createComponent = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        }
+    }
+    TypeBuilder<T> builder(info);
+    T::describe(builder);
+}
+} // namespace detail
+
+template <class T>
+const TypeInfo& defineType(const char* name) {
+    TypeInfo& info = TypeRegistry::instance().add(name);
+    detail::fillType<T>(info);
+    return info;
+}
+
+} // namespace casework
+
+#define CASEWORK_CONCAT_INNER(a, b) a##b
+#define CASEWORK_CONCAT(a, b) CASEWORK_CONCAT_INNER(a, b)
+
+/// Registers a class declared with CASEWORK_TYPE; put it in the class's .cpp file, in the class's namespace.
+#define CASEWORK_REGISTER(Class)                                                                             \
+    const ::casework::TypeInfo& Class::staticType() {                                                        \
+        static const ::casework::TypeInfo& type = ::casework::defineType<Class>(#Class);                     \
+        return type;                                                                                         \
+    }                                                                                                        \
+    namespace {                                                                                              \
+    [[maybe_unused]] const ::casework::TypeInfo& CASEWORK_CONCAT(registered_,                                \
+                                                                 __LINE__) = Class::staticType();            \
+    }

@@ -1,0 +1,606 @@
+#include "casework/engine/core/World.h"
+
+#include "casework/engine/camera/Camera.h"
+#include "casework/engine/camera/Collider.h"
+#include "casework/engine/core/Life.h"
+#include "casework/engine/core/Reflection.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/SceneScript.h"
+#include "casework/engine/core/StaticState.h"
+#include "casework/engine/core/TaskScheduler.h"
+#include "casework/engine/core/WorldObserver.h"
+#include "casework/engine/store/MemoryPrefsStore.h"
+#include "casework/engine/ui/UiButton.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace casework {
+namespace {
+World* g_current = nullptr;
+
+// Points every reference into a copied subtree at the matching part of the copy.
+class Remapper : public RefVisitor {
+public:
+    std::unordered_map<const void*, void*> map;
+    void visit(RefBase& ref) override {
+        if (Component* c = ref.component()) {
+            if (auto it = map.find(c); it != map.end()) {
+                auto* copy = static_cast<Component*>(it->second);
+                ref.reset(copy, &copy->object());
+            }
+        } else if (SceneObject* o = ref.owner()) {
+            if (auto it = map.find(o); it != map.end())
+                ref.reset(nullptr, static_cast<SceneObject*>(it->second));
+        }
+    }
+};
+
+class Releaser : public RefVisitor {
+public:
+    void visit(RefBase& ref) override { ref.reset(nullptr, nullptr); }
+};
+
+template <class F>
+void forEachInTree(SceneObject& root, F&& f) {
+    f(root);
+    for (std::size_t i = 0; i < root.childCount(); ++i)
+        forEachInTree(*root.child(i), f);
+}
+
+} // namespace
+
+World* World::current() {
+    return g_current;
+}
+
+World::World(WorldSettings settings)
+    : settings_(settings), random_(settings.seed), ownPrefs_(std::make_unique<MemoryPrefsStore>()),
+      prefs_(ownPrefs_.get()), scheduler_(std::make_unique<TaskScheduler>(*this)) {
+    g_current = this;
+    StaticState::resetAll();
+}
+
+World::~World() {
+    pendingLoad_.reset(); // a world that goes away loads nothing more
+    unloadScene();
+    for (auto roots = persistentRoots_; auto& r : roots)
+        finalize(*r);
+    endOfFrame();
+    persistentRoots_.clear();
+    // The run is over: statics let go of what they kept (the carried item, the singletons) while the
+    // assets those objects point at still exist.
+    StaticState::resetAll();
+    if (g_current == this) g_current = nullptr;
+}
+
+void World::setPrefs(PrefsStore* store) {
+    prefs_ = store ? store : ownPrefs_.get();
+}
+
+// Frame loop -----------------------------------------------------------------------------------------------
+
+void World::frame(float realDeltaTime) {
+    ++frameCount_;
+    unscaledDeltaTime_ = realDeltaTime;
+    realTime_ += realDeltaTime;
+    const float scaled = realDeltaTime * timeScale_;
+    time_ += scaled;
+
+    runStarts();
+    const FixedSteps steps =
+        fixedStepsForFrame(accumulator_, scaled, settings_.fixedDeltaTime, settings_.maxFixedStepsPerFrame);
+    accumulator_ = steps.accumulator;
+    inFixedStep_ = true;
+    deltaTime_ = settings_.fixedDeltaTime;
+    for (int i = 0; i < steps.steps; ++i)
+        runFixedStep();
+    inFixedStep_ = false;
+    deltaTime_ = scaled;
+
+    dispatchInput();
+    runStarts();
+    walkScripts(frameList_, frameDirty_, [](SceneScript& s) { s.onFrame(); });
+    scheduler_->resumeRealTime(realTime_, frameCount_);
+    runDelayedCalls();
+    endOfFrame();
+}
+
+template <class F>
+void World::walkScripts(std::vector<SceneScript*>& list, bool& dirty, F&& call) {
+    if (dirty)
+        compact(list, dirty, &list == &frameList_ ? &SceneScript::frameSlot_ : &SceneScript::fixedSlot_);
+    // Scripts enabled during the walk are appended beyond `count`; disabled ones leave a null slot.
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (SceneScript* s = list[i]) call(*s);
+}
+
+void World::compact(std::vector<SceneScript*>& list, bool& dirty, std::int32_t SceneScript::*slot) {
+    std::size_t out = 0;
+    for (SceneScript* s : list) {
+        if (!s) continue;
+        s->*slot = static_cast<std::int32_t>(out);
+        list[out++] = s;
+    }
+    list.resize(out);
+    dirty = false;
+}
+
+void World::runStarts() {
+    while (!startList_.empty()) {
+        std::vector<SceneScript*> batch;
+        batch.swap(startList_);
+        for (SceneScript* s : batch) {
+            if (!s) continue;
+            s->startSlot_ = -1;
+            if (!s->live_ || s->started_) continue;
+            s->started_ = true;
+            s->onStart();
+        }
+    }
+}
+
+void World::runFixedStep() {
+    runStarts();
+    walkScripts(fixedList_, fixedDirty_, [](SceneScript& s) { s.onFixedStep(); });
+    scheduler_->resumeAfterFixedStep();
+}
+
+void World::dispatchInput() {
+    if (pendingClicks_.empty()) return;
+    clicksInFlight_.swap(pendingClicks_);
+    for (const Ref<UiButton>& b : clicksInFlight_) {
+        const bool accepted = b.present() && b->object().activeInHierarchy() && b->interactable;
+        if (observer_ && b.isSet()) observer_->buttonClicked(b->object(), accepted);
+        if (accepted) b->click();
+    }
+    clicksInFlight_.clear();
+}
+
+void World::queueClick(UiButton& button) {
+    pendingClicks_.push_back(Ref<UiButton>(&button));
+}
+
+void World::runDelayedCalls() {
+    // Calls scheduled while these run wait for a later frame, even with a zero delay.
+    const std::uint64_t last = delayedOrder_;
+    for (;;) {
+        auto due = delayedCalls_.end();
+        for (auto it = delayedCalls_.begin(); it != delayedCalls_.end(); ++it) {
+            if (it->order > last || it->due > time_) continue;
+            if (due == delayedCalls_.end() || it->due < due->due ||
+                (it->due == due->due && it->order < due->order))
+                due = it;
+        }
+        if (due == delayedCalls_.end()) return;
+        const DelayedCall call = *due;
+        delayedCalls_.erase(due);
+        if (observer_) observer_->delayedCall(*call.script, call.op->name, call.due, true);
+        call.op->call(call.script, OpArg{});
+    }
+}
+
+void World::endOfFrame() {
+    std::vector<Ref<SceneObject>> batch;
+    while (!pendingDestroy_.empty()) {
+        batch.swap(pendingDestroy_);
+        for (Ref<SceneObject>& r : batch)
+            finalize(*r);
+        batch.clear();
+    }
+    if (!pendingLoad_) return;
+    const int index = *pendingLoad_;
+    pendingLoad_.reset();
+    std::string error;
+    if (!performLoad(index, error)) log_.error(error);
+}
+
+void World::scheduleCall(SceneScript& script, const OpInfo& op, float seconds) {
+    const double due = time_ + static_cast<double>(seconds);
+    delayedCalls_.push_back({&script, &op, due, ++delayedOrder_});
+    if (observer_) observer_->delayedCall(script, op.name, due, false);
+}
+
+// Lifecycle -----------------------------------------------------------------------------------------------
+
+void World::refreshActivity(SceneObject& o) {
+    const bool should = o.activeSelf_ && !o.destroyPending_ && (!o.parent_ || o.parent_->activeInHierarchy_);
+    if (should == o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = should;
+    if (o.live_) {
+        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+            auto* s = dynamic_cast<SceneScript*>(o.components_[i].get());
+            if (!s) continue;
+            if (should && !s->created_) createScript(*s);
+            refreshScript(*s);
+            if (!o.activeInHierarchy_) scheduler_->stopAll(*s);
+        }
+    }
+    std::vector<SceneObject*> children;
+    children.reserve(o.children_.size());
+    for (auto& c : o.children_)
+        children.push_back(c.get());
+    for (SceneObject* c : children)
+        if (c->parent_ == &o) refreshActivity(*c);
+}
+
+void World::refreshScript(SceneScript& s) {
+    const SceneObject& o = s.object();
+    const bool want = s.enabled_ && s.created_ && !s.destroyed_ && o.live_ && o.activeInHierarchy_;
+    if (want && !s.live_)
+        enableScript(s);
+    else if (!want && s.live_)
+        disableScript(s);
+}
+
+void World::createScript(SceneScript& s) {
+    s.created_ = true;
+    s.onCreate();
+}
+
+void World::enableScript(SceneScript& s) {
+    s.live_ = true;
+    if (s.type().hasFrame && s.frameSlot_ < 0) {
+        s.frameSlot_ = static_cast<std::int32_t>(frameList_.size());
+        frameList_.push_back(&s);
+    }
+    if (s.type().hasFixedStep && s.fixedSlot_ < 0) {
+        s.fixedSlot_ = static_cast<std::int32_t>(fixedList_.size());
+        fixedList_.push_back(&s);
+    }
+    if (!s.started_ && s.startSlot_ < 0) {
+        s.startSlot_ = static_cast<std::int32_t>(startList_.size());
+        startList_.push_back(&s);
+    }
+    s.onEnable();
+}
+
+void World::disableScript(SceneScript& s) {
+    s.live_ = false;
+    if (s.frameSlot_ >= 0) {
+        frameList_[static_cast<std::size_t>(s.frameSlot_)] = nullptr;
+        s.frameSlot_ = -1;
+        frameDirty_ = true;
+    }
+    if (s.fixedSlot_ >= 0) {
+        fixedList_[static_cast<std::size_t>(s.fixedSlot_)] = nullptr;
+        s.fixedSlot_ = -1;
+        fixedDirty_ = true;
+    }
+    s.onDisable();
+}
+
+void World::componentAdded(Component& c) {
+    auto* s = dynamic_cast<SceneScript*>(&c);
+    if (!s || !c.object().live_ || !c.object().activeInHierarchy_) return;
+    createScript(*s);
+    refreshScript(*s);
+}
+
+void World::startLifecycle(SceneObject& root) {
+    forEachInTree(root, [](SceneObject& o) { o.live_ = !o.template_; });
+    forEachInTree(root, [this](SceneObject& o) {
+        if (!o.activeInHierarchy_ || !o.live_) return;
+        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+            auto* s = dynamic_cast<SceneScript*>(o.components_[i].get());
+            if (!s || !o.activeInHierarchy_) continue;
+            if (!s->created_) createScript(*s);
+            refreshScript(*s);
+        }
+    });
+}
+
+void World::finalize(SceneObject& root) {
+    if (root.destroyed_) return;
+    Ref<SceneObject> keep(&root);
+    forEachInTree(root, [](SceneObject& o) { o.destroyPending_ = true; });
+    refreshActivity(root); // destruction disables first
+    forEachInTree(root, [this](SceneObject& o) {
+        for (auto& c : o.components_) {
+            auto* s = dynamic_cast<SceneScript*>(c.get());
+            if (!s) continue;
+            if (s->live_) disableScript(*s); // an object already inactive has nothing live, but be sure
+            scheduler_->stopAll(*s);
+            if (s->created_ && !s->destroyed_) s->onDestroy();
+            s->destroyed_ = true;
+            scheduler_->stopAll(*s);
+        }
+    });
+    forEachInTree(root, [this](SceneObject& o) {
+        for (auto& c : o.components_) {
+            auto* s = dynamic_cast<SceneScript*>(c.get());
+            if (!s) continue;
+            std::erase_if(delayedCalls_, [s](const DelayedCall& d) { return d.script == s; });
+            if (s->startSlot_ >= 0)
+                std::replace(startList_.begin(), startList_.end(), s, static_cast<SceneScript*>(nullptr));
+            s->startSlot_ = -1;
+        }
+        o.lastPath_ = o.path(); // still attached here: the full path
+        o.destroyed_ = true;
+        o.life_->kill();
+    });
+    if (root.parent_) {
+        auto& list = root.parent_->children_;
+        list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+        root.parent_ = nullptr;
+    } else {
+        for (auto* list : {&sceneRoots_, &persistentRoots_, &templateRoots_})
+            list->erase(std::remove(list->begin(), list->end(), keep), list->end());
+    }
+    forEachInTree(root, [this](SceneObject& o) { releaseReferences(o); });
+}
+
+void World::releaseReferences(SceneObject& o) {
+    Releaser releaser;
+    for (auto& c : o.components_) {
+        c->type().visitRefs(c.get(), releaser);
+        c->dropReferences();
+    }
+}
+
+// Objects ------------------------------------------------------------------------------------------------
+
+SceneObject& World::newObject(std::string name) {
+    return *new SceneObject(*this, std::move(name));
+}
+
+std::vector<Ref<SceneObject>>& World::rootList(const SceneObject& o) {
+    if (o.template_) return templateRoots_;
+    return o.persistent_ ? persistentRoots_ : sceneRoots_;
+}
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    SceneObject& o = newObject(std::move(name));
+    o.live_ = !building_;
+    if (parent) {
+        o.template_ = parent->template_;
+        o.live_ = o.live_ && !o.template_;
+        o.parent_ = parent;
+        parent->children_.push_back(Ref<SceneObject>(&o));
+    } else {
+        sceneRoots_.push_back(Ref<SceneObject>(&o));
+    }
+    refreshActivity(o);
+    return o;
+}
+
+SceneObject& World::createTemplate(std::string name) {
+    SceneObject& o = newObject(std::move(name));
+    o.template_ = true;
+    templateRoots_.push_back(Ref<SceneObject>(&o));
+    refreshActivity(o);
+    return o;
+}
+
+namespace {
+SceneObject* cloneTree(World& world, const SceneObject& src, SceneObject* parent,
+                       std::unordered_map<const void*, void*>& map,
+                       const std::function<SceneObject&(std::string, SceneObject*)>& create) {
+    SceneObject& copy = create(src.name(), parent);
+    map[&src] = &copy;
+    copy.setTag(src.tag());
+    copy.setLayer(src.layer());
+    copy.setLocalPosition(src.localPosition());
+    copy.setLocalRotation(src.localRotation());
+    copy.setLocalScale(src.localScale());
+    for (const auto& c : src.components()) {
+        Component* added = copy.add(c->type());
+        if (!added) continue;
+        c->type().copyAuthored(added, c.get());
+        map[c.get()] = added;
+    }
+    for (std::size_t i = 0; i < src.childCount(); ++i)
+        cloneTree(world, *src.child(i), &copy, map, create);
+    copy.setActive(src.activeSelf());
+    return &copy;
+}
+} // namespace
+
+SceneObject& World::instantiate(const SceneObject& source, SceneObject* parent) {
+    Remapper remap;
+    // Build the copy outside the lifecycle, remap it, place it, then let it live.
+    const bool wasBuilding = building_;
+    building_ = true;
+    auto create = [this](std::string name, SceneObject* p) -> SceneObject& {
+        SceneObject& o = createObject(std::move(name), p);
+        o.template_ = false;
+        o.live_ = false;
+        return o;
+    };
+    SceneObject* copy = cloneTree(*this, source, nullptr, remap.map, create);
+    building_ = wasBuilding;
+    forEachInTree(*copy, [&remap](SceneObject& o) {
+        for (auto& c : o.components())
+            c->type().visitRefs(c.get(), remap);
+    });
+    if (parent) {
+        copy->setParent(parent, false);
+    } else {
+        copy->setLocalPosition(source.position());
+        copy->setLocalRotation(source.rotation());
+        copy->setLocalScale(source.lossyScale());
+    }
+    if (!building_) startLifecycle(*copy);
+    return *copy;
+}
+
+SceneObject& World::instantiate(const SceneObject& source, glm::vec3 position, glm::quat rotation) {
+    const bool wasBuilding = building_;
+    building_ = true; // place the copy before its scripts are created
+    SceneObject& copy = instantiate(source, nullptr);
+    building_ = wasBuilding;
+    copy.setLocalPosition(position);
+    copy.setLocalRotation(rotation);
+    if (!building_) startLifecycle(copy);
+    return copy;
+}
+
+void World::destroy(SceneObject& object) {
+    if (object.destroyPending_ || object.destroyed_) return;
+    object.destroyPending_ = true;
+    pendingDestroy_.push_back(Ref<SceneObject>(&object));
+}
+
+void World::keepAcrossLoads(SceneObject& object) {
+    SceneObject* root = &object;
+    while (root->parent_)
+        root = root->parent_;
+    if (root->persistent_ || root->template_) return;
+    Ref<SceneObject> keep(root);
+    sceneRoots_.erase(std::remove(sceneRoots_.begin(), sceneRoots_.end(), keep), sceneRoots_.end());
+    root->persistent_ = true;
+    persistentRoots_.push_back(keep);
+}
+
+std::vector<SceneObject*> World::roots() const {
+    std::vector<SceneObject*> out;
+    for (auto& r : persistentRoots_)
+        out.push_back(r.get());
+    for (auto& r : sceneRoots_)
+        out.push_back(r.get());
+    return out;
+}
+
+std::vector<SceneObject*> World::findWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (SceneObject* root : roots())
+        forEachInTree(*root, [&](SceneObject& o) {
+            if (o.activeInHierarchy() && !o.destroyed() && o.tag() == tag) out.push_back(&o);
+        });
+    return out;
+}
+
+SceneObject* World::findByPath(std::string_view path) const {
+    // Segments are names; "name[k]" picks the k-th (from 0) of several siblings with that name.
+    auto match = [](const std::vector<SceneObject*>& candidates, std::string_view segment) -> SceneObject* {
+        std::string_view name = segment;
+        int wanted = 0;
+        if (auto open = segment.rfind('['); open != std::string_view::npos && segment.back() == ']') {
+            name = segment.substr(0, open);
+            wanted = std::atoi(std::string(segment.substr(open + 1, segment.size() - open - 2)).c_str());
+        }
+        for (SceneObject* c : candidates)
+            if (c->name() == name && wanted-- == 0) return c;
+        return nullptr;
+    };
+    std::vector<SceneObject*> level = roots();
+    SceneObject* found = nullptr;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view segment = path.substr(0, slash);
+        found = match(level, segment);
+        if (!found) return nullptr;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        level.clear();
+        for (auto& c : found->children())
+            level.push_back(c.get());
+    }
+    return found;
+}
+
+// Scenes ---------------------------------------------------------------------------------------------------
+
+void World::setSceneList(std::vector<std::string> names, SceneBuilder builder) {
+    sceneNames_ = std::move(names);
+    sceneBuilder_ = std::move(builder);
+}
+
+void World::loadScene(std::string_view name) {
+    for (std::size_t i = 0; i < sceneNames_.size(); ++i)
+        if (sceneNames_[i] == name) {
+            pendingLoad_ = static_cast<int>(i);
+            return;
+        }
+    log_.error(fmt::format("Scene \"{}\" cannot be loaded: it is not in the game's list of scenes; add it to "
+                           "the manifest's \"scenes\" or fix the name",
+                           name));
+}
+
+void World::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(sceneNames_.size())) {
+        log_.error(fmt::format(
+            "Scene with build index {} cannot be loaded: the game has {} scenes (indexes 0 to {})",
+            buildIndex, sceneNames_.size(), static_cast<int>(sceneNames_.size()) - 1));
+        return;
+    }
+    pendingLoad_ = buildIndex;
+}
+
+bool World::loadSceneNow(int buildIndex, std::string& error) {
+    return performLoad(buildIndex, error);
+}
+
+void World::unloadScene() {
+    for (auto roots = sceneRoots_; auto& r : roots)
+        finalize(*r);
+    for (auto roots = templateRoots_; auto& r : roots)
+        finalize(*r);
+    std::vector<Ref<SceneObject>> batch;
+    while (!pendingDestroy_.empty()) {
+        batch.swap(pendingDestroy_);
+        for (Ref<SceneObject>& r : batch)
+            finalize(*r);
+        batch.clear();
+    }
+}
+
+bool World::performLoad(int index, std::string& error) {
+    if (index < 0 || index >= static_cast<int>(sceneNames_.size()) || !sceneBuilder_) {
+        error = fmt::format("Scene with build index {} cannot be loaded: the game has {} scenes", index,
+                            sceneNames_.size());
+        return false;
+    }
+    unloadScene();
+    activeSceneName_ = sceneNames_[static_cast<std::size_t>(index)];
+    activeSceneIndex_ = index;
+    building_ = true;
+    const bool ok = sceneBuilder_(*this, index, error);
+    building_ = false;
+    if (!ok) {
+        unloadScene();
+        return false;
+    }
+    if (observer_) observer_->sceneLoaded(activeSceneName_, activeSceneIndex_);
+    for (auto roots = sceneRoots_; auto& r : roots)
+        if (!r->destroyed_) startLifecycle(*r);
+    return true;
+}
+
+// Physics and cameras ---------------------------------------------------------------------------------------
+
+std::optional<RaycastHit> World::raycast(const Ray& ray, float maxDistance, std::uint32_t layers) const {
+    std::optional<RaycastHit> best;
+    for (SceneObject* root : roots())
+        forEachInTree(*root, [&](SceneObject& o) {
+            if (!o.activeInHierarchy() || !(layers & (1u << (o.layer() & 31)))) return;
+            for (const auto& c : o.components()) {
+                auto* col = dynamic_cast<Collider*>(c.get());
+                if (!col || !col->enabled) continue;
+                const std::optional<float> t = col->intersect(ray);
+                if (!t || *t > maxDistance || (best && *t >= best->distance)) continue;
+                best = RaycastHit{ray.origin + ray.direction * *t, *t, col, &o};
+            }
+        });
+    return best;
+}
+
+Camera* World::mainCamera() const {
+    Camera* first = nullptr;
+    for (SceneObject* root : roots()) {
+        Camera* tagged = nullptr;
+        forEachInTree(*root, [&](SceneObject& o) {
+            if (!o.activeInHierarchy() || tagged) return;
+            auto* cam = o.get<Camera>();
+            if (!cam || !cam->enabled) return;
+            if (o.tag() == "MainCamera") tagged = cam;
+            if (!first) first = cam;
+        });
+        if (tagged) return tagged;
+    }
+    return first;
+}
+
+} // namespace casework

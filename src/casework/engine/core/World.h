@@ -1,0 +1,264 @@
+#pragma once
+// World: the engine. It owns the scene, runs the frame loop and the clocks, and gives scripts their
+// services (log, random source, touch input, key-value store, ray casts).
+//
+// One frame, in this order (tested in tests/platform/FrameOrderTest.cpp):
+//   1. clocks advance: real time by the frame time, game time by the frame time x time scale
+//   2. due onStart calls
+//   3. the fixed steps that fit in the accumulated game time (FixedStepClock.h), each:
+//        due onStart calls, every enabled script's onFixedStep, then the tasks waiting for a fixed step
+//   4. input: the host's touch list for this frame is current; queued button clicks are dispatched
+//   5. due onStart calls, then every enabled script's onFrame
+//   6. tasks whose real-time wait is over, then delayed calls that are due (earliest first)
+//   7. end of frame: requested destructions take effect, then a requested scene load
+// Walks over scripts, children and subscribers are safe against changes made during the walk: a script
+// enabled during a walk is not called by it, one disabled during it is skipped, and a destroyed object is
+// still there until the end of the frame.
+//
+// Clocks are 32-bit floats as seen by scripts (`deltaTime`, `fixedDeltaTime`); absolute times are kept in
+// double so that long runs do not lose precision. Inside a fixed step `deltaTime()` is the fixed step's
+// duration; inside a frame it is the frame's scaled time. A time scale of 0 stops game time and fixed
+// steps; real time is never scaled.
+//
+// Only one World exists at a time (`World::current()`); creating one resets every class's static state,
+// as a fresh program start would, and destroying one resets it again, so that nothing static keeps
+// objects of a world that is gone.
+
+#include "casework/engine/core/Asset.h"
+#include "casework/engine/core/FixedStepClock.h"
+#include "casework/engine/core/Log.h"
+#include "casework/engine/core/Ref.h"
+#include "casework/engine/core/Touch.h"
+#include "casework/engine/math/Random.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace casework {
+
+class Camera;
+class Collider;
+struct OpInfo;
+class PrefsStore;
+class SceneObject;
+class SceneScript;
+class TaskScheduler;
+class UiButton;
+class WorldObserver;
+
+struct WorldSettings {
+    float fixedDeltaTime = 0.02f;      ///< seconds per fixed step (default 0.02)
+    int maxFixedStepsPerFrame = 8;     ///< cap of fixed steps in one frame
+    glm::ivec2 screenSize{1080, 1920}; ///< pixels, width x height
+    std::uint64_t seed = 1;            ///< seed of the random source
+};
+
+struct Ray {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f}; ///< unit length
+};
+
+struct RaycastHit {
+    glm::vec3 point{0.0f};
+    float distance = 0.0f;
+    Collider* collider = nullptr;
+    SceneObject* object = nullptr;
+};
+
+/// Layers hit by default ray casts: every layer but 2 (the "ignore ray casts" layer).
+inline constexpr std::uint32_t kDefaultRaycastLayers = ~(1u << 2);
+
+class World {
+public:
+    explicit World(WorldSettings settings = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The live world (null when there is none).
+    static World* current();
+
+    // Frame loop and clocks ------------------------------------------------------------------------------
+    /// Runs one frame whose real duration is `realDeltaTime` seconds.
+    void frame(float realDeltaTime);
+    std::uint64_t frameCount() const { return frameCount_; }
+    /// Elapsed time of the current step: the fixed step's duration inside a fixed step, else the frame's
+    /// scaled time.
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float fixedDeltaTime() const { return settings_.fixedDeltaTime; }
+    void setFixedDeltaTime(float seconds) { settings_.fixedDeltaTime = seconds; }
+    float timeScale() const { return timeScale_; }
+    /// 0 stops game time and fixed steps; negative values are taken as 0.
+    void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+    /// Game (scaled) time at the start of this frame, seconds.
+    double time() const { return time_; }
+    /// Real time at the start of this frame, seconds.
+    double realTime() const { return realTime_; }
+    /// True while fixed steps are running.
+    bool inFixedStep() const { return inFixedStep_; }
+    const WorldSettings& settings() const { return settings_; }
+
+    // Services ---------------------------------------------------------------------------------------------
+    Log& log() { return log_; }
+    AssetLibrary& assets() { return assets_; }
+    Random& random() { return random_; }
+    TouchInput& touches() { return touches_; }
+    /// The key-value store (an in-memory one until the host sets another; the host keeps ownership).
+    PrefsStore& prefs() { return *prefs_; }
+    void setPrefs(PrefsStore* store);
+    glm::ivec2 screenSize() const { return settings_.screenSize; }
+    void setScreenSize(glm::ivec2 pixels) { settings_.screenSize = pixels; }
+    /// Service locator for the platform's outside services (advertising, social and analytics SDKs): a
+    /// host or test installs an implementation by its interface type; null when none is installed. Not owned.
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    void setService(T* implementation) {
+        services_[std::type_index(typeid(T))] = implementation;
+    }
+    /// Optional observer of the world's events (not owned; null for none).
+    WorldObserver* observer() const { return observer_; }
+    void setObserver(WorldObserver* observer) { observer_ = observer; }
+
+    // Objects ----------------------------------------------------------------------------------------------
+    /// Creates an empty active object at the top level (or under `parent`, keeping local values at zero).
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    /// Creates a template object: it never runs a lifecycle and serves as a source of copies.
+    SceneObject& createTemplate(std::string name);
+    /// Deep copy of `source`'s subtree with its components and their registered authored fields; every
+    /// reference that pointed inside the subtree points to the matching part of the copy, references
+    /// outside it are kept. Without a parent the copy stands at the top level at the source's world
+    /// placement; with one it becomes its last child with the source's local placement. The copy's scripts
+    /// are created and enabled at once when it is active in a running scene.
+    SceneObject& instantiate(const SceneObject& source, SceneObject* parent = nullptr);
+    /// A top-level copy at a given world position and rotation.
+    SceneObject& instantiate(const SceneObject& source, glm::vec3 position, glm::quat rotation);
+    /// Requests destruction at the end of the frame (children included). Repeated requests are ignored.
+    void destroy(SceneObject& object);
+    /// Keeps a top-level object (and its subtree) across scene loads; a child's root is kept instead.
+    void keepAcrossLoads(SceneObject& object);
+    /// Active objects with this tag, in hierarchy order (persistent objects first).
+    std::vector<SceneObject*> findWithTag(std::string_view tag) const;
+    /// The object at a '/'-separated path from a root ("Canvas/Panel/Button"), or null.
+    SceneObject* findByPath(std::string_view path) const;
+    /// Top-level objects of the scene (persistent ones first), in order.
+    std::vector<SceneObject*> roots() const;
+
+    // Scenes -----------------------------------------------------------------------------------------------
+    /// Builds scene `index` of the list into the world (called by the loader; returns false with a
+    /// message when it cannot). Objects it creates wait until the whole scene is built before their
+    /// lifecycle starts.
+    using SceneBuilder = std::function<bool(World&, int index, std::string& error)>;
+    void setSceneList(std::vector<std::string> names, SceneBuilder builder);
+    const std::vector<std::string>& sceneList() const { return sceneNames_; }
+    /// Requests a scene load at the end of the frame. A name or index that is not in the list is logged as
+    /// an error and leaves the game where it is.
+    void loadScene(std::string_view name);
+    void loadScene(int buildIndex);
+    /// Loads a scene now, outside the frame loop (the host's first scene).
+    bool loadSceneNow(int buildIndex, std::string& error);
+    const std::string& activeSceneName() const { return activeSceneName_; }
+    int activeSceneIndex() const { return activeSceneIndex_; }
+    /// While building a scene: objects created are not live until the build ends.
+    bool building() const { return building_; }
+
+    // Input ------------------------------------------------------------------------------------------------
+    /// Queues a click on a button, dispatched in this frame's input phase.
+    void queueClick(UiButton& button);
+
+    // Physics and cameras -----------------------------------------------------------------------------------
+    /// First hit of a ray against the enabled colliders of active objects on `layers`, or none.
+    std::optional<RaycastHit> raycast(const Ray& ray,
+                                      float maxDistance = std::numeric_limits<float>::infinity(),
+                                      std::uint32_t layers = kDefaultRaycastLayers) const;
+    /// The main camera: the first active camera on an object tagged "MainCamera", else the first camera.
+    Camera* mainCamera() const;
+
+    // Used by the engine's own types --------------------------------------------------------------------
+    TaskScheduler& scheduler() { return *scheduler_; }
+    void scheduleCall(SceneScript& script, const OpInfo& op, float seconds);
+    void refreshActivity(SceneObject& object);
+    void refreshScript(SceneScript& script);
+    void componentAdded(Component& component);
+
+private:
+    friend class SceneObject;
+    struct DelayedCall {
+        SceneScript* script;
+        const OpInfo* op;
+        double due;
+        std::uint64_t order;
+    };
+    template <class F>
+    void walkScripts(std::vector<SceneScript*>& list, bool& dirty, F&& call);
+    void compact(std::vector<SceneScript*>& list, bool& dirty, std::int32_t SceneScript::*slot);
+    void runStarts();
+    void runFixedStep();
+    void dispatchInput();
+    void runDelayedCalls();
+    void endOfFrame();
+    void finalize(SceneObject& object);
+    void startLifecycle(SceneObject& object);
+    void enableScript(SceneScript& script);
+    void disableScript(SceneScript& script);
+    void createScript(SceneScript& script);
+    void releaseReferences(SceneObject& object);
+    void unloadScene();
+    bool performLoad(int index, std::string& error);
+    SceneObject& newObject(std::string name);
+    std::vector<Ref<SceneObject>>& rootList(const SceneObject& object);
+
+    WorldSettings settings_;
+    Log log_;
+    AssetLibrary assets_;
+    Random random_;
+    TouchInput touches_;
+    std::unique_ptr<PrefsStore> ownPrefs_;
+    PrefsStore* prefs_ = nullptr;
+    WorldObserver* observer_ = nullptr;
+    std::unordered_map<std::type_index, void*> services_;
+    std::unique_ptr<TaskScheduler> scheduler_;
+
+    std::uint64_t frameCount_ = 0;
+    double time_ = 0.0;
+    double realTime_ = 0.0;
+    double accumulator_ = 0.0;
+    float deltaTime_ = 0.0f;
+    float unscaledDeltaTime_ = 0.0f;
+    float timeScale_ = 1.0f;
+    bool inFixedStep_ = false;
+
+    std::vector<Ref<SceneObject>> persistentRoots_;
+    std::vector<Ref<SceneObject>> sceneRoots_;
+    std::vector<Ref<SceneObject>> templateRoots_;
+    std::vector<SceneScript*> frameList_, fixedList_, startList_;
+    bool frameDirty_ = false, fixedDirty_ = false, startDirty_ = false;
+    std::vector<Ref<SceneObject>> pendingDestroy_;
+    std::vector<DelayedCall> delayedCalls_;
+    std::uint64_t delayedOrder_ = 0;
+    std::vector<Ref<UiButton>> pendingClicks_, clicksInFlight_;
+
+    std::vector<std::string> sceneNames_;
+    SceneBuilder sceneBuilder_;
+    std::string activeSceneName_;
+    int activeSceneIndex_ = -1;
+    std::optional<int> pendingLoad_;
+    bool building_ = false;
+};
+
+} // namespace casework

@@ -1,0 +1,263 @@
+#include "casework/engine/store/SqlitePrefsStore.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <iostream>
+#include <limits>
+#include <system_error>
+
+namespace casework {
+namespace {
+
+constexpr int kKindInt = 0;
+constexpr int kKindString = 1;
+
+// How long a statement waits for another connection's lock (another store or a tool reading the
+// file) before it gives up and reports the failure.
+constexpr int kBusyTimeoutMs = 1000;
+
+constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
+                                     "kind INTEGER NOT NULL, int_value INTEGER, text_value TEXT)";
+constexpr const char* kSelect = "SELECT kind, int_value, text_value FROM prefs WHERE key = ?1";
+constexpr const char* kUpsert =
+    "INSERT OR REPLACE INTO prefs(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4)";
+
+// The columns of the prefs table, in order, as PRAGMA table_info reports them.
+constexpr std::array<const char*, 4> kColumns = {"key", "kind", "int_value", "text_value"};
+
+std::string errorText(sqlite3* db) {
+    return db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+}
+
+// Resets a statement and drops its bindings when a call is done with it, so that the next use (also
+// a re-entrant one from an observer or error handler) finds it idle and no binding still points into
+// a caller's buffer.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~StatementUse() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+int bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    // An empty view may carry a null pointer, which SQLite would bind as NULL rather than ''.
+    const char* data = text.data() != nullptr ? text.data() : "";
+    return sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+bool execute(sqlite3* db, const char* sql, std::string& cause) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    cause = message != nullptr ? message : errorText(db);
+    sqlite3_free(message);
+    return false;
+}
+
+// Runs SQLite's quick integrity check; it reads every page, so a file that is not a database or is
+// damaged anywhere is refused at open instead of failing key by key later.
+bool passesQuickCheck(sqlite3* db, std::string& cause) {
+    std::string firstRow;
+    auto collect = [](void* out, int columns, char** values, char**) {
+        auto& text = *static_cast<std::string*>(out);
+        if (text.empty() && columns > 0 && values[0] != nullptr) text = values[0];
+        return 0;
+    };
+    char* message = nullptr;
+    if (sqlite3_exec(db, "PRAGMA quick_check", collect, &firstRow, &message) != SQLITE_OK) {
+        cause = message != nullptr ? message : errorText(db);
+        sqlite3_free(message);
+        return false;
+    }
+    if (firstRow == "ok") return true;
+    cause = "the file is damaged (" + firstRow + ")";
+    return false;
+}
+
+bool hasExpectedShape(sqlite3* db, std::string& cause) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &raw, nullptr) != SQLITE_OK) {
+        cause = errorText(db);
+        return false;
+    }
+    std::size_t count = 0;
+    bool matches = true;
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        const bool rightName =
+            count < kColumns.size() && name != nullptr && std::string_view(name) == kColumns[count];
+        // Without the primary key nothing keeps one row per key.
+        const bool rightKey = count != 0 || sqlite3_column_int(raw, 5) == 1;
+        matches = matches && rightName && rightKey;
+        ++count;
+    }
+    const int rc = sqlite3_finalize(raw);
+    if (rc != SQLITE_OK) {
+        cause = errorText(db);
+        return false;
+    }
+    if (matches && count == kColumns.size()) return true;
+    cause = "it holds a 'prefs' table of another shape (expected the columns key (primary key), kind, "
+            "int_value, text_value)";
+    return false;
+}
+
+// Brings a freshly opened connection into the state the store relies on, or says why it cannot.
+bool prepareDatabase(sqlite3* db, std::string& cause) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (!passesQuickCheck(db, cause)) return false;
+    // The rollback journal rather than WAL: writes are a handful per level, so WAL's speed buys
+    // nothing, while the rollback journal keeps every committed write in the one database file (no
+    // -wal/-shm companions that a copy of the file would miss). FULL sync makes each commit durable
+    // against power loss as well as against a killed process.
+    if (!execute(db, "PRAGMA journal_mode=DELETE", cause)) return false;
+    if (!execute(db, "PRAGMA synchronous=FULL", cause)) return false;
+    if (!execute(db, kCreateTable, cause)) return false;
+    return hasExpectedShape(db, cause);
+}
+
+} // namespace
+
+void SqlitePrefsStore::DatabaseCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+void SqlitePrefsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::path& file,
+                                                         std::string& error) {
+    auto fail = [&](const std::string& cause) {
+        error = "cannot open prefs file '" + file.string() + "': " + cause;
+        return nullptr;
+    };
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        if (ec) return fail("cannot create its folder: " + ec.message());
+    }
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Database db(raw);
+    if (rc != SQLITE_OK) return fail(errorText(raw));
+    std::string cause;
+    if (!prepareDatabase(db.get(), cause)) return fail(cause);
+
+    auto prepare = [&](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        return Statement(statement);
+    };
+    Statement select = prepare(kSelect);
+    Statement upsert = prepare(kUpsert);
+    if (!select || !upsert) return fail(errorText(db.get()));
+    return std::unique_ptr<SqlitePrefsStore>(
+        new SqlitePrefsStore(file, std::move(db), std::move(select), std::move(upsert)));
+}
+
+SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, Database db, Statement select,
+                                   Statement upsert)
+    : file_(std::move(file)), db_(std::move(db)), select_(std::move(select)), upsert_(std::move(upsert)) {}
+
+// Statements must be finalized before the connection closes; members die in reverse order, so
+// the statements (declared after db_) go first.
+SqlitePrefsStore::~SqlitePrefsStore() = default;
+
+int SqlitePrefsStore::getInt(std::string_view key, int defaultValue) const {
+    const Lookup found = read(key);
+    const int* value = found.value ? std::get_if<int>(&*found.value) : nullptr;
+    return value != nullptr ? *value : defaultValue;
+}
+
+void SqlitePrefsStore::setInt(std::string_view key, int value) {
+    write(key, value);
+}
+
+std::string SqlitePrefsStore::getString(std::string_view key, std::string_view defaultValue) const {
+    Lookup found = read(key);
+    std::string* value = found.value ? std::get_if<std::string>(&*found.value) : nullptr;
+    return value != nullptr ? std::move(*value) : std::string(defaultValue);
+}
+
+void SqlitePrefsStore::setString(std::string_view key, std::string_view value) {
+    write(key, std::string(value));
+}
+
+bool SqlitePrefsStore::hasKey(std::string_view key) const {
+    return read(key).present;
+}
+
+void SqlitePrefsStore::setErrorHandler(ErrorHandler handler) {
+    errorHandler_ = std::move(handler);
+}
+
+SqlitePrefsStore::Lookup SqlitePrefsStore::read(std::string_view key) const {
+    Lookup found;
+    std::string cause;
+    {
+        sqlite3_stmt* statement = select_.get();
+        StatementUse use(statement);
+        int rc = bindText(statement, 1, key);
+        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            found.present = true;
+            const int kind = sqlite3_column_int(statement, 0);
+            const bool isInt = sqlite3_column_type(statement, 1) == SQLITE_INTEGER;
+            const bool isText = sqlite3_column_type(statement, 2) == SQLITE_TEXT;
+            const sqlite3_int64 number = sqlite3_column_int64(statement, 1);
+            if (kind == kKindInt && isInt && number >= std::numeric_limits<int>::min() &&
+                number <= std::numeric_limits<int>::max()) {
+                found.value = static_cast<int>(number);
+            } else if (kind == kKindString && isText) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+                found.value = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, 2)));
+            } else {
+                cause = "its row does not hold a valid integer or string";
+            }
+        } else if (rc != SQLITE_DONE) {
+            cause = errorText(db_.get());
+        }
+    }
+    // Reported only once the statement is idle again, so the handler may use the store.
+    if (!cause.empty()) report("cannot read key", key, cause);
+    return found;
+}
+
+void SqlitePrefsStore::write(std::string_view key, const PrefsValue& value) {
+    std::string cause;
+    {
+        sqlite3_stmt* statement = upsert_.get();
+        StatementUse use(statement);
+        const auto* number = std::get_if<int>(&value);
+        const auto* text = std::get_if<std::string>(&value);
+        int rc = bindText(statement, 1, key);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, number != nullptr ? kKindInt : kKindString);
+        if (rc == SQLITE_OK && number != nullptr) rc = sqlite3_bind_int(statement, 3, *number);
+        if (rc == SQLITE_OK && text != nullptr) rc = bindText(statement, 4, *text);
+        // Outside an explicit transaction this one statement commits by itself before step returns.
+        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+        if (rc != SQLITE_DONE) cause = errorText(db_.get());
+    }
+    if (!cause.empty()) report("cannot write key", key, cause);
+    notifyWrite(key, value);
+}
+
+void SqlitePrefsStore::report(std::string_view action, std::string_view key, std::string_view cause) const {
+    const std::string message = "prefs file '" + file_.string() + "': " + std::string(action) + " '" +
+                                std::string(key) + "': " + std::string(cause);
+    if (errorHandler_) {
+        errorHandler_(message);
+        return;
+    }
+    std::cerr << message << '\n';
+}
+
+} // namespace casework

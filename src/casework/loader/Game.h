@@ -1,0 +1,67 @@
+#pragma once
+// Game: a game's manifest and every scene it lists, read and checked as a whole; builds a scene into a
+// World on demand.
+//
+//   LoadErrors errors;
+//   std::unique_ptr<Game> game = Game::open("examples/demo/game.json", errors);
+//   if (!game) { for (auto& e : errors.list()) std::cerr << e.text() << '\n'; return; }
+//   World world(game->settings().world);
+//   game->attach(world);                 // the scene list and its builder
+//   std::string error;
+//   world.loadSceneNow(0, error);        // the boot scene
+//
+// A game that opens has no error in any of its files, so building one of its scenes never fails halfway.
+// The format is documented in docs/scene-format.md.
+
+#include "casework/engine/core/World.h"
+#include "casework/engine/services/AdsSdk.h"
+#include "casework/loader/LoadError.h"
+#include "casework/loader/SceneModel.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace casework {
+
+struct GameSettings {
+    WorldSettings world;     ///< fixed step, screen size, seed
+    float frameTime = 0.02f; ///< seconds per frame of a headless run
+    AdsSettings ads;         ///< account settings of the advertising service (secret: never printed)
+};
+
+class Game {
+public:
+    ~Game();
+    /// Reads the manifest and every file of the game, and checks all of it without building anything.
+    /// Returns null when anything is wrong; `errors` then holds every problem found.
+    static std::unique_ptr<Game> open(const std::filesystem::path& manifest, LoadErrors& errors);
+
+    /// The game's name from the manifest.
+    const std::string& name() const { return name_; }
+    const GameSettings& settings() const { return settings_; }
+    /// Scene names in build order (index 0 is the boot scene).
+    const std::vector<std::string>& sceneNames() const { return sceneNames_; }
+    /// The composed model of scene `index` (for tools and measurements).
+    const SceneModel& scene(int index) const { return *scenes_.at(static_cast<std::size_t>(index)); }
+
+    /// Installs the scene list and a builder into `world`, which must not outlive this game.
+    void attach(World& world) const;
+    /// Builds scene `index` into `world`: called by the builder that attach() installs, inside the world's
+    /// scene load. False, with the first problem in `error`, if it cannot.
+    bool build(World& world, int index, std::string& error) const;
+
+private:
+    Game() = default;
+    void readManifest(const SourceFile& file, LoadErrors& errors);
+
+    std::unique_ptr<SourceFiles> files_;
+    std::string name_;
+    GameSettings settings_;
+    std::vector<std::filesystem::path> scenePaths_;
+    std::vector<std::string> sceneNames_;
+    std::vector<std::unique_ptr<SceneModel>> scenes_;
+};
+
+} // namespace casework

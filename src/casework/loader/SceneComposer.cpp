@@ -1,0 +1,318 @@
+#include "casework/loader/SceneComposer.h"
+
+#include "casework/engine/core/Reflection.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace casework {
+namespace {
+
+const char* const kObjectKeys[] = {"name",     "id",       "active", "tag",        "layer",
+                                   "position", "rotation", "scale",  "components", "children"};
+
+std::string joinQuoted(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names)
+        out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diag = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+} // namespace
+
+std::string suggestion(std::string_view wrong, const std::vector<std::string>& candidates) {
+    const std::string* best = nullptr;
+    std::size_t bestDistance = std::max<std::size_t>(2, wrong.size() / 4) + 1;
+    for (const std::string& c : candidates) {
+        const std::size_t d = editDistance(wrong, c);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &c;
+        }
+    }
+    return best ? fmt::format("did you mean \"{}\"?", *best) : std::string();
+}
+
+std::unique_ptr<SceneModel> SceneComposer::compose(const std::filesystem::path& sceneFile) {
+    const SourceFile* file = files_.load(sceneFile, errors_);
+    if (!file) return nullptr;
+    auto model = std::make_unique<SceneModel>();
+    model_ = model.get();
+    model->file = file;
+    const Json& j = file->json;
+    if (!j.is_object()) {
+        errors_.add(file->name, "", "a scene file holds one JSON object {\"name\": ..., \"objects\": [...]}");
+        return nullptr;
+    }
+    for (const auto& [key, value] : j.items())
+        if (key != "name" && key != "include" && key != "assets" && key != "objects" && key != "templates")
+            errors_.add(file->name, key,
+                        "unknown key in a scene file (its keys: name, include, assets, objects, templates)");
+    if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
+        errors_.add(file->name, "name", "a scene needs a non-empty \"name\" (the name scripts load it by)");
+    else
+        model->name = j["name"].get<std::string>();
+
+    std::vector<std::filesystem::path> stack{file->path};
+    if (j.contains("include")) readAssetFiles(j["include"], *file, stack);
+    if (j.contains("assets")) readAssets(j["assets"], *file, false);
+    if (j.contains("objects")) readList(j["objects"], *file, nullptr, false, model->roots, "objects", stack);
+    if (j.contains("templates"))
+        readList(j["templates"], *file, nullptr, true, model->templates, "templates", stack);
+
+    assignPaths(model->roots, "");
+    assignPaths(model->templates, "template ");
+    for (const auto& node : model->objects) {
+        if (node->json->contains("components")) readComponents((*node->json)["components"], *node);
+        for (const auto& [key, value] : node->json->items())
+            if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) == std::end(kObjectKeys))
+                errors_.add(
+                    node->file->name, node->path + "." + key,
+                    "unknown key in an object (its keys: name, id, active, tag, layer, position, rotation, "
+                    "scale, components, children)");
+    }
+    registerIds();
+    model_ = nullptr;
+    return model;
+}
+
+const SourceFile* SceneComposer::enter(const std::string& target, const SourceFile& from,
+                                       std::string_view where, std::vector<std::filesystem::path>& stack) {
+    const std::filesystem::path path = files_.normalise(from.path.parent_path() / target);
+    if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
+        std::string chain;
+        for (const auto& p : stack)
+            chain += files_.nameOf(p) + " -> ";
+        errors_.add(from.name, std::string(where), "include cycle: " + chain + files_.nameOf(path));
+        return nullptr;
+    }
+    const SourceFile* file = files_.load(path, errors_);
+    if (!file) return nullptr;
+    if (!file->json.is_object()) {
+        errors_.add(file->name, "", "an included file holds one JSON object");
+        return nullptr;
+    }
+    return file;
+}
+
+void SceneComposer::readAssetFiles(const Json& list, const SourceFile& from,
+                                   std::vector<std::filesystem::path>& stack) {
+    if (!list.is_array()) {
+        errors_.add(from.name, "include", "expected a list of asset file paths");
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = fmt::format("include[{}]", i);
+        if (!list[i].is_string()) {
+            errors_.add(from.name, where, "expected a path (a string) relative to this file");
+            continue;
+        }
+        const SourceFile* file = enter(list[i].get<std::string>(), from, where, stack);
+        if (!file) continue;
+        for (const auto& [key, value] : file->json.items())
+            if (key != "include" && key != "assets")
+                errors_.add(file->name, key, "an asset file holds only \"assets\" and \"include\"");
+        stack.push_back(file->path);
+        if (file->json.contains("include")) readAssetFiles(file->json["include"], *file, stack);
+        if (file->json.contains("assets")) readAssets(file->json["assets"], *file, true);
+        stack.pop_back();
+    }
+}
+
+void SceneComposer::readAssets(const Json& assets, const SourceFile& file, bool shared) {
+    if (!assets.is_object()) {
+        errors_.add(file.name, "assets", "expected an object of assets by name {\"name\": {\"type\": ...}}");
+        return;
+    }
+    for (const auto& [name, j] : assets.items()) {
+        const std::string where = "assets/" + name;
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+            errors_.add(file.name, where, "an asset is an object with its \"type\" ({\"type\": \"Sprite\"})");
+            continue;
+        }
+        const std::string typeName = j["type"].get<std::string>();
+        const TypeInfo* type = TypeRegistry::instance().find(typeName);
+        if (!type || type->kind != TypeKind::Asset || !type->createAsset) {
+            std::vector<std::string> names;
+            for (const auto& t : TypeRegistry::instance().all())
+                if (t->kind == TypeKind::Asset && t->createAsset) names.push_back(t->name);
+            std::string hint = suggestion(typeName, names);
+            errors_.add(file.name, where + ".type",
+                        fmt::format("unknown asset type \"{}\"{} (asset types: {})", typeName,
+                                    hint.empty() ? "" : "; " + hint, joinQuoted(names)));
+            continue;
+        }
+        if (auto it = model_->assetsByName.find(name); it != model_->assetsByName.end()) {
+            if (it->second->file == &file) continue; // the same file reached twice: one definition
+            errors_.add(file.name, where,
+                        fmt::format("asset \"{}\" is also defined in {}; asset names are unique in a game",
+                                    name, it->second->file->name));
+            continue;
+        }
+        auto node = std::make_unique<AssetNode>();
+        node->index = model_->assets.size();
+        node->name = name;
+        node->json = &j;
+        node->file = &file;
+        node->type = type;
+        node->shared = shared;
+        model_->assetsByName[name] = node.get();
+        model_->assets.push_back(std::move(node));
+    }
+}
+
+void SceneComposer::readList(const Json& list, const SourceFile& file, ObjectNode* parent, bool isTemplate,
+                             std::vector<ObjectNode*>& out, std::string_view where,
+                             std::vector<std::filesystem::path>& stack) {
+    if (!list.is_array()) {
+        errors_.add(file.name, std::string(where), "expected a list of objects");
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string itemWhere = fmt::format("{}[{}]", where, i);
+        const Json& item = list[i];
+        if (item.is_object() && item.contains("include")) {
+            includePart(item, file, parent, isTemplate, out, itemWhere, stack);
+            continue;
+        }
+        if (ObjectNode* node = readObject(item, file, parent, isTemplate, itemWhere, stack))
+            out.push_back(node);
+    }
+}
+
+void SceneComposer::includePart(const Json& entry, const SourceFile& from, ObjectNode* parent,
+                                bool isTemplate, std::vector<ObjectNode*>& out, std::string_view where,
+                                std::vector<std::filesystem::path>& stack) {
+    if (entry.size() != 1 || !entry["include"].is_string()) {
+        errors_.add(from.name, std::string(where),
+                    "an include entry is {\"include\": \"relative/path.json\"} and nothing else");
+        return;
+    }
+    const SourceFile* part = enter(entry["include"].get<std::string>(), from, where, stack);
+    if (!part) return;
+    const Json& j = part->json;
+    for (const auto& [key, value] : j.items()) {
+        if (key == "name")
+            errors_.add(part->name, "name",
+                        "a part file has no \"name\" (only a scene has one); "
+                        "is this a scene included by mistake?");
+        else if (key != "include" && key != "assets" && key != "objects" && key != "templates")
+            errors_.add(part->name, key,
+                        "unknown key in a part file (its keys: include, assets, objects, templates)");
+    }
+    stack.push_back(part->path);
+    if (j.contains("include")) readAssetFiles(j["include"], *part, stack);
+    if (j.contains("assets")) readAssets(j["assets"], *part, false);
+    if (j.contains("objects")) readList(j["objects"], *part, parent, isTemplate, out, "objects", stack);
+    if (j.contains("templates"))
+        readList(j["templates"], *part, nullptr, true, model_->templates, "templates", stack);
+    stack.pop_back();
+}
+
+ObjectNode* SceneComposer::readObject(const Json& j, const SourceFile& file, ObjectNode* parent,
+                                      bool isTemplate, std::string_view where,
+                                      std::vector<std::filesystem::path>& stack) {
+    const std::string place = parent ? parent->name + "." + std::string(where) : std::string(where);
+    if (!j.is_object()) {
+        errors_.add(file.name, place,
+                    "expected an object {\"name\": ..., \"components\": [...]} or an include");
+        return nullptr;
+    }
+    if (!j.contains("name") || !j["name"].is_string()) {
+        errors_.add(file.name, place, "an object needs a \"name\" (a string)");
+        return nullptr;
+    }
+    auto owned = std::make_unique<ObjectNode>();
+    ObjectNode* node = owned.get();
+    node->index = model_->objects.size();
+    node->json = &j;
+    node->file = &file;
+    node->name = j["name"].get<std::string>();
+    node->isTemplate = isTemplate;
+    node->parent = parent;
+    model_->objects.push_back(std::move(owned));
+    if (j.contains("id")) {
+        if (j["id"].is_string() && !j["id"].get<std::string>().empty())
+            node->id = j["id"].get<std::string>();
+        else
+            errors_.add(file.name, place + ".id", "an id is a non-empty string");
+    }
+    if (j.contains("children"))
+        readList(j["children"], file, node, isTemplate, node->children, "children", stack);
+    return node;
+}
+
+void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
+    if (!list.is_array()) {
+        errors_.add(node.file->name, node.path + ".components",
+                    "expected a list of components [{\"type\": ...}]");
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Json& c = list[i];
+        const std::string where = fmt::format("{}.components[{}]", node.path, i);
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            errors_.add(node.file->name, where,
+                        "a component is an object with its \"type\" ({\"type\": \"UiText\"})");
+            continue;
+        }
+        const std::string typeName = c["type"].get<std::string>();
+        const TypeInfo* type = TypeRegistry::instance().find(typeName);
+        if (!type || type->kind == TypeKind::Asset || !type->createComponent) {
+            std::vector<std::string> names;
+            for (const auto& t : TypeRegistry::instance().all())
+                if (t->kind != TypeKind::Asset && t->createComponent) names.push_back(t->name);
+            std::string why = !type                           ? "unknown component type"
+                              : type->kind == TypeKind::Asset ? "an asset type cannot be a component:"
+                                                              : "abstract type cannot be a component:";
+            std::string hint = type ? std::string() : suggestion(typeName, names);
+            errors_.add(node.file->name, where + ".type",
+                        fmt::format("{} \"{}\"{}", why, typeName, hint.empty() ? "" : "; " + hint));
+            continue;
+        }
+        int same = 0;
+        for (const ComponentNode& earlier : node.components)
+            same += earlier.type == type;
+        node.components.push_back({&c, type, same ? fmt::format("{}[{}]", type->name, same) : type->name});
+    }
+}
+
+void SceneComposer::assignPaths(const std::vector<ObjectNode*>& siblings, const std::string& prefix) {
+    std::map<std::string, int> seen;
+    for (ObjectNode* node : siblings) {
+        const int k = seen[node->name]++;
+        node->path = prefix + (k ? fmt::format("{}[{}]", node->name, k) : node->name);
+        assignPaths(node->children, node->path + "/");
+    }
+}
+
+void SceneComposer::registerIds() {
+    for (const auto& node : model_->objects) {
+        if (node->id.empty()) continue;
+        auto [it, inserted] = model_->ids.emplace(node->id, node.get());
+        if (inserted) continue;
+        const ObjectNode& first = *it->second;
+        errors_.add(node->file->name, node->path + ".id",
+                    fmt::format("duplicate id \"{}\": also the id of {} in {}", node->id, first.path,
+                                first.file->name));
+    }
+}
+
+} // namespace casework

@@ -1,0 +1,61 @@
+#pragma once
+// SceneModel: a scene file with its included parts and asset files composed into one tree, every object
+// and asset known by id or name, ready to be checked or built. It points into the parsed files (SourceFiles
+// must outlive it) and holds nothing of a World.
+
+#include "casework/loader/SourceFiles.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace casework {
+
+class TypeInfo;
+
+struct ComponentNode {
+    const Json* json = nullptr;
+    const TypeInfo* type = nullptr;
+    std::string label; ///< "Type", or "Type[k]" for the k-th component of the same type on the object
+};
+
+struct ObjectNode {
+    std::size_t index = 0; ///< position in SceneModel::objects
+    const Json* json = nullptr;
+    const SourceFile* file = nullptr; ///< where the object was authored
+    std::string name;
+    std::string id;   ///< empty: none
+    std::string path; ///< "Canvas/Panel/Button[1]", "template AnswerButton/Label" for templates
+    bool isTemplate = false;
+    ObjectNode* parent = nullptr;
+    std::vector<ObjectNode*> children;
+    std::vector<ComponentNode> components;
+};
+
+struct AssetNode {
+    std::size_t index = 0;
+    std::string name;
+    const Json* json = nullptr;
+    const SourceFile* file = nullptr;
+    const TypeInfo* type = nullptr;
+    /// Declared in a shared asset file (top-level "include"): loaded into a world once, and unable to
+    /// refer to scene objects.
+    bool shared = false;
+};
+
+struct SceneModel {
+    std::string name;
+    const SourceFile* file = nullptr;
+    std::vector<std::unique_ptr<ObjectNode>> objects; ///< every object, parents before children
+    std::vector<ObjectNode*> roots;                   ///< top-level scene objects in order
+    std::vector<ObjectNode*> templates;               ///< top-level templates in order
+    std::map<std::string, ObjectNode*, std::less<>> ids;
+    std::vector<std::unique_ptr<AssetNode>> assets;
+    std::map<std::string, AssetNode*, std::less<>> assetsByName;
+};
+
+/// "did you mean "x"?" for the nearest of `candidates` within a small edit distance, else empty.
+std::string suggestion(std::string_view wrong, const std::vector<std::string>& candidates);
+
+} // namespace casework

@@ -1,0 +1,319 @@
+#include "casework/loader/SceneReader.h"
+
+#include "casework/engine/core/Component.h"
+#include "casework/engine/core/FieldCodec.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+
+#include <fmt/format.h>
+
+namespace casework {
+namespace {
+
+// How many ids a "no object with id" message lists before it stops.
+constexpr std::size_t kListedIds = 20;
+
+template <class Map>
+std::string listKeys(const Map& map) {
+    std::string out;
+    std::size_t n = 0;
+    for (const auto& [key, value] : map) {
+        if (n++ == kListedIds) return out + fmt::format(", ... ({} more)", map.size() - kListedIds);
+        out += (out.empty() ? "" : ", ") + key;
+    }
+    return out.empty() ? "none" : out;
+}
+
+template <class Map>
+std::vector<std::string> keysOf(const Map& map) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : map)
+        out.push_back(key);
+    return out;
+}
+
+std::string withHint(std::string message, const std::string& hint) {
+    return hint.empty() ? message : message + "; " + hint;
+}
+
+std::string article(const std::string& word) {
+    return (!word.empty() && std::string_view("AEIOU").find(word[0]) != std::string_view::npos ? "an "
+                                                                                               : "a ") +
+           word;
+}
+
+} // namespace
+
+SceneReader::SceneReader(const SceneModel& model, World* world, LoadErrors& errors)
+    : model_(model), world_(world), errors_(errors), errorsBefore_(errors.size()) {}
+
+bool SceneReader::run() {
+    createObjects();
+    createAssets();
+    // Assets first: a field naming a curve or gradient asset copies its value when it is read.
+    for (const auto& asset : model_.assets)
+        readAsset(*asset);
+    for (const auto& node : model_.objects)
+        readObject(*node);
+    if (failed_) return false;
+    if (world_)
+        for (auto& asset : staged_)
+            world_->assets().add(std::move(asset));
+    staged_.clear();
+    scratchComponents_.clear();
+    return true;
+}
+
+// Pass 1 ----------------------------------------------------------------------------------------------------
+
+void SceneReader::createObjects() {
+    if (!world_) return;
+    objects_.assign(model_.objects.size(), nullptr);
+    components_.assign(model_.objects.size(), {});
+    for (const auto& node : model_.objects) { // parents come before their children
+        SceneObject* parent = node->parent ? objects_[node->parent->index] : nullptr;
+        SceneObject& o = node->isTemplate && !parent ? world_->createTemplate(node->name)
+                                                     : world_->createObject(node->name, parent);
+        objects_[node->index] = &o;
+        for (const ComponentNode& c : node->components)
+            components_[node->index].push_back(o.add(*c.type));
+    }
+}
+
+void SceneReader::createAssets() {
+    assets_.assign(model_.assets.size(), nullptr);
+    readAsset_.assign(model_.assets.size(), true);
+    if (!world_) return;
+    for (const auto& node : model_.assets) {
+        if (Asset* existing = world_->assets().find(node->name)) {
+            if (existing->assetType != node->type) {
+                errors_.add(
+                    node->file->name, "assets/" + node->name,
+                    fmt::format("another scene already loaded an asset \"{}\" of another type", node->name));
+                failed_ = true;
+                continue;
+            }
+            // A shared file's assets are read once per run; a scene's own assets are read again at every
+            // load, so that their references point into the scene just built.
+            assets_[node->index] = existing;
+            readAsset_[node->index] = !node->shared;
+            continue;
+        }
+        staged_.push_back(node->type->createAsset());
+        staged_.back()->name = node->name;
+        assets_[node->index] = staged_.back().get();
+    }
+}
+
+// Pass 2 ----------------------------------------------------------------------------------------------------
+
+void SceneReader::readObject(const ObjectNode& node) {
+    file_ = node.file;
+    owner_ = node.path;
+    inSharedAsset_ = false;
+    const Json& j = *node.json;
+    SceneObject* o = world_ ? objects_[node.index] : nullptr;
+    bool active = true;
+    std::string tag = "Untagged";
+    int layer = 0;
+    glm::vec3 position{0.0f}, scale{1.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    segments_.clear();
+    // Object keys are shown as "Path.key".
+    auto field = [&](const char* key, auto& value) {
+        if (!j.contains(key)) return;
+        PathScope scope(*this, key);
+        Codec<std::decay_t<decltype(value)>>::read(j[key], value, *this);
+    };
+    field("active", active);
+    field("tag", tag);
+    field("layer", layer);
+    field("position", position);
+    field("rotation", rotation);
+    field("scale", scale);
+    if (layer < 0 || layer > 31) {
+        PathScope scope(*this, "layer");
+        error(fmt::format("a layer is 0 to 31, not {}", layer));
+    }
+    if (o) {
+        o->setTag(tag);
+        o->setLayer(layer);
+        o->setLocalPosition(position);
+        o->setLocalRotation(rotation);
+        o->setLocalScale(scale);
+        o->setActive(active);
+    }
+    for (std::size_t i = 0; i < node.components.size(); ++i)
+        readComponent(node, i);
+}
+
+void SceneReader::readComponent(const ObjectNode& node, std::size_t index) {
+    const ComponentNode& c = node.components[index];
+    file_ = node.file;
+    owner_ = node.path + "/" + c.label;
+    segments_.clear();
+    void* target = nullptr;
+    if (world_) {
+        target = components_[node.index][index];
+    } else {
+        scratchComponents_.push_back(c.type->createComponent());
+        target = scratchComponents_.back().get();
+    }
+    readFields(*c.type, target, *c.json);
+    if (!world_) scratchComponents_.clear();
+}
+
+void SceneReader::readAsset(const AssetNode& node) {
+    if (!readAsset_[node.index]) return;
+    file_ = node.file;
+    owner_ = "assets/" + node.name;
+    inSharedAsset_ = node.shared;
+    segments_.clear();
+    std::unique_ptr<Asset> scratch;
+    Asset* target = assets_[node.index];
+    if (!target) {
+        if (world_) return; // refused in pass 1
+        scratch = node.type->createAsset();
+        target = scratch.get();
+    }
+    readFields(*node.type, target, *node.json);
+}
+
+void SceneReader::readFields(const TypeInfo& type, void* owner, const Json& j) {
+    for (const auto& [key, value] : j.items()) {
+        if (key == "type") continue;
+        PathScope scope(*this, key);
+        const FieldInfo* f = type.findField(key);
+        if (!f) {
+            std::vector<std::string> names;
+            type.forEachField([&](const FieldInfo& fi) {
+                if (fi.authored) names.push_back(fi.name);
+            });
+            std::string known;
+            for (const std::string& n : names)
+                known += (known.empty() ? "" : ", ") + n;
+            error(withHint(fmt::format("{} has no field \"{}\" (its fields: {})", type.name, key,
+                                       known.empty() ? "none" : known),
+                           suggestion(key, names)));
+            continue;
+        }
+        if (!f->authored) {
+            error(fmt::format("\"{}\" is runtime state of {} and cannot be authored", key, type.name));
+            continue;
+        }
+        f->read(owner, value, *this);
+    }
+}
+
+// ReadContext
+// -------------------------------------------------------------------------------------------------
+
+std::string SceneReader::fieldPath() const {
+    std::string out;
+    for (const std::string& s : segments_) {
+        if (s.starts_with('[') || out.empty())
+            out += s;
+        else
+            out += "." + s;
+    }
+    return out;
+}
+
+void SceneReader::error(std::string_view message) {
+    failed_ = true;
+    std::string where = owner_;
+    const std::string fields = fieldPath();
+    if (!fields.empty()) where += (fields.starts_with('[') ? "" : ".") + fields;
+    errors_.add(file_ ? file_->name : model_.name, where, std::string(message));
+}
+
+void SceneReader::push(std::string_view segment) {
+    segments_.emplace_back(segment);
+}
+void SceneReader::pop() {
+    if (!segments_.empty()) segments_.pop_back();
+}
+
+std::string SceneReader::location() const {
+    // "Level1/Runner EventsSystem.Scenarios[0].EventsSettings[0].KivoEvents"
+    std::string objectPart = owner_, typePart;
+    if (const auto slash = owner_.rfind('/'); slash != std::string::npos && !owner_.starts_with("assets/")) {
+        objectPart = owner_.substr(0, slash);
+        typePart = owner_.substr(slash + 1);
+    }
+    std::string out = model_.name + "/" + objectPart;
+    const std::string fields = fieldPath();
+    if (!typePart.empty())
+        out += " " + typePart + (fields.empty() ? "" : ".") + fields;
+    else if (!fields.empty())
+        out += "." + fields;
+    return out;
+}
+
+const ObjectNode* SceneReader::findObject(std::string_view id) {
+    if (inSharedAsset_) {
+        error(
+            fmt::format("\"{}\": an asset of a shared asset file cannot refer to scene objects; declare the "
+                        "asset in the scene (or a part) instead",
+                        id));
+        return nullptr;
+    }
+    auto it = model_.ids.find(id);
+    if (it != model_.ids.end()) return it->second;
+    error(withHint(fmt::format("no object with id \"{}\"", id), suggestion(id, keysOf(model_.ids))) +
+          "; ids in this scene: " + listKeys(model_.ids));
+    return nullptr;
+}
+
+SceneObject* SceneReader::resolveObject(std::string_view reference) {
+    const ObjectNode* node = findObject(reference);
+    return node && world_ ? objects_[node->index] : nullptr;
+}
+
+Component* SceneReader::resolveComponent(std::string_view reference, const TypeInfo& wanted) {
+    const auto hash = reference.find('#');
+    const std::string_view id = reference.substr(0, hash);
+    const TypeInfo* type = &wanted;
+    if (hash != std::string_view::npos) {
+        const std::string typeName(reference.substr(hash + 1));
+        type = TypeRegistry::instance().find(typeName);
+        if (!type || type->kind == TypeKind::Asset) {
+            error(fmt::format("\"{}\": unknown component type \"{}\"", reference, typeName));
+            return nullptr;
+        }
+        if (!type->isA(wanted)) {
+            error(fmt::format("\"{}\": {} is not {}, which this field needs", reference, typeName,
+                              article(wanted.name)));
+            return nullptr;
+        }
+    }
+    const ObjectNode* node = findObject(id);
+    if (!node) return nullptr;
+    for (std::size_t i = 0; i < node->components.size(); ++i)
+        if (node->components[i].type->isA(*type)) return world_ ? components_[node->index][i] : nullptr;
+    std::string has;
+    for (const ComponentNode& c : node->components)
+        has += (has.empty() ? "" : ", ") + c.type->name;
+    error(fmt::format("object \"{}\" ({}) has no {} component (its components: {})", id, node->path,
+                      type->name, has.empty() ? "none" : has));
+    return nullptr;
+}
+
+const Asset* SceneReader::resolveAsset(std::string_view name, const TypeInfo& wanted) {
+    auto it = model_.assetsByName.find(name);
+    if (it == model_.assetsByName.end()) {
+        error(withHint(fmt::format("no asset named \"{}\"", name),
+                       suggestion(name, keysOf(model_.assetsByName))) +
+              "; assets in this scene: " + listKeys(model_.assetsByName));
+        return nullptr;
+    }
+    const AssetNode& node = *it->second;
+    if (!node.type->isA(wanted)) {
+        error(
+            fmt::format("asset \"{}\" is {}, not {}", name, article(node.type->name), article(wanted.name)));
+        return nullptr;
+    }
+    return assets_[node.index];
+}
+
+} // namespace casework

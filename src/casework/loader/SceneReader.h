@@ -1,0 +1,70 @@
+#pragma once
+// SceneReader: reads every value of a composed scene through the type registry, in two passes (create
+// every object, component and asset; then read fields), so that references may point forwards. Without a
+// world it only checks (references are resolved to null and nothing is kept); with one it builds the scene
+// into it. It is the ReadContext that the registry's codecs report to and resolve references through.
+
+#include "casework/engine/core/Asset.h"
+#include "casework/engine/core/Component.h"
+#include "casework/engine/core/Reflection.h"
+#include "casework/loader/SceneModel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace casework {
+
+class World;
+
+class SceneReader : public ReadContext {
+public:
+    /// `world` null: check only. Errors go to `errors`.
+    SceneReader(const SceneModel& model, World* world, LoadErrors& errors);
+
+    /// Checks (or builds) the whole scene; false when any error was found. A build that fails leaves new
+    /// assets out of the world's library; the objects it created are unloaded by the world (a scene is
+    /// built only inside World's scene load, which discards a failed build).
+    bool run();
+
+    void error(std::string_view message) override;
+    void push(std::string_view segment) override;
+    void pop() override;
+    SceneObject* resolveObject(std::string_view reference) override;
+    Component* resolveComponent(std::string_view reference, const TypeInfo& wanted) override;
+    const Asset* resolveAsset(std::string_view name, const TypeInfo& wanted) override;
+    std::string location() const override;
+
+private:
+    void createObjects();
+    void createAssets();
+    void readObject(const ObjectNode& node);
+    void readComponent(const ObjectNode& node, std::size_t index);
+    void readAsset(const AssetNode& node);
+    void readFields(const TypeInfo& type, void* owner, const Json& j);
+    const ObjectNode* findObject(std::string_view id);
+    std::string fieldPath() const;
+
+    const SceneModel& model_;
+    World* world_;
+    LoadErrors& errors_;
+    std::size_t errorsBefore_;
+    bool failed_ = false;
+
+    // What is being read: for messages and labels.
+    const SourceFile* file_ = nullptr;
+    std::string owner_; // "Runner/EventsSystem" or "assets/kit"
+    bool inSharedAsset_ = false;
+    std::vector<std::string> segments_;
+
+    // Built things, by node index (build mode only).
+    std::vector<SceneObject*> objects_;
+    std::vector<std::vector<Component*>> components_;
+    std::vector<Asset*> assets_;
+    std::vector<bool> readAsset_;
+    std::vector<std::unique_ptr<Asset>> staged_;
+    // Check mode: components and assets made only to be read into, then dropped.
+    std::vector<std::unique_ptr<Component>> scratchComponents_;
+};
+
+} // namespace casework

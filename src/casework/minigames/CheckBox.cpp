@@ -1,0 +1,14 @@
+#include "casework/minigames/CheckBox.h"
+
+#include "casework/engine/core/TypeBuilder.h"
+
+namespace casework {
+
+CASEWORK_REGISTER(CheckBox)
+
+void CheckBox::describe(TypeBuilder<CheckBox>& t) {
+    t.summary("One box of the check-box quiz with its right and wrong feedback.");
+    t.authored("OnCurret", &CheckBox::OnCurret).authored("OnNotCurret", &CheckBox::OnNotCurret);
+}
+
+} // namespace casework

@@ -1,0 +1,41 @@
+#include "casework/minigames/Evidence.h"
+
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
+#include "casework/minigames/Authoring.h"
+#include "casework/staging/Item.h"
+
+namespace casework {
+
+CASEWORK_REGISTER(Evidence)
+
+void Evidence::describe(TypeBuilder<Evidence>& t) {
+    t.summary("Evidence pick: the item under a lifted finger reports right or wrong and ends the step.");
+    t.authored("NeededID", &Evidence::NeededID).authored("InputManager", &Evidence::InputManager);
+    t.authored("Camera", &Evidence::Camera);
+}
+
+void Evidence::onEnable() {
+    if (InputManager) InputManager->OnEndTouch.subscribe<&Evidence::LaunchBeam>(this);
+}
+
+void Evidence::onDisable() {
+    if (InputManager.isSet()) InputManager->OnEndTouch.unsubscribe<&Evidence::LaunchBeam>(this);
+}
+
+void Evidence::onStart() {
+    const bool input = authoring::require(*this, InputManager.present(), "InputManager");
+    ready_ = authoring::require(*this, Camera.present(), "Camera") && input;
+}
+
+void Evidence::LaunchBeam(glm::vec3 position) {
+    if (!ready_ || !Camera) return;
+    const auto hit = world().raycast(Camera->screenPointToRay({position.x, position.y}));
+    if (!hit || !hit->object) return;
+    Item* item = hit->object->get<Item>();
+    if (!item) return;
+    (item->id == NeededID ? item->OnCorrect : item->OnWrong).invoke();
+    EndEvent();
+}
+
+} // namespace casework

@@ -1,0 +1,96 @@
+#include "casework/minigames/FingerprintСomparison.h"
+
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
+#include "casework/minigames/Authoring.h"
+
+#include <algorithm>
+#include <string>
+
+namespace casework {
+
+CASEWORK_REGISTER(FingerprintСomparison)
+
+void FingerprintСomparison::FramePrint::describe(RecordBuilder<FramePrint>& r) {
+    r.named("FingerprintСomparison.FramePrint");
+    r.runtime("Frame", &FramePrint::Frame).runtime("Print", &FramePrint::Print);
+}
+
+void FingerprintСomparison::describe(TypeBuilder<FingerprintСomparison>& t) {
+    t.summary("Fingerprint comparison: pick the frame whose print matches the defective one.");
+    t.authored("MainFrame", &FingerprintСomparison::MainFrame)
+        .authored("Prints", &FingerprintСomparison::Prints);
+    t.authored("Frames", &FingerprintСomparison::Frames);
+    t.runtime("PrintsAndFrames", &FingerprintСomparison::PrintsAndFrames);
+}
+
+const PrintSettings* FingerprintСomparison::printOf(const Cell& frame) const {
+    for (const auto& entry : PrintsAndFrames)
+        if (entry.Frame.get() == &frame) return entry.Print;
+    return nullptr;
+}
+
+bool FingerprintСomparison::checkContent() const {
+    bool ok = authoring::require(*this, MainFrame.present(), "MainFrame");
+    for (std::size_t i = 0; i < Frames.size(); ++i) {
+        const std::string field = "Frames[" + std::to_string(i) + "]";
+        if (!authoring::require(*this, Frames[i].present(), field)) {
+            ok = false;
+            continue;
+        }
+        ok = authoring::require(*this, Frames[i]->Image.isSet(), field + ".Image") && ok;
+        ok = authoring::require(*this, Frames[i]->Button.isSet(), field + ".Button") && ok;
+    }
+    for (std::size_t i = 0; i < Prints.size(); ++i)
+        ok = authoring::require(*this, Prints[i] != nullptr, "Prints[" + std::to_string(i) + "]") && ok;
+    return ok;
+}
+
+std::vector<int> FingerprintСomparison::dealIndexes() {
+    // Redraw on a repeat: each accepted draw is uniform over the prints not dealt yet. It ends because
+    // there are at least as many prints as frames.
+    const int count = static_cast<int>(Prints.size());
+    std::vector<int> dealt;
+    for (std::size_t i = 0; i < Frames.size(); ++i) {
+        int r = random().range(0, count);
+        while (std::find(dealt.begin(), dealt.end(), r) != dealt.end())
+            r = random().range(0, count);
+        dealt.push_back(r);
+    }
+    return dealt;
+}
+
+void FingerprintСomparison::GeneretePrints() {
+    if (Prints.size() < Frames.size()) {
+        log().error("Prints are less than frames");
+        return;
+    }
+    if (Frames.empty() || !checkContent()) return;
+    const std::vector<int> dealt = dealIndexes();
+    for (std::size_t i = 0; i < Frames.size(); ++i) {
+        const Ref<Cell> frame = Frames[i];
+        const PrintSettings* print = Prints[static_cast<std::size_t>(dealt[i])];
+        // A repeat leaves the frame as first dealt, so that it shows the print the map records for it.
+        if (printOf(*frame)) {
+            authoring::contentError(*this, "frame " + frame->object().path() + " is listed twice");
+            continue;
+        }
+        frame->Image->sprite = print->Normal;
+        log().info(frame->object().path());
+        PrintsAndFrames.push_back({frame, print});
+        frame->Button->addListener([frame] {
+            if (frame) frame->OnWrong.invoke();
+        });
+    }
+    const int k = random().range(0, static_cast<int>(PrintsAndFrames.size()) - 1);
+    const Ref<Cell> answer = Frames[static_cast<std::size_t>(k)];
+    MainFrame->sprite = printOf(*answer)->Defect;
+    answer->Button->removeAllListeners();
+    Ref<FingerprintСomparison> self(this);
+    answer->Button->addListener([answer, self] {
+        if (self) self->EndEvent();
+        if (answer) answer->OnCorrect.invoke();
+    });
+}
+
+} // namespace casework

@@ -1,0 +1,84 @@
+#include "casework/minigames/Identikit.h"
+
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
+#include "casework/minigames/Authoring.h"
+
+#include <string>
+
+namespace casework {
+
+CASEWORK_REGISTER(Identikit)
+
+namespace {
+void resetPlacement(SceneObject& o) {
+    o.setLocalPosition(glm::vec3(0.0f));
+    o.setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    o.setLocalScale(glm::vec3(1.0f));
+}
+
+bool cellTemplateUsable(const SceneScript& owner, const Ref<Cell>& templ, const std::string& field) {
+    if (!authoring::require(owner, templ.isSet(), field)) return false;
+    const bool button = authoring::require(owner, templ->Button.isSet(), field + ".Button");
+    return authoring::require(owner, templ->Image.isSet(), field + ".Image") && button;
+}
+} // namespace
+
+void Identikit::describe(TypeBuilder<Identikit>& t) {
+    t.summary("Identikit: pick the suspect who matches the signs; the right one ends the step.");
+    t.authored("Signs", &Identikit::Signs).authored("Detainees", &Identikit::Detainees);
+    t.authored("IdentikitSettings", &Identikit::IdentikitSettings);
+    t.operation("Generate", &Identikit::Generate);
+}
+
+bool Identikit::checkContent() const {
+    bool ok = authoring::require(*this, Signs.present(), "Signs");
+    ok = authoring::require(*this, Detainees.present(), "Detainees") && ok;
+    if (!authoring::require(*this, IdentikitSettings != nullptr, "IdentikitSettings")) return false;
+    const auto& settings = *IdentikitSettings;
+    ok = cellTemplateUsable(*this, settings.Prefab, "IdentikitSettings.Prefab") && ok;
+    for (std::size_t i = 0; i < settings.Signs.size(); ++i)
+        ok = authoring::require(*this, settings.Signs[i].Prefab.isSet(),
+                                "IdentikitSettings.Signs[" + std::to_string(i) + "].Prefab") &&
+             ok;
+    for (std::size_t i = 0; i < settings.Detainees.size(); ++i)
+        ok = cellTemplateUsable(*this, settings.Detainees[i].Prefab,
+                                "IdentikitSettings.Detainees[" + std::to_string(i) + "].Prefab") &&
+             ok;
+    return ok;
+}
+
+Cell* Identikit::addCell(const Cell& templ, const Sprite* sprite) {
+    Cell* cell = authoring::copyUnder(templ, *Detainees);
+    resetPlacement(cell->object());
+    if (cell->Image) cell->Image->sprite = sprite;
+    return cell;
+}
+
+void Identikit::Generate() {
+    if (!checkContent()) return;
+    const auto& settings = *IdentikitSettings;
+    for (const auto& sign : settings.Signs) {
+        UiImage* image = authoring::copyUnder(*sign.Prefab, *Signs);
+        resetPlacement(image->object());
+        image->sprite = sign.Sprite;
+    }
+    for (const auto& detainee : settings.Detainees) {
+        Ref<Cell> cell(addCell(*detainee.Prefab, detainee.Sprite));
+        if (cell->Button)
+            cell->Button->addListener([cell] {
+                if (cell) cell->OnWrong.invoke();
+            });
+    }
+    const int k = random().range(0, static_cast<int>(settings.Detainees.size()) - 1);
+    Ref<Cell> right(addCell(*settings.Prefab, settings.Sprite));
+    Ref<Identikit> self(this);
+    if (right->Button)
+        right->Button->addListener([right, self] {
+            if (right) right->OnCorrect.invoke();
+            if (self) self->EndEvent();
+        });
+    right->object().setSiblingIndex(k);
+}
+
+} // namespace casework

@@ -1,0 +1,131 @@
+#include "casework/minigames/Paint.h"
+
+#include "casework/engine/camera/Camera.h"
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/math/MathUtil.h"
+#include "casework/minigames/Authoring.h"
+
+#include <algorithm>
+
+namespace casework {
+
+CASEWORK_REGISTER(Paint)
+
+void Paint::describe(TypeBuilder<Paint>& t) {
+    t.summary("Trace drawing game: cover the example drawing's positions with brush strokes.");
+    t.authored("InputManager", &Paint::InputManager).authored("Camera", &Paint::Camera);
+    t.authored("ExamplePainting", &Paint::ExamplePainting)
+        .authored("CreationInterval", &Paint::CreationInterval);
+    t.authored("PaintPanel", &Paint::PaintPanel).authored("BrushSprite", &Paint::BrushSprite);
+    t.authored("LineSprite", &Paint::LineSprite).authored("Displacement", &Paint::Displacement);
+    t.authored("IndentSheet", &Paint::IndentSheet).authored("BrushSize", &Paint::BrushSize);
+    t.runtime("_paintPoints", &Paint::_paintPoints).runtime("_paintLines", &Paint::_paintLines);
+    t.runtime("NotComplitePoint", &Paint::NotComplitePoint);
+    t.operation("Clear", &Paint::Clear);
+}
+
+void Paint::onEnable() {
+    if (!InputManager) return;
+    InputManager->OnStartTouch.subscribe<&Paint::StartStroke>(this);
+    InputManager->OnTouch.subscribe<&Paint::Draw>(this);
+    InputManager->OnEndTouch.subscribe<&Paint::CheckComplite>(this);
+}
+
+void Paint::onDisable() {
+    if (!InputManager.isSet()) return;
+    InputManager->OnStartTouch.unsubscribe<&Paint::StartStroke>(this);
+    InputManager->OnTouch.unsubscribe<&Paint::Draw>(this);
+    InputManager->OnEndTouch.unsubscribe<&Paint::CheckComplite>(this);
+}
+
+void Paint::onStart() {
+    bool ok = authoring::require(*this, InputManager.present(), "InputManager");
+    ok = authoring::require(*this, ExamplePainting.isSet(), "ExamplePainting") && ok;
+    ok = authoring::require(*this, PaintPanel.present(), "PaintPanel") && ok;
+    ok = authoring::require(*this, BrushSprite.isSet(), "BrushSprite") && ok;
+    ok = authoring::require(*this, LineSprite.isSet(), "LineSprite") && ok;
+    ready_ = ok;
+    if (!ready_) return;
+    const auto& positions = ExamplePainting->positions;
+    NotComplitePoint.insert(NotComplitePoint.end(), positions.begin(), positions.end());
+}
+
+std::optional<glm::vec3> Paint::pointUnderFinger(glm::vec3 screen) const {
+    const casework::Camera* camera = world().mainCamera();
+    if (!camera) return std::nullopt;
+    const auto hit = world().raycast(camera->screenPointToRay({screen.x, screen.y}));
+    if (!hit) return std::nullopt;
+    return hit->point;
+}
+
+void Paint::StartStroke(glm::vec3 position) {
+    if (!ready_ || !PaintPanel) return;
+    strokeStart_ = _paintPoints.size();
+    if (const auto h = pointUnderFinger(position)) DrawPoint(*h);
+}
+
+void Paint::Draw(glm::vec3 position) {
+    if (!ready_ || !PaintPanel) return;
+    const auto h = pointUnderFinger(position);
+    if (!h) return;
+    if (!_paintPoints.empty() && !(math::distance(_paintPoints.back()->position(), *h) > CreationInterval))
+        return;
+    DrawPoint(*h);
+    const std::size_t n = _paintPoints.size();
+    if (n >= 2 && n - 2 >= strokeStart_) DrawLine(*_paintPoints[n - 2], *_paintPoints[n - 1]);
+}
+
+SceneObject& Paint::attachCopy(const SceneObject& templ) {
+    SceneObject& copy = world().instantiate(templ);
+    copy.setParent(PaintPanel.get(), true);
+    return copy;
+}
+
+void Paint::DrawPoint(glm::vec3 p) {
+    SceneObject& brush = attachCopy(*BrushSprite);
+    brush.setPosition({p.x, p.y + IndentSheet, p.z});
+    brush.setLocalScale(glm::vec3(BrushSize));
+    // The brush lies flat; its other two angles come from the quaternion components of its world rotation
+    // as attached, which are 0 for a template unrotated or turned about x only.
+    const glm::quat attached = brush.rotation();
+    brush.setLocalRotation(math::euler({90.0f, attached.y, attached.z}));
+    _paintPoints.emplace_back(&brush);
+}
+
+void Paint::DrawLine(const SceneObject& a, const SceneObject& b) {
+    SceneObject& line = attachCopy(*LineSprite);
+    const glm::vec3 la = a.localPosition();
+    const glm::vec3 lb = b.localPosition();
+    line.setLocalPosition(la + 0.5f * (lb - la));
+    line.lookAt(b.position(), {0.0f, 1.0f, 0.0f});
+    const float yaw = math::eulerAngles(line.localRotation()).y;
+    line.setLocalRotation(math::euler({90.0f, yaw, 0.0f}));
+    line.setLocalScale({BrushSize, math::distance(la, lb), BrushSize});
+    _paintLines.emplace_back(&line);
+}
+
+void Paint::CheckComplite(glm::vec3) {
+    if (!ready_) return;
+    std::vector<glm::vec3> struck;
+    for (const glm::vec3& e : NotComplitePoint)
+        for (const auto& point : _paintPoints)
+            if (math::distance(e, point->localPosition()) < Displacement) struck.push_back(e);
+    for (const glm::vec3& e : struck) {
+        auto it = std::find(NotComplitePoint.begin(), NotComplitePoint.end(), e);
+        if (it != NotComplitePoint.end()) NotComplitePoint.erase(it);
+    }
+    if (NotComplitePoint.empty()) EndEvent();
+}
+
+void Paint::Clear() {
+    for (const auto& point : _paintPoints)
+        if (point) world().destroy(*point);
+    for (const auto& line : _paintLines)
+        if (line) world().destroy(*line);
+    _paintPoints.clear();
+    _paintLines.clear();
+    strokeStart_ = 0;
+}
+
+} // namespace casework

@@ -1,0 +1,14 @@
+#include "casework/minigames/PrintSettings.h"
+
+#include "casework/engine/core/TypeBuilder.h"
+
+namespace casework {
+
+CASEWORK_REGISTER(PrintSettings)
+
+void PrintSettings::describe(TypeBuilder<PrintSettings>& t) {
+    t.summary("One fingerprint: the intact and the defective picture.");
+    t.authored("Normal", &PrintSettings::Normal).authored("Defect", &PrintSettings::Defect);
+}
+
+} // namespace casework

@@ -1,0 +1,285 @@
+#include "casework/minigames/Pulse.h"
+
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/math/MathUtil.h"
+#include "casework/minigames/Authoring.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace casework {
+
+// The trace's records are runtime state shared between the lists; the inspector shows each one in full.
+template <>
+struct Codec<Pulse::PulseRef> {
+    using Record = Codec<Pulse::CulseSetting>;
+    static void read(const Json&, Pulse::PulseRef&, ReadContext& cx) {
+        cx.error("runtime state is not read");
+    }
+    static Json write(const Pulse::PulseRef& v, WriteContext& cx) {
+        return v ? Record::write(*v, cx) : Json();
+    }
+    static Json schema(SchemaContext& cx) { return codec::nullable(Record::schema(cx)); }
+    static void visitRefs(Pulse::PulseRef& v, RefVisitor& visitor) {
+        if (v) Record::visitRefs(*v, visitor);
+    }
+};
+
+CASEWORK_REGISTER(Pulse)
+
+namespace {
+constexpr float kSkipMargin = 0.03f;
+constexpr Color kHitColor{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr Color kSkipColor{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color kMissColor{0.5f, 0.5f, 0.5f, 1.0f};
+
+float xOf(const Ref<UiRect>& node) {
+    return node->object().localPosition().x;
+}
+glm::vec3 at(const Ref<UiRect>& node) {
+    return node->object().localPosition();
+}
+
+void setColor(const Ref<UiRect>& node, Color color) {
+    if (!node) return;
+    if (auto* image = node->object().get<UiImage>()) image->color = color;
+}
+} // namespace
+
+void Pulse::CulseSetting::describe(RecordBuilder<CulseSetting>& r) {
+    r.named("Pulse.CulseSetting");
+    r.runtime("Points", &CulseSetting::Points).runtime("Lines", &CulseSetting::Lines);
+    r.runtime("Background", &CulseSetting::Background);
+}
+
+void Pulse::describe(TypeBuilder<Pulse>& t) {
+    t.summary("Pulse tapping game: tap while a highlighted pattern pulse crosses the judging line.");
+    t.authored("InputManager", &Pulse::InputManager).authored("IndexCounter", &Pulse::IndexCounter);
+    t.authored("TapLine", &Pulse::TapLine).authored("StartPosition", &Pulse::StartPosition);
+    t.authored("EndPosition", &Pulse::EndPosition).authored("PanelPulse", &Pulse::PanelPulse);
+    t.authored("Color", &Pulse::Color).authored("Speed", &Pulse::Speed);
+    t.authored("MultiplicationPosition", &Pulse::MultiplicationPosition);
+    t.authored("MultiplicationScale", &Pulse::MultiplicationScale);
+    t.authored("QuantityPulses", &Pulse::QuantityPulses);
+    t.authored("minTimeCreate", &Pulse::minTimeCreate).authored("maxTimeCreate", &Pulse::maxTimeCreate);
+    t.authored("PointSprite", &Pulse::PointSprite).authored("LineSprite", &Pulse::LineSprite);
+    t.authored("Background", &Pulse::Background);
+    t.authored("Line", &Pulse::Line).authored("PulsesPaterns", &Pulse::PulsesPaterns);
+    t.authored("OnSuccessfulTap", &Pulse::OnSuccessfulTap);
+    t.authored("OnNotSuccessfulTap", &Pulse::OnNotSuccessfulTap).authored("OnSkip", &Pulse::OnSkip);
+    t.runtime("RemainingAmountPulses", &Pulse::RemainingAmountPulses).runtime("Remaining", &Pulse::Remaining);
+    t.runtime("LastPulse", &Pulse::LastPulse).runtime("NotCompletePulses", &Pulse::NotCompletePulses);
+    t.runtime("AllPulse", &Pulse::AllPulse).runtime("Play", &Pulse::Play);
+    t.operation("SetPlay", &Pulse::SetPlay);
+}
+
+void Pulse::onEnable() {
+    if (InputManager) InputManager->OnStartTouch.subscribe<&Pulse::Tap>(this);
+}
+
+void Pulse::onDisable() {
+    if (InputManager.isSet()) InputManager->OnStartTouch.unsubscribe<&Pulse::Tap>(this);
+}
+
+void Pulse::dropReferences() {
+    LastPulse.reset();
+    NotCompletePulses.clear();
+    AllPulse.clear();
+}
+
+bool Pulse::checkReferences() {
+    bool ok = authoring::require(*this, InputManager.present(), "InputManager");
+    ok = authoring::require(*this, TapLine.present(), "TapLine") && ok;
+    ok = authoring::require(*this, StartPosition.present(), "StartPosition") && ok;
+    ok = authoring::require(*this, EndPosition.present(), "EndPosition") && ok;
+    ok = authoring::require(*this, PanelPulse.present(), "PanelPulse") && ok;
+    ok = authoring::require(*this, PointSprite.isSet(), "PointSprite") && ok;
+    ok = authoring::require(*this, LineSprite.isSet(), "LineSprite") && ok;
+    ok = authoring::require(*this, Background.isSet(), "Background") && ok;
+    return ok;
+}
+
+void Pulse::onStart() {
+    RemainingAmountPulses = QuantityPulses;
+    ready_ = checkReferences();
+    if (ready_) LastPulse = Generate(Line);
+}
+
+bool Pulse::pending(const PulseRef& pulse) const {
+    return std::find(NotCompletePulses.begin(), NotCompletePulses.end(), pulse) != NotCompletePulses.end();
+}
+
+void Pulse::dropPending(const PulseRef& pulse) {
+    auto it = std::find(NotCompletePulses.begin(), NotCompletePulses.end(), pulse);
+    if (it != NotCompletePulses.end()) NotCompletePulses.erase(it);
+}
+
+void Pulse::paint(CulseSetting& pulse, casework::Color color, bool withBackground) {
+    for (const auto& point : pulse.Points)
+        setColor(point, color);
+    for (const auto& line : pulse.Lines)
+        setColor(line, color);
+    if (withBackground) setColor(pulse.Background, color);
+}
+
+Ref<UiRect> Pulse::copyOf(const UiImage& templ) {
+    SceneObject& copy = world().instantiate(templ.object(), &PanelPulse->object());
+    UiRect* rect = copy.get<UiRect>();
+    if (!rect) rect = copy.add<UiRect>(); // a bare image template still needs a node to place
+    return Ref<UiRect>(rect);
+}
+
+Pulse::PulseRef Pulse::Generate(const Curve& PulsePatern) {
+    if (PulsePatern.keyCount() == 0) {
+        if (!reportedKeyless_) authoring::contentError(*this, "a curve without keys gives no pulse");
+        reportedKeyless_ = true;
+        return nullptr;
+    }
+    auto pulse = std::make_shared<CulseSetting>();
+    const SceneObject& start = StartPosition->object();
+    const glm::vec3 origin = start.localPosition();
+    const glm::vec3 scale = start.localScale() * MultiplicationScale;
+    for (int i = 0; i < PulsePatern.keyCount(); ++i) {
+        Ref<UiRect> point = copyOf(*PointSprite);
+        SceneObject& o = point->object();
+        o.setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        o.setLocalScale(scale);
+        o.setLocalPosition({origin.x + PulsePatern.keyTime(i) * MultiplicationPosition,
+                            origin.y + PulsePatern.keyValue(i) * MultiplicationPosition, origin.z});
+        setColor(point, Color);
+        pulse->Points.push_back(point);
+        const std::size_t n = pulse->Points.size();
+        if (n >= 2) pulse->Lines.push_back(GenereteLine(*pulse->Points[n - 1], *pulse->Points[n - 2]));
+    }
+    AllPulse.push_back(pulse);
+    return pulse;
+}
+
+Ref<UiRect> Pulse::GenereteLine(const UiRect& a, const UiRect& b) {
+    Ref<UiRect> line = copyOf(*LineSprite);
+    SceneObject& o = line->object();
+    const glm::vec3 pa = a.object().localPosition();
+    const glm::vec3 pb = b.object().localPosition();
+    const float degrees = std::atan2(pb.y - pa.y, pb.x - pa.x) * math::Rad2Deg;
+    o.setLocalRotation(math::euler({0.0f, 0.0f, degrees}));
+    o.setLocalPosition(pa + 0.5f * (pb - pa));
+    const glm::vec3 startScale = StartPosition->object().localScale();
+    o.setLocalScale({math::distance(pa, pb), startScale.y * MultiplicationScale, startScale.z});
+    setColor(line, Color);
+    return line;
+}
+
+void Pulse::addBackground(CulseSetting& pulse, const Curve& pattern) {
+    Ref<UiRect> background = copyOf(*Background); // keeps the template's colour
+    SceneObject& o = background->object();
+    o.setSiblingIndex(o.siblingIndex() - 2 * pattern.keyCount() + 1);
+    int iMax = 0, iMin = 0;
+    for (int i = 1; i < pattern.keyCount(); ++i) {
+        if (pattern.keyValue(i) > pattern.keyValue(iMax)) iMax = i;
+        if (pattern.keyValue(i) < pattern.keyValue(iMin)) iMin = i;
+    }
+    const glm::vec3 first = at(pulse.Points.front());
+    const glm::vec3 last = at(pulse.Points.back());
+    o.setLocalPosition(math::slerpVectors(first, last, 0.5f));
+    o.setLocalRotation(StartPosition->object().localRotation());
+    const float height = math::distance(at(pulse.Points[static_cast<std::size_t>(iMin)]),
+                                        at(pulse.Points[static_cast<std::size_t>(iMax)]));
+    o.setLocalScale({math::distance(first, last), height, 0.0f});
+    pulse.Background = background;
+}
+
+void Pulse::addPatternPulse() {
+    const Curve* pattern = &Line;
+    if (PulsesPaterns.empty()) {
+        if (!reportedNoPattern_)
+            authoring::contentError(*this, "PulsesPaterns is empty; Line serves as the pattern");
+        reportedNoPattern_ = true;
+    } else {
+        pattern = &PulsesPaterns[static_cast<std::size_t>(
+            random().range(0, static_cast<int>(PulsesPaterns.size())))];
+    }
+    if (PulseRef pulse = Generate(*pattern)) {
+        LastPulse = pulse;
+        NotCompletePulses.push_back(pulse);
+        addBackground(*pulse, *pattern);
+    }
+    Remaining = random().range(minTimeCreate, maxTimeCreate);
+}
+
+void Pulse::movePulse(CulseSetting& pulse, float maxDelta) {
+    const float exitX = xOf(EndPosition);
+    auto move = [&](const Ref<UiRect>& node) {
+        SceneObject& o = node->object();
+        const glm::vec3 p = o.localPosition();
+        o.setLocalPosition(math::moveTowards(p, {exitX, p.y, 0.0f}, maxDelta));
+    };
+    for (const auto& point : pulse.Points)
+        move(point);
+    for (const auto& line : pulse.Lines)
+        move(line);
+    if (pulse.Background) move(pulse.Background);
+}
+
+void Pulse::removeOldest() {
+    const PulseRef oldest = AllPulse.front();
+    if (!NotCompletePulses.empty() && NotCompletePulses.front() == oldest) OnSkip.invoke();
+    for (const auto& point : oldest->Points)
+        if (point) world().destroy(point->object());
+    for (const auto& line : oldest->Lines)
+        if (line) world().destroy(line->object());
+    if (oldest->Background) world().destroy(oldest->Background->object());
+    dropPending(oldest);
+    auto it = std::find(AllPulse.begin(), AllPulse.end(), oldest);
+    if (it != AllPulse.end()) AllPulse.erase(it);
+}
+
+void Pulse::onFixedStep() {
+    if (!Play || !ready_) return;
+    const float dt = world().deltaTime();
+    Remaining -= dt;
+    const float skipX = xOf(TapLine) - kSkipMargin;
+    // Index walk: OnSkip lists run inside the loop and must not invalidate it.
+    for (std::size_t i = 0; i < AllPulse.size(); ++i) {
+        const PulseRef pulse = AllPulse[i];
+        movePulse(*pulse, dt * Speed);
+        if (!NotCompletePulses.empty() && pending(pulse) && xOf(pulse->Points.back()) < skipX) {
+            paint(*pulse, kSkipColor, true);
+            OnSkip.invoke();
+            dropPending(pulse);
+        }
+    }
+    if (!LastPulse || xOf(LastPulse->Points.back()) <= xOf(StartPosition)) {
+        if (Remaining > 0.0f) {
+            if (PulseRef filler = Generate(Line)) LastPulse = filler;
+        } else {
+            addPatternPulse();
+        }
+    }
+    if (!AllPulse.empty() && xOf(AllPulse.front()->Points.front()) <= xOf(EndPosition)) removeOldest();
+}
+
+void Pulse::Tap(glm::vec3) {
+    if (!Play || !ready_) return;
+    const float line = xOf(TapLine);
+    bool hit = false;
+    for (std::size_t i = 0; i < AllPulse.size(); ++i) {
+        const PulseRef pulse = AllPulse[i];
+        if (!(xOf(pulse->Points.front()) < line && xOf(pulse->Points.back()) > line)) continue;
+        if (!NotCompletePulses.empty()) {
+            if (pending(pulse)) {
+                paint(*pulse, kHitColor, true);
+                OnSuccessfulTap.invoke();
+                --RemainingAmountPulses;
+                hit = true;
+                dropPending(pulse);
+            }
+        } else {
+            paint(*pulse, kMissColor, false);
+        }
+        if (!hit) OnNotSuccessfulTap.invoke();
+    }
+    if (RemainingAmountPulses <= 0) EndEvent();
+}
+
+} // namespace casework

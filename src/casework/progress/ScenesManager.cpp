@@ -1,0 +1,75 @@
+#include "casework/progress/ScenesManager.h"
+
+#include "casework/engine/core/StaticInspector.h"
+#include "casework/engine/core/StaticState.h"
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
+
+namespace casework {
+
+CASEWORK_REGISTER(ScenesManager)
+
+Ref<ScenesManager> ScenesManager::scenesManager;
+std::optional<std::string> ScenesManager::nextLevel;
+std::optional<std::string> ScenesManager::additionalSceneId;
+
+namespace {
+Json optionalText(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json();
+}
+
+[[maybe_unused]] const bool inspected = StaticInspector::add("ScenesManager", [] {
+    return Json{{"nextLevel", optionalText(ScenesManager::nextLevel)},
+                {"additionalSceneId", optionalText(ScenesManager::additionalSceneId)},
+                {"scenesManager", StaticInspector::reference(ScenesManager::scenesManager)}};
+});
+} // namespace
+
+namespace {
+void resetStatics() {
+    ScenesManager::scenesManager = nullptr;
+    ScenesManager::nextLevel.reset();
+    ScenesManager::additionalSceneId.reset();
+}
+
+/// Hands the target to the engine's loader, which logs a name outside the game's list of scenes and
+/// leaves the game where it is. An absent target (no manager has run yet) is reported the same way.
+void loadTarget(const std::optional<std::string>& target, const char* what) {
+    World* world = World::current();
+    if (!world) return;
+    if (!target) {
+        world->log().error(std::string("No ") + what +
+                           " to load: no ScenesManager has run its first frame yet; the game stays here");
+        return;
+    }
+    world->loadScene(*target);
+}
+} // namespace
+
+CASEWORK_STATIC_RESET(resetStatics)
+
+void ScenesManager::describe(TypeBuilder<ScenesManager>& t) {
+    t.summary(
+        "Routing of this scene: the next level and the additional scene, copied before the first frame.");
+    t.authored("NextLevel", &ScenesManager::NextLevel);
+    t.authored("AdditionalSceneId", &ScenesManager::AdditionalSceneId);
+}
+
+void ScenesManager::onCreate() {
+    scenesManager = Ref<ScenesManager>(this);
+}
+
+void ScenesManager::onStart() {
+    additionalSceneId = AdditionalSceneId;
+    nextLevel = NextLevel;
+}
+
+void ScenesManager::GoLevel() {
+    loadTarget(nextLevel, "next level");
+}
+
+void ScenesManager::GoAdditionalScene() {
+    loadTarget(additionalSceneId, "additional scene");
+}
+
+} // namespace casework

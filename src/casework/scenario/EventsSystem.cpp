@@ -1,0 +1,134 @@
+#include "casework/scenario/EventsSystem.h"
+
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/core/WorldObserver.h"
+
+#include <fmt/format.h>
+
+namespace casework {
+
+// The inspector shows the current entry by its id (null for none). It is runtime state, never read from
+// a file.
+template <>
+struct Codec<EventsSystem::EventSettings*> {
+    static void read(const Json&, EventsSystem::EventSettings*&, ReadContext& cx) {
+        cx.error("the current entry is runtime state and cannot be authored");
+    }
+    static Json write(EventsSystem::EventSettings* const& v, WriteContext&) {
+        return v ? Json(v->id) : Json();
+    }
+    static Json schema(SchemaContext&) {
+        return {{"type", Json::array({"string", "null"})}, {"description", "id of the current entry"}};
+    }
+};
+
+CASEWORK_REGISTER(EventsSystem)
+
+void EventsSystem::EventSettings::describe(RecordBuilder<EventSettings>& r) {
+    r.named("EventsSystem.EventSettings");
+    r.authored("id", &EventSettings::id).authored("Event", &EventSettings::Event);
+    r.authored("KivoEvents", &EventSettings::KivoEvents)
+        .authored("NextEventsID", &EventSettings::NextEventsID);
+    r.authored("Delay", &EventSettings::Delay);
+}
+
+void EventsSystem::Scenario::describe(RecordBuilder<Scenario>& r) {
+    r.named("EventsSystem.Scenario");
+    r.authored("id", &Scenario::id).authored("EventsSettings", &Scenario::EventsSettings);
+}
+
+void EventsSystem::describe(TypeBuilder<EventsSystem>& t) {
+    t.summary("Plays a scenario: entries chained by id, each waiting for its step's end and a delay.");
+    t.authored("ScenarioIndex", &EventsSystem::ScenarioIndex).authored("Scenarios", &EventsSystem::Scenarios);
+    t.runtime("CurretEvent", &EventsSystem::CurretEvent);
+    t.runtime("CurretDelay", &EventsSystem::CurretDelay).runtime("EndTimer", &EventsSystem::EndTimer);
+    t.operation("SetScenarioIndex", &EventsSystem::SetScenarioIndex);
+}
+
+void EventsSystem::SetScenarioIndex(const std::string& Index) {
+    ScenarioIndex = Index;
+    StartScenario();
+}
+
+void EventsSystem::StartScenario() {
+    bool found = false;
+    // Indices, not iterators: a callback list may branch again (SetScenarioIndex) while the scan runs, and
+    // each scenario is compared with the id chosen at that moment.
+    for (std::size_t s = 0; s < Scenarios.size(); ++s) {
+        Scenario& scenario = Scenarios[s];
+        if (scenario.id != ScenarioIndex) continue;
+        found = true;
+        if (scenario.EventsSettings.empty()) {
+            log().error(fmt::format(
+                "EventsSystem on \"{}\": scenario \"{}\" has no entries (index 0 is out of range)",
+                object().path(), scenario.id));
+            return;
+        }
+        EventSettings& first = scenario.EventsSettings.front();
+        trace(fmt::format("scenario \"{}\" started at entry \"{}\"", scenario.id, first.id));
+        if (first.Event)
+            first.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);
+        else
+            StartTimer(); // still sees the previous entry's Delay, if there is one
+        first.KivoEvents.invoke();
+        CurretEvent = &first;
+    }
+    if (!found) trace(fmt::format("no scenario \"{}\" to start", ScenarioIndex));
+}
+
+void EventsSystem::StartTimer() {
+    if (CurretEvent) CurretDelay = CurretEvent->Delay;
+    EndTimer = false;
+    trace(fmt::format("countdown armed {:g} s", CurretDelay));
+}
+
+void EventsSystem::onFixedStep() {
+    if (CurretDelay <= 0.0f && !EndTimer) {
+        EndTimer = true;
+        NextEvent();
+        return;
+    }
+    CurretDelay -= world().deltaTime();
+}
+
+void EventsSystem::NextEvent() {
+    // An armed countdown always comes with a current entry once the start procedure has finished; the
+    // test keeps a runner whose state was set from code from dereferencing none.
+    if (!CurretEvent) return;
+    trace(fmt::format("advance from entry \"{}\"", CurretEvent->id));
+    if (CurretEvent->Event) CurretEvent->Event->OnEndEvent.unsubscribe<&EventsSystem::StartTimer>(this);
+    bool advanced = false;
+    for (std::size_t s = 0; s < Scenarios.size(); ++s) {
+        Scenario& scenario = Scenarios[s];
+        if (scenario.id != ScenarioIndex) continue;
+        // A later scenario with the same id is searched with the next id of the entry that became current.
+        if (!CurretEvent->NextEventsID) break;
+        const std::string next = *CurretEvent->NextEventsID;
+        for (EventSettings& entry : scenario.EventsSettings) {
+            if (entry.id != next) continue;
+            advanced = true;
+            CurretEvent = &entry;
+            trace(fmt::format("entry \"{}\" started", entry.id));
+            entry.KivoEvents.invoke();
+            if (entry.Event)
+                entry.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);
+            else
+                StartTimer();
+            break;
+        }
+    }
+    if (advanced) return;
+    if (CurretEvent->NextEventsID)
+        trace(
+            fmt::format("scenario \"{}\" ended: no entry \"{}\"", ScenarioIndex, *CurretEvent->NextEventsID));
+    else
+        trace(fmt::format("scenario \"{}\" ended: entry \"{}\" has no next id", ScenarioIndex,
+                          CurretEvent->id));
+}
+
+void EventsSystem::trace(std::string_view text) const {
+    if (WorldObserver* observer = world().observer()) observer->trace(*this, text);
+}
+
+} // namespace casework

@@ -1,0 +1,47 @@
+#pragma once
+// AdsEvent: the scenario step that shows an advertisement and ends when the ad front raises its end
+// signal. Every enabled step hears every end signal; only a waiting one reacts, so a waiting rewarded step
+// also ends when an interstitial is closed and the other way round.
+
+#include "casework/engine/core/CallbackList.h"
+#include "casework/scenario/Event.h"
+
+namespace casework {
+
+class AdsManager;
+
+class AdsEvent : public Event {
+    CASEWORK_TYPE(AdsEvent, Event)
+
+public:
+    CallbackList OnEndRevord; ///< authored: invoked when the step ends
+    bool Wait = false;        ///< true while waiting for the end of its advertisement
+
+    /// Waits, starts the rewarded show task on the ad front and resets the pacing timer.
+    void StartRevord();
+    /// Waits; shows an interstitial if the pacing timer allows (and resets it), else ends at once.
+    void StartShowVideo();
+    // A waiting step also ends when the ad front reports that its advertisement could not be shown (none
+    // ready, display failed) or when there is no ad front at all: the scenario must not hang on an
+    // advertisement that never comes. A rewarded video closed without its reward keeps the step waiting.
+
+    static void describe(TypeBuilder<AdsEvent>& t);
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    /// End handler subscribed to the ad front's OnEndRevord: if waiting, invokes the list, ends the step and
+    /// stops waiting.
+    void EndRevord();
+    /// Subscribes to the current ad front (unless already subscribed to it).
+    void subscribe();
+    void unsubscribe();
+    /// The current ad front, or null after an error line.
+    AdsManager* front();
+
+    Ref<AdsManager> subscribedTo_; ///< the front whose signals this step is subscribed to
+};
+
+} // namespace casework

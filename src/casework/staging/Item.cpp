@@ -1,0 +1,31 @@
+#include "casework/staging/Item.h"
+
+#include "casework/engine/core/TypeBuilder.h"
+
+namespace casework {
+
+CASEWORK_REGISTER(Item)
+
+void Item::describe(TypeBuilder<Item>& t) {
+    t.summary("A choosable object with an id, an icon and right/wrong callback lists.");
+    t.authored("id", &Item::id).authored("sprite", &Item::sprite);
+    t.authored("OnCorrect", &Item::OnCorrect).authored("OnWrong", &Item::OnWrong);
+    t.operation("SetLayer", &Item::SetLayer);
+}
+
+std::vector<SceneObject*> Item::GetChilds(const std::vector<SceneObject*>& parents) {
+    std::vector<SceneObject*> children;
+    for (SceneObject* p : parents)
+        for (const auto& c : p->children())
+            children.push_back(c.get());
+    return children;
+}
+
+void Item::SetLayer(int index) {
+    // Level by level: the list is replaced by the next level down until a level is empty.
+    for (std::vector<SceneObject*> level = GetChilds({&object()}); !level.empty(); level = GetChilds(level))
+        for (SceneObject* node : level)
+            node->setLayer(index);
+}
+
+} // namespace casework

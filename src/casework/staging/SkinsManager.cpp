@@ -1,0 +1,45 @@
+#include "casework/staging/SkinsManager.h"
+
+#include "casework/engine/core/Log.h"
+#include "casework/engine/core/StaticInspector.h"
+#include "casework/engine/core/StaticState.h"
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/media/LineStrip.h"
+
+#include <fmt/format.h>
+
+namespace casework {
+
+std::int32_t SkinsManager::IndexSkin = 0;
+
+CASEWORK_REGISTER(SkinsManager)
+CASEWORK_STATIC_RESET([] { SkinsManager::IndexSkin = 0; })
+
+namespace {
+[[maybe_unused]] const bool inspected = StaticInspector::add("SkinsManager", [] {
+    return Json{{"IndexSkin", SkinsManager::IndexSkin}};
+});
+} // namespace
+
+void SkinsManager::describe(TypeBuilder<SkinsManager>& t) {
+    t.summary("Gives the skinned mesh on its object the skin chosen earlier in the run.");
+    t.authored("Materials", &SkinsManager::Materials);
+    t.operation("SetSkin", &SkinsManager::SetSkin);
+}
+
+void SkinsManager::SetSkin(int index) {
+    IndexSkin = index;
+}
+
+void SkinsManager::onCreate() {
+    auto* renderer = object().get<SkinnedMeshRenderer>();
+    if (!renderer) {
+        log().error(
+            fmt::format("SkinsManager on \"{}\": no SkinnedMeshRenderer on the object", object().path()));
+        return;
+    }
+    if (IndexSkin < 0 || static_cast<std::size_t>(IndexSkin) >= Materials.size()) return;
+    renderer->material = Materials[static_cast<std::size_t>(IndexSkin)];
+}
+
+} // namespace casework

@@ -1,0 +1,280 @@
+// The frame loop: step arithmetic, phase order, time scale, tasks, delayed calls and end-of-frame work.
+#include "casework/engine/core/FixedStepClock.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/TaskScheduler.h"
+#include "casework/engine/core/TypeBuilder.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/math/MathUtil.h"
+#include "casework/engine/ui/UiButton.h"
+#include "support/Recorder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace casework {
+namespace {
+
+using test::journal;
+using test::Recorder;
+using ::testing::ElementsAreArray;
+
+struct StepCase {
+    double accumulator, frame, fixed;
+    int max;
+    int steps;
+    double left;
+};
+
+TEST(FixedStepClock, TakesWholeStepsAndDropsTheSurplusAtTheCap) {
+    const StepCase cases[] = {
+        {0.0, 0.02, 0.02, 8, 1, 0.0},  {0.0, 0.01, 0.02, 8, 0, 0.01}, {0.01, 0.01, 0.02, 8, 1, 0.0},
+        {0.0, 0.05, 0.02, 8, 2, 0.01}, {0.0, 1.0, 0.02, 8, 8, 0.0},   {0.0, 0.0, 0.02, 8, 0, 0.0},
+        {0.0, 0.02, 0.0, 8, 0, 0.02},
+    };
+    for (const StepCase& c : cases) {
+        const FixedSteps r = fixedStepsForFrame(c.accumulator, c.frame, c.fixed, c.max);
+        EXPECT_EQ(r.steps, c.steps) << c.accumulator << " + " << c.frame;
+        EXPECT_NEAR(r.accumulator, c.left, 1e-12) << c.accumulator << " + " << c.frame;
+    }
+}
+
+class Ticker : public SceneScript {
+    CASEWORK_TYPE(Ticker, SceneScript)
+
+public:
+    std::vector<std::string> seen;
+    void Note() { seen.push_back("delayed@" + std::to_string(world().frameCount())); }
+    FrameTask realWaits(float seconds, int times) {
+        for (int i = 0; i < times; ++i) {
+            seen.push_back("task@" + std::to_string(world().frameCount()));
+            co_await waitRealSeconds(seconds);
+        }
+        seen.push_back("done@" + std::to_string(world().frameCount()));
+    }
+    FrameTask fixedWaits(int times) {
+        for (int i = 0; i < times; ++i) {
+            seen.push_back("fixed-task dt=" + std::to_string(world().deltaTime()));
+            co_await waitForFixedStep();
+        }
+    }
+    static void describe(TypeBuilder<Ticker>& t) { t.operation("Note", &Ticker::Note); }
+
+protected:
+    void onFixedStep() override { seen.push_back("step dt=" + std::to_string(world().deltaTime())); }
+};
+CASEWORK_REGISTER(Ticker)
+
+TEST(FrameLoop, TimeScaleZeroStopsFixedStepsAndGameTimeButNotRealTime) {
+    World world;
+    auto& t = *world.createObject("T").add<Ticker>();
+    world.setTimeScale(0.0f);
+    world.frame(0.02f);
+    EXPECT_TRUE(t.seen.empty());
+    EXPECT_DOUBLE_EQ(world.time(), 0.0);
+    EXPECT_NEAR(world.realTime(), 0.02, 1e-9);
+    world.setTimeScale(2.0f);
+    world.frame(0.02f);
+    EXPECT_EQ(t.seen.size(), 2u); // 0.04 s of game time: two fixed steps
+}
+
+TEST(FrameLoop, RealTimeTaskNeverResumesInTheFrameItWaitedAndIgnoresTheTimeScale) {
+    World world;
+    auto& t = *world.createObject("T").add<Ticker>();
+    world.frame(0.02f);
+    t.seen.clear();
+    t.startTask(t.realWaits(0.0f, 2)); // runs at once up to its first wait
+    world.setTimeScale(0.0f);
+    world.frame(0.02f);
+    world.frame(0.02f);
+    EXPECT_THAT(t.seen, ElementsAreArray({"task@1", "task@2", "done@3"}));
+}
+
+TEST(FrameLoop, RealTimeWaitOfSecondsResumesOnceThatMuchRealTimeHasPassed) {
+    World world;
+    auto& t = *world.createObject("T").add<Ticker>();
+    t.startTask(t.realWaits(0.05f, 1)); // started at real time 0
+    for (int i = 0; i < 4; ++i)
+        world.frame(0.02f);
+    std::vector<std::string> task;
+    std::copy_if(t.seen.begin(), t.seen.end(), std::back_inserter(task), [](auto& s) { return s[0] != 's'; });
+    EXPECT_THAT(task, ElementsAreArray({"task@0", "done@3"})); // 0.06 >= 0.05 at frame 3
+}
+
+TEST(FrameLoop, FixedStepTaskResumesAfterEachFixedStepWithTheStepsDuration) {
+    World world(WorldSettings{.fixedDeltaTime = 0.02f});
+    auto& t = *world.createObject("T").add<Ticker>();
+    world.frame(0.02f);
+    t.seen.clear();
+    t.startTask(t.fixedWaits(3));
+    world.frame(0.04f);
+    EXPECT_THAT(t.seen,
+                ElementsAreArray({"fixed-task dt=0.020000", "step dt=0.020000", "fixed-task dt=0.020000",
+                                  "step dt=0.020000", "fixed-task dt=0.020000"}));
+}
+
+TEST(FrameLoop, TasksStopWhenTheObjectIsDeactivatedButNotWhenOnlyTheScriptIsDisabled) {
+    World world;
+    auto& t = *world.createObject("T").add<Ticker>();
+    t.startTask(t.realWaits(0.0f, 100));
+    world.frame(0.02f);
+    t.setEnabled(false);
+    world.frame(0.02f);
+    EXPECT_EQ(world.scheduler().size(), 1u);
+    t.object().setActive(false);
+    EXPECT_EQ(world.scheduler().size(), 0u);
+    const auto count = t.seen.size();
+    t.object().setActive(true);
+    world.frame(0.02f);
+    EXPECT_EQ(t.seen.size(), count);
+}
+
+TEST(FrameLoop, DelayedCallsRunByNameOnGameTimeAndUnknownNamesAreReported) {
+    World world;
+    test::LogCapture log(world.log());
+    auto& t = *world.createObject("T").add<Ticker>();
+    t.invoke("Note", 0.05f);
+    t.invoke("Nope", 1.0f);
+    for (int i = 0; i < 4; ++i)
+        world.frame(0.02f);
+    EXPECT_THAT(t.seen, ::testing::Contains("delayed@3"));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0], ::testing::HasSubstr("\"Nope\""));
+}
+
+TEST(FrameLoop, PhasesRunInTheDocumentedOrder) {
+    World world;
+    journal().clear();
+    auto& r = *world.createObject("R").add<Recorder>();
+    auto& button = *world.createObject("B").add<UiButton>();
+    button.addListener([] { journal().push_back("click"); });
+    world.queueClick(button);
+    r.onStartHook = [&](Recorder& self) { self.invoke("Poke", 0.0f); };
+    world.frame(0.02f);
+    EXPECT_THAT(journal(), ElementsAreArray({"R.onCreate", "R.onEnable", "R.onStart", "R.onFixedStep",
+                                             "click", "R.onFrame", "R.Poke"}));
+}
+
+TEST(Copies, DeepCopyRemapsInsideReferencesAndKeepsOutsideOnes) {
+    World world;
+    SceneObject& outside = world.createObject("Outside");
+    SceneObject& tmpl = world.createTemplate("Card");
+    SceneObject& child = world.createObject("Face", &tmpl);
+    auto* rec = tmpl.add<Recorder>();
+    rec->value = 7;
+    rec->target = Ref<SceneObject>(&child);
+    auto* childRec = child.add<Recorder>();
+    childRec->target = Ref<SceneObject>(&outside);
+    tmpl.setLocalPosition({1, 2, 3});
+    journal().clear();
+
+    SceneObject& parent = world.createObject("Parent");
+    parent.setLocalPosition({10, 0, 0});
+    SceneObject& copy = world.instantiate(tmpl, &parent);
+    EXPECT_THAT(journal(),
+                ElementsAreArray({"Card.onCreate", "Card.onEnable", "Face.onCreate", "Face.onEnable"}));
+    auto* copyRec = copy.get<Recorder>();
+    EXPECT_EQ(copyRec->value, 7);
+    EXPECT_EQ(copyRec->target.get(), copy.child(0)); // pointed inside: now the copy's own child
+    EXPECT_EQ(copy.child(0)->get<Recorder>()->target.get(), &outside); // pointed outside: kept
+    EXPECT_EQ(copy.localPosition(), glm::vec3(1, 2, 3)); // template's local placement under the parent
+    EXPECT_EQ(copy.position(), glm::vec3(11, 2, 3));
+    EXPECT_EQ(copy.parent(), &parent);
+    EXPECT_EQ(parent.child(parent.childCount() - 1), &copy);
+}
+
+TEST(Copies, TemplatesNeverRunALifecycle) {
+    World world;
+    journal().clear();
+    SceneObject& tmpl = world.createTemplate("T");
+    tmpl.add<Recorder>();
+    world.frame(0.02f);
+    EXPECT_TRUE(journal().empty());
+}
+
+TEST(Scenes, LoadReplacesTheSceneAtTheEndOfTheFrameAndKeepsPersistentObjects) {
+    World world;
+    journal().clear();
+    world.setSceneList({"Boot", "Level"}, [](World& w, int index, std::string&) {
+        w.createObject(index == 0 ? "BootThing" : "LevelThing").add<Recorder>();
+        return true;
+    });
+    std::string error;
+    ASSERT_TRUE(world.loadSceneNow(0, error));
+    SceneObject& keeper = world.createObject("Keeper");
+    world.keepAcrossLoads(keeper);
+    world.loadScene("Level");
+    EXPECT_EQ(world.activeSceneName(), "Boot");
+    world.frame(0.02f);
+    EXPECT_EQ(world.activeSceneName(), "Level");
+    EXPECT_EQ(world.activeSceneIndex(), 1);
+    EXPECT_NE(world.findByPath("Keeper"), nullptr);
+    EXPECT_EQ(world.findByPath("BootThing"), nullptr);
+    EXPECT_THAT(journal(),
+                ElementsAreArray({"BootThing.onCreate", "BootThing.onEnable", "BootThing.onStart",
+                                  "BootThing.onFixedStep", "BootThing.onFrame", "BootThing.onDisable",
+                                  "BootThing.onDestroy", "LevelThing.onCreate", "LevelThing.onEnable"}));
+}
+
+TEST(Scenes, UnknownSceneIsAnErrorLineAndTheGameStaysWhereItIs) {
+    World world;
+    test::LogCapture log(world.log());
+    world.setSceneList({"Boot"}, [](World&, int, std::string&) { return true; });
+    std::string error;
+    ASSERT_TRUE(world.loadSceneNow(0, error));
+    world.loadScene("Levl2");
+    world.loadScene(5);
+    world.frame(0.02f);
+    EXPECT_EQ(world.activeSceneName(), "Boot");
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_THAT(log.lines[0], ::testing::StartsWith("error: Scene \"Levl2\" cannot be loaded"));
+    EXPECT_THAT(log.lines[1], ::testing::StartsWith("error: Scene with build index 5 cannot be loaded"));
+}
+
+TEST(Objects, PathsSiblingIndexAndTags) {
+    World world;
+    SceneObject& panel = world.createObject("Panel");
+    SceneObject& a = world.createObject("Button", &panel);
+    SceneObject& b = world.createObject("Button", &panel);
+    b.setTag("Timer");
+    EXPECT_EQ(world.findByPath("Panel/Button[1]"), &b);
+    b.setSiblingIndex(0);
+    EXPECT_EQ(panel.child(0), &b);
+    EXPECT_EQ(a.siblingIndex(), 1);
+    EXPECT_EQ(world.findWithTag("Timer").size(), 1u);
+    panel.setActive(false);
+    EXPECT_TRUE(world.findWithTag("Timer").empty()); // only active objects are found
+}
+
+TEST(Objects, AWorldPositionSetOnAChildReadsBackExactlyUntilSomethingMovesIt) {
+    World world;
+    SceneObject& p = world.createObject("P");
+    p.setLocalPosition({0.3f, 1.7f, -2.9f});
+    p.setLocalRotation(math::euler({0, 33, 0}));
+    SceneObject& c = world.createObject("C", &p);
+    const glm::vec3 target{1.1f, 0.0f, 5.3f};
+    c.setPosition(target);
+    EXPECT_EQ(c.position(), target);        // bit for bit, though stored relative to the turned parent
+    c.setRotation(math::euler({0, 90, 0})); // turning itself does not move it
+    EXPECT_EQ(c.position(), target);
+    p.setLocalPosition({0.3f, 2.7f, -2.9f}); // the parent moves: the child moves with it
+    EXPECT_NEAR(c.position().y, 1.0f, 1e-5f);
+}
+
+TEST(Objects, ReparentingKeepsOrMovesTheWorldPlacement) {
+    World world;
+    SceneObject& p = world.createObject("P");
+    p.setLocalPosition({5, 0, 0});
+    p.setLocalScale({2, 2, 2});
+    SceneObject& c = world.createObject("C");
+    c.setLocalPosition({1, 1, 1});
+    c.setParent(&p, true);
+    EXPECT_NEAR(c.position().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(c.localPosition().x, -2.0f, 1e-6f);
+    EXPECT_NEAR(c.localScale().x, 0.5f, 1e-6f);
+    c.setParent(nullptr, true);
+    c.setParent(&p, false);
+    EXPECT_NEAR(c.position().x, 5.0f + 2.0f * 1.0f, 1e-6f);
+}
+
+} // namespace
+} // namespace casework

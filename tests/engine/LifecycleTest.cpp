@@ -1,0 +1,109 @@
+// The lifecycle order of scripts, written down in SceneScript.h and World.h.
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "support/Recorder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace casework {
+namespace {
+
+using test::journal;
+using test::Recorder;
+using ::testing::ElementsAre;
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { journal().clear(); }
+    World world{WorldSettings{.fixedDeltaTime = 0.02f}};
+    Recorder& addRecorder(const char* name, SceneObject* parent = nullptr) {
+        return *world.createObject(name, parent).add<Recorder>();
+    }
+};
+
+TEST_F(LifecycleTest, AddedScriptIsCreatedEnabledThenStartedBeforeFirstStepAndFrame) {
+    addRecorder("A");
+    EXPECT_THAT(journal(), ElementsAre("A.onCreate", "A.onEnable"));
+    journal().clear();
+    world.frame(0.02f);
+    EXPECT_THAT(journal(), ElementsAre("A.onStart", "A.onFixedStep", "A.onFrame"));
+}
+
+TEST_F(LifecycleTest, DeactivatingParentDisablesChildrenAndReactivatingEnablesWithoutSecondCreateOrStart) {
+    SceneObject& parent = world.createObject("P");
+    addRecorder("C", &parent);
+    world.frame(0.02f);
+    journal().clear();
+    parent.setActive(false);
+    world.frame(0.02f);
+    parent.setActive(true);
+    world.frame(0.02f);
+    EXPECT_THAT(journal(), ElementsAre("C.onDisable", "C.onEnable", "C.onFixedStep", "C.onFrame"));
+}
+
+TEST_F(LifecycleTest, InactiveObjectCreatesItsScriptOnlyWhenFirstActivated) {
+    SceneObject& o = world.createObject("A");
+    o.setActive(false);
+    o.add<Recorder>();
+    EXPECT_TRUE(journal().empty());
+    o.setActive(true);
+    EXPECT_THAT(journal(), ElementsAre("A.onCreate", "A.onEnable"));
+}
+
+TEST_F(LifecycleTest, DisabledScriptIsCreatedButNotEnabled) {
+    SceneObject& o = world.createObject("A");
+    o.setActive(false);
+    auto* r = o.add<Recorder>();
+    r->setEnabled(false);
+    o.setActive(true);
+    world.frame(0.02f);
+    EXPECT_THAT(journal(), ElementsAre("A.onCreate"));
+    r->setEnabled(true);
+    world.frame(0.02f);
+    EXPECT_THAT(journal(),
+                ElementsAre("A.onCreate", "A.onEnable", "A.onStart", "A.onFixedStep", "A.onFrame"));
+}
+
+TEST_F(LifecycleTest, DestructionTakesEffectAtEndOfFrameAndDisablesFirst) {
+    Recorder& a = addRecorder("A");
+    world.frame(0.02f);
+    journal().clear();
+    Ref<Recorder> kept(&a);
+    a.onFrameHook = [this](Recorder& self) { world.destroy(self.object()); };
+    world.frame(0.02f);
+    EXPECT_THAT(journal(), ElementsAre("A.onFixedStep", "A.onFrame", "A.onDisable", "A.onDestroy"));
+    EXPECT_FALSE(kept.present());
+    EXPECT_TRUE(kept.isSet());
+    EXPECT_EQ(kept->object().name(), "A"); // fields stay readable through a kept reference
+    journal().clear();
+    world.frame(0.02f);
+    EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(LifecycleTest, ScriptEnabledDuringFrameWalkIsNotCalledByItButStartsBeforeItsFirstStep) {
+    Recorder& a = addRecorder("A");
+    world.frame(0.02f);
+    journal().clear();
+    a.onFrameHook = [this](Recorder& self) {
+        self.onFrameHook = nullptr;
+        addRecorder("B");
+    };
+    world.frame(0.02f);
+    world.frame(0.02f);
+    EXPECT_THAT(journal(), ElementsAre("A.onFixedStep", "A.onFrame", "B.onCreate", "B.onEnable", "B.onStart",
+                                       "A.onFixedStep", "B.onFixedStep", "A.onFrame", "B.onFrame"));
+}
+
+TEST_F(LifecycleTest, ScriptDisabledDuringWalkIsSkipped) {
+    Recorder& a = addRecorder("A");
+    Recorder& b = addRecorder("B");
+    world.frame(0.02f);
+    journal().clear();
+    a.onFrameHook = [&b](Recorder&) { b.setEnabled(false); };
+    world.frame(0.02f);
+    EXPECT_THAT(journal(), ElementsAre("A.onFixedStep", "B.onFixedStep", "A.onFrame", "B.onDisable"));
+}
+
+} // namespace
+} // namespace casework

@@ -1,0 +1,413 @@
+#include "casework/engine/store/MemoryPrefsStore.h"
+#include "casework/engine/store/SqlitePrefsStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace casework {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory per test, removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "casework-prefs-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Overwrites the file in place (same inode), as a damaged disk or a careless tool would.
+void writeBytes(const fs::path& file, const std::string& bytes, std::streamoff offset = 0) {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out) out.open(file, std::ios::binary | std::ios::out);
+    out.seekp(offset);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string randomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+// Runs SQL on the file through a connection of its own, standing in for another tool.
+void runSql(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message != nullptr ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+std::unique_ptr<SqlitePrefsStore> openOrFail(const fs::path& file) {
+    std::string error;
+    auto store = SqlitePrefsStore::open(file, error);
+    EXPECT_NE(store, nullptr) << error;
+    return store;
+}
+
+// ---- The contract every backend keeps ----
+
+template <typename Store>
+class PrefsStoreContract : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if constexpr (std::is_same_v<Store, SqlitePrefsStore>) {
+            auto sqlite = openOrFail(dir_.path() / "prefs.db");
+            ASSERT_NE(sqlite, nullptr);
+            // Any failure below the interface would otherwise hide behind the defaults.
+            sqlite->setErrorHandler([this](std::string_view message) { errors_.emplace_back(message); });
+            store_ = std::move(sqlite);
+        } else {
+            store_ = std::make_unique<Store>();
+        }
+    }
+    void TearDown() override { EXPECT_TRUE(errors_.empty()) << errors_.front(); }
+
+    TempDir dir_;
+    std::unique_ptr<PrefsStore> store_;
+    std::vector<std::string> errors_;
+};
+
+using Backends = ::testing::Types<MemoryPrefsStore, SqlitePrefsStore>;
+TYPED_TEST_SUITE(PrefsStoreContract, Backends);
+
+TYPED_TEST(PrefsStoreContract, MissingKeysGiveTheDefaultAndAreNotCreatedByReading) {
+    PrefsStore& store = *this->store_;
+    EXPECT_EQ(store.getInt("LevelTry"), 0);
+    EXPECT_EQ(store.getInt("LevelTry", 42), 42);
+    EXPECT_EQ(store.getString("CurretIndexScene"), "");
+    EXPECT_EQ(store.getString("CurretIndexScene", "Boot"), "Boot");
+    EXPECT_FALSE(store.hasKey("LevelTry"));
+    EXPECT_FALSE(store.hasKey("CurretIndexScene"));
+}
+
+TYPED_TEST(PrefsStoreContract, ValuesRoundTripAndOverwritesReplaceValueAndType) {
+    PrefsStore& store = *this->store_;
+    for (int value : {1, -7, 0, INT_MAX, INT_MIN}) {
+        store.setInt("ValueLoveScale", value);
+        EXPECT_EQ(store.getInt("ValueLoveScale", 99), value);
+    }
+    store.setString("CurretIndexScene", "Level_03");
+    store.setString("CurretIndexScene", "Level_04");
+    EXPECT_EQ(store.getString("CurretIndexScene"), "Level_04");
+
+    // Keys are exact: a different case is a different key.
+    store.setInt("saveScene", 5);
+    EXPECT_EQ(store.getInt("SaveScene", -1), -1);
+    EXPECT_FALSE(store.hasKey("savescene"));
+
+    // A write of the other type replaces the value, and the old type then reads as missing.
+    store.setString("saveScene", "five");
+    EXPECT_EQ(store.getInt("saveScene", -1), -1);
+    EXPECT_EQ(store.getString("saveScene"), "five");
+    store.setInt("saveScene", 6);
+    EXPECT_EQ(store.getString("saveScene", "none"), "none");
+    EXPECT_EQ(store.getInt("saveScene"), 6);
+    EXPECT_TRUE(store.hasKey("saveScene"));
+}
+
+TYPED_TEST(PrefsStoreContract, ReadingTheOtherTypeGivesTheDefault) {
+    PrefsStore& store = *this->store_;
+    store.setInt("number", 12);
+    store.setString("text", "12");
+    store.setString("empty", "");
+    EXPECT_EQ(store.getString("number"), "");
+    EXPECT_EQ(store.getString("number", "fallback"), "fallback");
+    EXPECT_EQ(store.getInt("text"), 0);
+    EXPECT_EQ(store.getInt("text", -3), -3);
+    EXPECT_EQ(store.getInt("empty", 8), 8);
+    // A stored empty string is a value, not a missing key.
+    EXPECT_EQ(store.getString("empty", "fallback"), "");
+    EXPECT_TRUE(store.hasKey("empty"));
+}
+
+TYPED_TEST(PrefsStoreContract, AnyBytesAreStoredExactlyAsKeysAndValues) {
+    const std::vector<std::string> samples = {
+        "it's",
+        "\"double\" and `back` quotes",
+        "'); DROP TABLE prefs; --",
+        "x' OR '1'='1",
+        "%_ LIKE * ? ?1 :name @p $v",
+        "\\ backslash \\\\",
+        "Ünïcødé ключ 鍵 🎲",
+        std::string("nul\0inside", 10),
+        "line\nbreak\ttab\r",
+        "",
+        std::string(100000, 'w'),
+    };
+    PrefsStore& store = *this->store_;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        store.setString(samples[i], samples[(i + 1) % samples.size()]);
+        store.setInt("int:" + samples[i], static_cast<int>(i) + 1);
+    }
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        SCOPED_TRACE("sample " + std::to_string(i));
+        EXPECT_EQ(store.getString(samples[i], "missing"), samples[(i + 1) % samples.size()]);
+        EXPECT_EQ(store.getInt("int:" + samples[i]), static_cast<int>(i) + 1);
+    }
+    // The table survived the metacharacters, and a prefix of a NUL-holding key is another key.
+    EXPECT_EQ(store.getString("nul", "missing"), "missing");
+
+    // An empty view may carry no pointer at all; it is still the empty key and the empty value.
+    store.setString(std::string_view{}, std::string_view{});
+    EXPECT_TRUE(store.hasKey(""));
+    EXPECT_EQ(store.getString("", "missing"), "");
+}
+
+TYPED_TEST(PrefsStoreContract, WriteObserverSeesEveryWriteInOrderAfterItIsStored) {
+    PrefsStore& store = *this->store_;
+    std::vector<std::pair<std::string, PrefsValue>> seen;
+    std::vector<bool> readBackMatches;
+    store.setWriteObserver([&](std::string_view key, const PrefsValue& value) {
+        seen.emplace_back(std::string(key), value);
+        const bool matches = std::holds_alternative<int>(value)
+                                 ? store.getInt(key, -1) == std::get<int>(value)
+                                 : store.getString(key, "?") == std::get<std::string>(value);
+        readBackMatches.push_back(matches);
+    });
+
+    store.setInt("LevelTry", 1);
+    store.setString("CurretIndexScene", "Level_01");
+    store.setInt("LevelTry", 1); // a repeated value is still a write
+    (void)store.getInt("LevelTry");
+    store.setString("LevelTry", "two");
+
+    const std::vector<std::pair<std::string, PrefsValue>> expected = {
+        {"LevelTry", PrefsValue(1)},
+        {"CurretIndexScene", PrefsValue(std::string("Level_01"))},
+        {"LevelTry", PrefsValue(1)},
+        {"LevelTry", PrefsValue(std::string("two"))},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(readBackMatches, std::vector<bool>(expected.size(), true));
+
+    store.setWriteObserver(nullptr);
+    store.setInt("LevelTry", 3);
+    EXPECT_EQ(seen.size(), expected.size());
+}
+
+// ---- The SQLite file ----
+
+class SqlitePrefsStoreTest : public ::testing::Test {
+protected:
+    TempDir dir_;
+};
+
+TEST_F(SqlitePrefsStoreTest, ValuesAreSharedWithOtherStoresAndSurviveReopening) {
+    const fs::path file = dir_.path() / "new" / "nested" / "prefs.db";
+    {
+        auto first = openOrFail(file);
+        ASSERT_NE(first, nullptr);
+        first->setInt("ValueLoveLevel", 3);
+        first->setString("CurretIndexScene", "Level_02");
+
+        auto second = openOrFail(file);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->getInt("ValueLoveLevel"), 3);
+        EXPECT_EQ(second->getString("CurretIndexScene"), "Level_02");
+
+        // Neither store caches: each sees what the other writes afterwards.
+        first->setInt("ValueLoveLevel", 4);
+        EXPECT_EQ(second->getInt("ValueLoveLevel"), 4);
+        second->setInt("saveScene", 7);
+        EXPECT_EQ(first->getInt("saveScene"), 7);
+    }
+    auto reopened = openOrFail(file);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->getInt("ValueLoveLevel"), 4);
+    EXPECT_EQ(reopened->getString("CurretIndexScene"), "Level_02");
+    EXPECT_EQ(reopened->getInt("saveScene"), 7);
+    EXPECT_EQ(reopened->file(), file);
+}
+
+TEST_F(SqlitePrefsStoreTest, AKilledProcessLosesNothingItHadWritten) {
+    const fs::path file = dir_.path() / "prefs.db";
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::string error;
+        auto store = SqlitePrefsStore::open(file, error);
+        if (store == nullptr) _exit(1);
+        store->setInt("LevelTry", 11);
+        store->setString("CurretIndexScene", "Level_05");
+        store->setInt("LevelTry", 12);
+        kill(getpid(), SIGKILL); // no destructor, no clean close
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+    auto store = openOrFail(file);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("LevelTry"), 12);
+    EXPECT_EQ(store->getString("CurretIndexScene"), "Level_05");
+}
+
+TEST_F(SqlitePrefsStoreTest, FilesThatCannotServeAreRefusedWithTheirNameAndLeftUntouched) {
+    struct Case {
+        const char* name;
+        const char* path; // relative to the test's directory
+        std::function<void(const fs::path&)> prepare;
+        const char* cause; // a fragment of the expected message
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", "random.db", [](const fs::path& f) { writeBytes(f, randomBytes(8192, 7)); },
+         "not a database"},
+        {"a text file", "text.db", [](const fs::path& f) { writeBytes(f, "ValueLoveScale=3\nLevelTry=2\n"); },
+         "not a database"},
+        {"a database with a damaged page", "damaged.db",
+         [](const fs::path& f) {
+             {
+                 auto store = openOrFail(f);
+                 for (int i = 0; i < 400; ++i)
+                     store->setString("key" + std::to_string(i), std::string(300, 'v'));
+             }
+             writeBytes(f, randomBytes(4096, 11), 3 * 4096);
+         },
+         "malformed"},
+        {"a foreign prefs table", "foreign.db",
+         [](const fs::path& f) { runSql(f, "CREATE TABLE prefs(name TEXT, value BLOB)"); }, "'prefs' table"},
+        {"a prefs table without its primary key", "nokey.db",
+         [](const fs::path& f) {
+             runSql(f, "CREATE TABLE prefs(key TEXT, kind INTEGER, int_value INTEGER, text_value TEXT)");
+         },
+         "primary key"},
+        {"a directory", "folder.db", [](const fs::path& f) { fs::create_directories(f); }, ""},
+        {"a path under a regular file", "blocker/prefs.db",
+         [](const fs::path& f) { writeBytes(f.parent_path(), "plain file"); }, "folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir_.path() / c.path;
+        c.prepare(file);
+        const std::string before = fs::is_regular_file(file) ? readBytes(file) : "";
+
+        std::string error;
+        auto store = SqlitePrefsStore::open(file, error);
+        EXPECT_EQ(store, nullptr);
+        EXPECT_NE(error.find("'" + file.string() + "'"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.cause), std::string::npos) << error;
+        EXPECT_EQ(fs::is_regular_file(file) ? readBytes(file) : "", before);
+    }
+}
+
+TEST_F(SqlitePrefsStoreTest, FailuresAfterOpeningAreReportedAndReadsGiveTheDefault) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> sabotage;
+    };
+    const std::vector<Case> cases = {
+        {"table dropped by another tool", [](const fs::path& f) { runSql(f, "DROP TABLE prefs"); }},
+        {"file overwritten with garbage", [](const fs::path& f) { writeBytes(f, randomBytes(8192, 3)); }},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const fs::path file = dir_.path() / ("prefs" + std::to_string(i) + ".db");
+        auto store = openOrFail(file);
+        ASSERT_NE(store, nullptr);
+        std::vector<std::string> errors;
+        store->setErrorHandler([&](std::string_view message) { errors.emplace_back(message); });
+        int observed = 0;
+        store->setWriteObserver([&](std::string_view, const PrefsValue&) { ++observed; });
+        store->setInt("LevelTry", 2);
+        store->setString("CurretIndexScene", "Level_01");
+        ASSERT_TRUE(errors.empty()) << errors.front();
+
+        cases[i].sabotage(file);
+
+        EXPECT_EQ(store->getInt("LevelTry", -1), -1);
+        EXPECT_EQ(store->getString("CurretIndexScene", "none"), "none");
+        EXPECT_FALSE(store->hasKey("LevelTry"));
+        store->setInt("LevelTry", 3);
+        ASSERT_EQ(errors.size(), 4u);
+        for (const std::string& message : errors)
+            EXPECT_NE(message.find(file.string()), std::string::npos);
+        EXPECT_NE(errors[0].find("cannot read key 'LevelTry'"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[3].find("cannot write key 'LevelTry'"), std::string::npos) << errors[3];
+        EXPECT_EQ(observed, 3); // the failed write is still a write the caller made
+    }
+}
+
+TEST_F(SqlitePrefsStoreTest, WithoutAHandlerFailuresGoToStderr) {
+    const fs::path file = dir_.path() / "prefs.db";
+    auto store = openOrFail(file);
+    ASSERT_NE(store, nullptr);
+    runSql(file, "DROP TABLE prefs");
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(store->getInt("saveScene", 1), 1);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("cannot read key 'saveScene'"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(file.string()), std::string::npos) << printed;
+}
+
+TEST_F(SqlitePrefsStoreTest, RowsThatBreakTheFormatReadAsMissingAndAreReported) {
+    const fs::path file = dir_.path() / "prefs.db";
+    auto store = openOrFail(file);
+    ASSERT_NE(store, nullptr);
+    std::vector<std::string> errors;
+    store->setErrorHandler([&](std::string_view message) { errors.emplace_back(message); });
+    runSql(file, "INSERT INTO prefs VALUES"
+                 "('too big', 0, 4294967296, NULL),"
+                 "('int as text', 0, 'seven', NULL),"
+                 "('no text', 1, NULL, NULL),"
+                 "('unknown kind', 5, 1, 'x'),"
+                 "('fine', 0, 7, NULL)");
+
+    for (const char* key : {"too big", "int as text", "no text", "unknown kind"}) {
+        SCOPED_TRACE(key);
+        errors.clear();
+        EXPECT_TRUE(store->hasKey(key));
+        EXPECT_EQ(store->getInt(key, -1), -1);
+        EXPECT_EQ(store->getString(key, "none"), "none");
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.back().find(std::string("'") + key + "'"), std::string::npos) << errors.back();
+    }
+    errors.clear();
+    EXPECT_EQ(store->getInt("fine"), 7);
+    EXPECT_TRUE(errors.empty());
+}
+
+} // namespace
+} // namespace casework
