@@ -3,6 +3,7 @@
 #include "casework/loader/SceneSchema.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
+#include "tool/PrefsCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -18,7 +19,7 @@ namespace {
 
 const char* const kExitCodes = R"(Exit codes:
   0   done (and the transcript matches --expect)
-  1   the transcript differs from --expect (a unified diff is printed to stderr)
+  1   the transcript differs from --expect (a unified diff is printed to stderr); prefs get: no such key
   2   usage error
   65  errors in the game's files or in the timeline (all of them are printed to stderr)
   66  the manifest, the timeline or the expected transcript cannot be read
@@ -79,6 +80,35 @@ int main(int argc, char** argv) {
     CLI::App* checkCmd =
         app.add_subcommand("check", "Check every file of GAME without playing it; errors go to stderr.");
     checkCmd->add_option("GAME", gameToCheck, "the game's manifest")->required();
+    PrefsOptions prefs;
+    bool asString = false, asInt = false;
+    CLI::App* prefsCmd = app.add_subcommand(
+        "prefs",
+        "Look at or edit GAME's progress store (the file `play` uses: --prefs FILE, or the default).");
+    prefsCmd->require_subcommand(1);
+    struct PrefsVerb {
+        const char* name;
+        PrefsOptions::Action action;
+        const char* help;
+    };
+    for (const PrefsVerb& v :
+         {PrefsVerb{"show", PrefsOptions::Action::Show, "print every key and value, sorted"},
+          PrefsVerb{"get", PrefsOptions::Action::Get, "print the value of KEY (exit 1: none)"},
+          PrefsVerb{"set", PrefsOptions::Action::Set, "store VALUE under KEY"},
+          PrefsVerb{"reset", PrefsOptions::Action::Reset, "remove the store file"}}) {
+        CLI::App* cmd = prefsCmd->add_subcommand(v.name, v.help);
+        cmd->add_option("GAME", prefs.game, "the game's manifest")->required();
+        if (v.action == PrefsOptions::Action::Get || v.action == PrefsOptions::Action::Set)
+            cmd->add_option("KEY", prefs.key, "the key")->required();
+        if (v.action == PrefsOptions::Action::Set) {
+            cmd->add_option("VALUE", prefs.value, "the value")->required();
+            cmd->add_flag("--string", asString, "store VALUE as text even when it reads as a number");
+            cmd->add_flag("--int", asInt, "store VALUE as an integer (refused when it is not one)");
+        }
+        cmd->add_option("--prefs", prefs.prefs, "the store file (default: the one `play` uses for GAME)");
+        cmd->callback([&prefs, action = v.action] { prefs.action = action; });
+    }
+
     CLI::App* schemaCmd =
         app.add_subcommand("schema", "Print the JSON Schema (draft 2020-12) of scene and part files.");
 
@@ -98,6 +128,16 @@ int main(int argc, char** argv) {
         return exit_code::kDone;
     }
     if (*checkCmd) return check(gameToCheck);
+    if (*prefsCmd) {
+        if (asString && asInt) {
+            std::fprintf(stderr, "casework: --string and --int exclude each other\n");
+            return exit_code::kUsage;
+        }
+        prefs.type = asString ? PrefsOptions::Type::String
+                     : asInt  ? PrefsOptions::Type::Int
+                              : PrefsOptions::Type::Auto;
+        return prefsCommand(prefs);
+    }
     play.format = format == "jsonl" ? Transcript::Format::Jsonl : Transcript::Format::Text;
     play.colour = !std::getenv("NO_COLOR") && isatty(fileno(stdout));
     return casework::play(play);

@@ -195,6 +195,23 @@ bool SqlitePrefsStore::hasKey(std::string_view key) const {
     return read(key).present;
 }
 
+std::vector<std::string> SqlitePrefsStore::keys() const {
+    std::vector<std::string> out;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), "SELECT key FROM prefs ORDER BY key", -1, &raw, nullptr) != SQLITE_OK) {
+        report("cannot list", "*", errorText(db_.get()));
+        return out;
+    }
+    Statement statement(raw);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        out.emplace_back(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
+    }
+    if (rc != SQLITE_DONE) report("cannot list", "*", errorText(db_.get()));
+    return out;
+}
+
 void SqlitePrefsStore::setErrorHandler(ErrorHandler handler) {
     errorHandler_ = std::move(handler);
 }

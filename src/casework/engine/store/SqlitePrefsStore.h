@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -56,6 +57,13 @@ public:
                                         std::string_view defaultValue = "") const override;
     void setString(std::string_view key, std::string_view value) override;
     [[nodiscard]] bool hasKey(std::string_view key) const override;
+
+    /// Every key stored, sorted bytewise (for tools that list a store). A failed read is reported to
+    /// the error handler and gives the keys read so far.
+    [[nodiscard]] std::vector<std::string> keys() const;
+    /// The value under `key` with its type, or none when the key is missing or its row is not valid
+    /// (reported as for the reads above).
+    [[nodiscard]] std::optional<PrefsValue> value(std::string_view key) const { return read(key).value; }
 
     /// Installs the handler that receives the failures of later reads and writes, in place of the
     /// default, which writes each message as a line to stderr. An empty function restores the

@@ -1,0 +1,138 @@
+#include "tool/PrefsCommand.h"
+
+#include "casework/engine/core/Reflection.h"
+#include "casework/engine/store/SqlitePrefsStore.h"
+#include "casework/loader/Game.h"
+#include "tool/ExitCode.h"
+#include "tool/Player.h"
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+namespace casework {
+namespace {
+
+void printError(const std::string& text) {
+    std::fprintf(stderr, "casework: %s\n", text.c_str());
+}
+
+// The store file that `play` would use for these options; empty (with `code` set) when the manifest
+// cannot be read.
+std::filesystem::path storePath(const PrefsOptions& opt, int& code) {
+    if (!std::filesystem::is_regular_file(opt.game)) {
+        printError("cannot open the manifest " + opt.game.string());
+        code = exit_code::kCannotOpen;
+        return {};
+    }
+    // With an explicit file the manifest only has to exist: a game with errors still has a store to see.
+    if (opt.prefs) return *opt.prefs;
+    LoadErrors errors;
+    std::unique_ptr<Game> game = Game::open(opt.game, errors);
+    if (!game) {
+        for (const LoadError& e : errors.list())
+            std::fprintf(stderr, "%s\n", e.text().c_str());
+        code = exit_code::kBadData;
+        return {};
+    }
+    return defaultPrefsPath(game->name());
+}
+
+// Keys and texts may hold any byte, NUL included.
+void printLine(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+std::string shown(const PrefsValue& value) {
+    if (const int* number = std::get_if<int>(&value)) return std::to_string(*number);
+    return Json(std::get<std::string>(value)).dump();
+}
+
+std::optional<int> asInt(const std::string& text) {
+    int out = 0;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    if (ec != std::errc() || p != end || text.empty()) return std::nullopt;
+    return out;
+}
+
+// The value `set` stores, or none (reported) when VALUE does not fit the type asked for or held.
+std::optional<PrefsValue> valueToSet(const PrefsOptions& opt, const std::optional<PrefsValue>& held) {
+    PrefsOptions::Type type = opt.type;
+    if (type == PrefsOptions::Type::Auto && held)
+        type = std::holds_alternative<int>(*held) ? PrefsOptions::Type::Int : PrefsOptions::Type::String;
+    if (type == PrefsOptions::Type::String) return PrefsValue(opt.value);
+    const std::optional<int> number = asInt(opt.value);
+    if (number) return PrefsValue(*number);
+    if (type == PrefsOptions::Type::Auto) return PrefsValue(opt.value);
+    printError("\"" + opt.value + "\" is not a 32-bit integer, and " + opt.key +
+               (held ? " holds an integer" : " was asked for as one") + "; pass --string to store text");
+    return std::nullopt;
+}
+
+int removeStore(const std::filesystem::path& path) {
+    std::error_code ec;
+    const bool existed = std::filesystem::remove(path, ec);
+    if (ec) {
+        printError("cannot remove " + path.string() + ": " + ec.message());
+        return exit_code::kIoError;
+    }
+    // The journals SQLite may leave beside the file belong to it.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        std::filesystem::remove(path.string() + suffix, ec);
+    printError(existed ? "removed " + path.string() : "no progress store at " + path.string());
+    return exit_code::kDone;
+}
+
+} // namespace
+
+int prefsCommand(const PrefsOptions& opt) {
+    int code = exit_code::kDone;
+    const std::filesystem::path path = storePath(opt, code);
+    if (path.empty()) return code;
+    if (opt.action == PrefsOptions::Action::Reset) return removeStore(path);
+
+    const bool reading = opt.action != PrefsOptions::Action::Set;
+    if (reading && !std::filesystem::exists(path)) {
+        printError("no progress store at " + path.string() + " yet (a first run starts from an empty one)");
+        return opt.action == PrefsOptions::Action::Get ? exit_code::kDiffers : exit_code::kDone;
+    }
+    std::string error;
+    std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::open(path, error);
+    if (!store) {
+        printError(error);
+        return exit_code::kIoError;
+    }
+    bool failed = false;
+    store->setErrorHandler([&failed](std::string_view message) {
+        failed = true;
+        std::fprintf(stderr, "casework: %.*s\n", static_cast<int>(message.size()), message.data());
+    });
+
+    if (opt.action == PrefsOptions::Action::Show) {
+        for (const std::string& key : store->keys())
+            if (const std::optional<PrefsValue> value = store->value(key))
+                printLine(key + " = " + shown(*value));
+    } else if (opt.action == PrefsOptions::Action::Get) {
+        const std::optional<PrefsValue> value = store->value(opt.key);
+        if (!value) {
+            if (!failed) printError("no key \"" + opt.key + "\" in " + path.string());
+            return failed ? exit_code::kIoError : exit_code::kDiffers;
+        }
+        const int* number = std::get_if<int>(&*value);
+        printLine(number ? std::to_string(*number) : std::get<std::string>(*value));
+    } else {
+        const std::optional<PrefsValue> value = valueToSet(opt, store->value(opt.key));
+        if (!value) return exit_code::kUsage;
+        if (const int* number = std::get_if<int>(&*value))
+            store->setInt(opt.key, *number);
+        else
+            store->setString(opt.key, std::get<std::string>(*value));
+        if (!failed) printLine(opt.key + " = " + shown(*value));
+    }
+    return failed ? exit_code::kIoError : exit_code::kDone;
+}
+
+} // namespace casework

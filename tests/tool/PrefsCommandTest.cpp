@@ -1,0 +1,88 @@
+// `casework prefs`: a designer looks at the store a run left, edits it, and the next run starts from it.
+#include "support/ToolFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using casework::test::ToolRun;
+
+class Prefs : public casework::test::ToolFixture {
+protected:
+    // Both commands find the demo's store through XDG_DATA_HOME, as a designer's shell would.
+    void SetUp() override {
+        ToolFixture::SetUp();
+        ::setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_DATA_HOME");
+        ToolFixture::TearDown();
+    }
+    std::filesystem::path store() const { return dir_ / "xdg/casework/Demo.prefs"; }
+    ToolRun prefs(const std::string& args) { return run("prefs " + args); }
+};
+
+TEST_F(Prefs, ShowsEditsAndResetsTheStoreThatPlayUses) {
+    const std::string game = "examples/demo/game.json";
+    const ToolRun empty = prefs("show " + game);
+    EXPECT_EQ(empty.code, 0);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_NE(empty.err.find("no progress store at " + store().string()), std::string::npos) << empty.err;
+    EXPECT_FALSE(std::filesystem::exists(store())) << "looking does not create a store";
+
+    ASSERT_EQ(run("play " + game + " --frames 3").code, 0);
+    const ToolRun shown = prefs("show " + game);
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(shown.out, "AddLevelCount = 1\nCurretIndexScene = \"Level1\"\nLevelTry = 1\nsaveScene = 1\n");
+
+    // Start from the bonus scene with some trust, as a designer checking the bonus would.
+    EXPECT_EQ(prefs("set " + game + " saveScene 3").out, "saveScene = 3\n");
+    EXPECT_EQ(prefs("set " + game + " ValueLoveLevel 2").code, 0);
+    const ToolRun resumed = run("play " + game + " --frames 3 --dump statics");
+    EXPECT_NE(resumed.out.find("scene: Bonus (index 3)"), std::string::npos) << resumed.out;
+    EXPECT_NE(resumed.out.find("\"ValueLoveLevel\":2"), std::string::npos) << resumed.out;
+
+    prefs("reset " + game);
+    EXPECT_FALSE(std::filesystem::exists(store()));
+    EXPECT_NE(run("play " + game + " --frames 3").out.find("scene: Level1 (index 1)"), std::string::npos);
+}
+
+TEST_F(Prefs, ValuesKeepTheirTypeAndMistakesAreNamed) {
+    const std::string at = " --prefs " + (dir_ / "t.prefs").string();
+    const std::string game = "examples/demo/game.json";
+    struct Case {
+        std::string args;
+        int code;
+        std::string out, errHas;
+    } cases[] = {
+        {"get " + game + " saveScene", 1, "", "no progress store"},
+        {"set " + game + " saveScene 2", 0, "saveScene = 2\n", ""},
+        {"set " + game + " CurretIndexScene Level2", 0, "CurretIndexScene = \"Level2\"\n", ""},
+        // The stored type wins: a number into a text key stays text, text into a number key is refused.
+        {"set " + game + " CurretIndexScene 7", 0, "CurretIndexScene = \"7\"\n", ""},
+        {"set " + game + " saveScene two", 2, "", "saveScene holds an integer; pass --string"},
+        {"set " + game + " Fresh 12 --string", 0, "Fresh = \"12\"\n", ""},
+        {"set " + game + " Other x --int", 2, "", "\"x\" is not a 32-bit integer"},
+        {"set " + game + " Big 4294967296 --int", 2, "", "not a 32-bit integer"},
+        {"set " + game + " Odd 1 --int --string", 2, "", "exclude each other"},
+        {"get " + game + " saveScene", 0, "2\n", ""},
+        {"get " + game + " CurretIndexScene", 0, "7\n", ""},
+        {"get " + game + " Missing", 1, "", "no key \"Missing\""},
+        {"show " + game, 0, "CurretIndexScene = \"7\"\nFresh = \"12\"\nsaveScene = 2\n", ""},
+        {"show " + (dir_ / "none/game.json").string(), 66, "", "cannot open the manifest"},
+        {"show " + game + " --prefs " + dir_.string(), 74, "", "cannot open prefs file"},
+        {"get " + game, 2, "", "KEY is required"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = prefs(c.args + (c.args.find("--prefs") == std::string::npos ? at : ""));
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+} // namespace
