@@ -68,7 +68,7 @@ TEST_F(Tool, ExitCodesNameTheProblem) {
         {"play examples/demo/game.json --no-such-flag", 2, "--no-such-flag"},
         {"play " + (dir_ / "missing.json").string(), 66, "cannot open the manifest"},
         {"check " + badGame.string(), 65,
-         "scene.json: A.components[0].type: unknown component type \"Nope\""},
+         "scene.json:1:57: A.components[0].type: unknown component type \"Nope\""},
         {"play " + badGame.string(), 65, "1 error in"},
         {"play examples/demo/game.json --input " + badTimeline.string(), 65,
          "bad.timeline:1: expected touch down|move"},

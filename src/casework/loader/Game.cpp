@@ -39,7 +39,8 @@ std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErro
             auto [it, fresh] = sceneFiles.emplace(model->name, model->file->name);
             if (!fresh)
                 errors.add(model->file->name, "name",
-                           fmt::format("scene name \"{}\" is also the name of {}", model->name, it->second));
+                           fmt::format("scene name \"{}\" is also the name of {}", model->name, it->second),
+                           model->file->positionOf(&model->file->json["name"]));
         }
         game->sceneNames_.push_back(model->name);
         game->scenes_.push_back(std::move(model));
@@ -53,7 +54,8 @@ std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErro
             if (!fresh && it->second->file != a->file)
                 errors.add(a->file->name, "assets/" + a->name,
                            fmt::format("asset \"{}\" is also defined in {}; asset names are unique in a game",
-                                       a->name, it->second->file->name));
+                                       a->name, it->second->file->name),
+                           a->file->positionOf(a->json));
         }
     }
     for (const auto& scene : game->scenes_)
@@ -64,77 +66,79 @@ std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErro
 
 void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
     const Json& j = file.json;
-    auto bad = [&](std::string where, std::string message) {
-        errors.add(file.name, std::move(where), std::move(message));
+    auto bad = [&](const Json& at, std::string where, std::string message) {
+        errors.add(file.name, std::move(where), std::move(message), file.positionOf(&at));
     };
-    if (!j.is_object()) return bad("", "a manifest holds one JSON object {\"name\": ..., \"scenes\": [...]}");
+    if (!j.is_object())
+        return bad(j, "", "a manifest holds one JSON object {\"name\": ..., \"scenes\": [...]}");
     for (const auto& [key, value] : j.items())
         if (key != "name" && key != "scenes" && key != "settings" && key != "ads")
-            bad(key, "unknown key in a manifest (its keys: name, scenes, settings, ads)");
+            bad(value, key, "unknown key in a manifest (its keys: name, scenes, settings, ads)");
     if (j.contains("name") && j["name"].is_string() && !j["name"].get<std::string>().empty())
         name_ = j["name"].get<std::string>();
     else
-        bad("name", "a game needs a non-empty \"name\"");
+        bad(j.contains("name") ? j["name"] : j, "name", "a game needs a non-empty \"name\"");
     if (!j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty()) {
-        bad("scenes",
+        bad(j.contains("scenes") ? j["scenes"] : j, "scenes",
             "a game needs a non-empty list \"scenes\" of scene files (the first is the boot scene)");
     } else {
         for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
             const Json& s = j["scenes"][i];
             if (!s.is_string())
-                bad(fmt::format("scenes[{}]", i), "expected a scene file path relative to the manifest");
+                bad(s, fmt::format("scenes[{}]", i), "expected a scene file path relative to the manifest");
             else
                 scenePaths_.push_back(file.path.parent_path() / s.get<std::string>());
         }
     }
     if (j.contains("settings")) {
         const Json& s = j["settings"];
-        if (!s.is_object()) return bad("settings", "expected an object");
+        if (!s.is_object()) return bad(s, "settings", "expected an object");
         for (const auto& [key, value] : s.items()) {
             const std::string where = "settings." + key;
             if (key == "fixedDeltaTime" || key == "frameTime") {
                 if (!positiveNumber(value)) {
-                    bad(where, "expected a number of seconds greater than 0");
+                    bad(value, where, "expected a number of seconds greater than 0");
                     continue;
                 }
                 (key == "frameTime" ? settings_.frameTime : settings_.world.fixedDeltaTime) =
                     value.get<float>();
             } else if (key == "maxFixedStepsPerFrame") {
                 if (!value.is_number_integer() || value.get<long long>() < 1)
-                    bad(where, "expected an integer of at least 1");
+                    bad(value, where, "expected an integer of at least 1");
                 else
                     settings_.world.maxFixedStepsPerFrame = value.get<int>();
             } else if (key == "screen") {
                 if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer() ||
                     !value[1].is_number_integer() || value[0].get<long long>() < 1 ||
                     value[1].get<long long>() < 1)
-                    bad(where, "expected [width, height] in pixels");
+                    bad(value, where, "expected [width, height] in pixels");
                 else
                     settings_.world.screenSize = {value[0].get<int>(), value[1].get<int>()};
             } else if (key == "seed") {
                 if (!value.is_number_unsigned())
-                    bad(where, "expected a non-negative integer");
+                    bad(value, where, "expected a non-negative integer");
                 else
                     settings_.world.seed = value.get<std::uint64_t>();
             } else {
-                bad(where, "unknown setting (settings: fixedDeltaTime, frameTime, maxFixedStepsPerFrame, "
-                           "screen, seed)");
+                bad(value, where,
+                    "unknown setting (settings: fixedDeltaTime, frameTime, maxFixedStepsPerFrame, "
+                    "screen, seed)");
             }
         }
     }
     if (j.contains("ads")) {
         const Json& a = j["ads"];
-        if (!a.is_object()) return bad("ads", "expected an object");
+        if (!a.is_object()) return bad(a, "ads", "expected an object");
         for (const auto& [key, value] : a.items()) {
             std::string* slot = key == "sdkKey"                 ? &settings_.ads.sdkKey
                                 : key == "interstitialAdUnitId" ? &settings_.ads.interstitialAdUnitId
                                 : key == "rewardedAdUnitId"     ? &settings_.ads.rewardedAdUnitId
                                                                 : nullptr;
             if (!slot)
-                bad("ads." + key,
+                bad(value, "ads." + key,
                     "unknown ads setting (its keys: sdkKey, interstitialAdUnitId, rewardedAdUnitId)");
             else if (!value.is_string())
-                bad("ads." + key, "expected a string"); // the value itself is never shown
+                bad(value, "ads." + key, "expected a string"); // the value itself is never shown
             else
                 *slot = value.get<std::string>();
         }

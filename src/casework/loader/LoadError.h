@@ -1,6 +1,8 @@
 #pragma once
 // LoadError: one problem found in a game's files, and the list that a load fills with all of them.
 
+#include "casework/loader/SourcePositions.h"
+
 #include <string>
 #include <vector>
 
@@ -11,10 +13,13 @@ struct LoadError {
     std::string
         where; ///< object path, component and field ("Runner/EventsSystem.Scenarios[0].id"); may be empty
     std::string message; ///< what is wrong, and what would be right
+    SourcePosition at;   ///< line and column of the value in `file`; unknown for a file-wide problem
 
-    /// "file: where: message" (or "file: message" without a place).
+    /// "file:line:column: where: message" ("file: message" without a place or a known position).
     std::string text() const {
-        return where.empty() ? file + ": " + message : file + ": " + where + ": " + message;
+        std::string out = file;
+        if (at.known()) out += ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+        return where.empty() ? out + ": " + message : out + ": " + where + ": " + message;
     }
 };
 
@@ -27,8 +32,8 @@ public:
             if (seen.file == e.file && seen.where == e.where && seen.message == e.message) return;
         list_.push_back(std::move(e));
     }
-    void add(std::string file, std::string where, std::string message) {
-        add(LoadError{std::move(file), std::move(where), std::move(message)});
+    void add(std::string file, std::string where, std::string message, SourcePosition at = {}) {
+        add(LoadError{std::move(file), std::move(where), std::move(message), at});
     }
     bool empty() const { return list_.empty(); }
     std::size_t size() const { return list_.size(); }

@@ -64,9 +64,11 @@ std::unique_ptr<SceneModel> SceneComposer::compose(const std::filesystem::path& 
     for (const auto& [key, value] : j.items())
         if (key != "name" && key != "include" && key != "assets" && key != "objects" && key != "templates")
             errors_.add(file->name, key,
-                        "unknown key in a scene file (its keys: name, include, assets, objects, templates)");
+                        "unknown key in a scene file (its keys: name, include, assets, objects, templates)",
+                        file->positionOf(&value));
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
-        errors_.add(file->name, "name", "a scene needs a non-empty \"name\" (the name scripts load it by)");
+        errors_.add(file->name, "name", "a scene needs a non-empty \"name\" (the name scripts load it by)",
+                    file->positionOf(j.contains("name") ? &j["name"] : &j));
     else
         model->name = j["name"].get<std::string>();
 
@@ -86,21 +88,23 @@ std::unique_ptr<SceneModel> SceneComposer::compose(const std::filesystem::path& 
                 errors_.add(
                     node->file->name, node->path + "." + key,
                     "unknown key in an object (its keys: name, id, active, tag, layer, position, rotation, "
-                    "scale, components, children)");
+                    "scale, components, children)",
+                    node->file->positionOf(&value));
     }
     registerIds();
     model_ = nullptr;
     return model;
 }
 
-const SourceFile* SceneComposer::enter(const std::string& target, const SourceFile& from,
+const SourceFile* SceneComposer::enter(const std::string& target, const SourceFile& from, const Json* at,
                                        std::string_view where, std::vector<std::filesystem::path>& stack) {
     const std::filesystem::path path = files_.normalise(from.path.parent_path() / target);
     if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
         std::string chain;
         for (const auto& p : stack)
             chain += files_.nameOf(p) + " -> ";
-        errors_.add(from.name, std::string(where), "include cycle: " + chain + files_.nameOf(path));
+        errors_.add(from.name, std::string(where), "include cycle: " + chain + files_.nameOf(path),
+                    from.positionOf(at));
         return nullptr;
     }
     const SourceFile* file = files_.load(path, errors_);
@@ -115,20 +119,22 @@ const SourceFile* SceneComposer::enter(const std::string& target, const SourceFi
 void SceneComposer::readAssetFiles(const Json& list, const SourceFile& from,
                                    std::vector<std::filesystem::path>& stack) {
     if (!list.is_array()) {
-        errors_.add(from.name, "include", "expected a list of asset file paths");
+        errors_.add(from.name, "include", "expected a list of asset file paths", from.positionOf(&list));
         return;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = fmt::format("include[{}]", i);
         if (!list[i].is_string()) {
-            errors_.add(from.name, where, "expected a path (a string) relative to this file");
+            errors_.add(from.name, where, "expected a path (a string) relative to this file",
+                        from.positionOf(&list[i]));
             continue;
         }
-        const SourceFile* file = enter(list[i].get<std::string>(), from, where, stack);
+        const SourceFile* file = enter(list[i].get<std::string>(), from, &list[i], where, stack);
         if (!file) continue;
         for (const auto& [key, value] : file->json.items())
             if (key != "include" && key != "assets")
-                errors_.add(file->name, key, "an asset file holds only \"assets\" and \"include\"");
+                errors_.add(file->name, key, "an asset file holds only \"assets\" and \"include\"",
+                            file->positionOf(&value));
         stack.push_back(file->path);
         if (file->json.contains("include")) readAssetFiles(file->json["include"], *file, stack);
         if (file->json.contains("assets")) readAssets(file->json["assets"], *file, true);
@@ -138,13 +144,15 @@ void SceneComposer::readAssetFiles(const Json& list, const SourceFile& from,
 
 void SceneComposer::readAssets(const Json& assets, const SourceFile& file, bool shared) {
     if (!assets.is_object()) {
-        errors_.add(file.name, "assets", "expected an object of assets by name {\"name\": {\"type\": ...}}");
+        errors_.add(file.name, "assets", "expected an object of assets by name {\"name\": {\"type\": ...}}",
+                    file.positionOf(&assets));
         return;
     }
     for (const auto& [name, j] : assets.items()) {
         const std::string where = "assets/" + name;
         if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-            errors_.add(file.name, where, "an asset is an object with its \"type\" ({\"type\": \"Sprite\"})");
+            errors_.add(file.name, where, "an asset is an object with its \"type\" ({\"type\": \"Sprite\"})",
+                        file.positionOf(&j));
             continue;
         }
         const std::string typeName = j["type"].get<std::string>();
@@ -156,14 +164,16 @@ void SceneComposer::readAssets(const Json& assets, const SourceFile& file, bool 
             std::string hint = suggestion(typeName, names);
             errors_.add(file.name, where + ".type",
                         fmt::format("unknown asset type \"{}\"{} (asset types: {})", typeName,
-                                    hint.empty() ? "" : "; " + hint, joinQuoted(names)));
+                                    hint.empty() ? "" : "; " + hint, joinQuoted(names)),
+                        file.positionOf(&j["type"]));
             continue;
         }
         if (auto it = model_->assetsByName.find(name); it != model_->assetsByName.end()) {
             if (it->second->file == &file) continue; // the same file reached twice: one definition
             errors_.add(file.name, where,
                         fmt::format("asset \"{}\" is also defined in {}; asset names are unique in a game",
-                                    name, it->second->file->name));
+                                    name, it->second->file->name),
+                        file.positionOf(&j));
             continue;
         }
         auto node = std::make_unique<AssetNode>();
@@ -182,7 +192,7 @@ void SceneComposer::readList(const Json& list, const SourceFile& file, ObjectNod
                              std::vector<ObjectNode*>& out, std::string_view where,
                              std::vector<std::filesystem::path>& stack) {
     if (!list.is_array()) {
-        errors_.add(file.name, std::string(where), "expected a list of objects");
+        errors_.add(file.name, std::string(where), "expected a list of objects", file.positionOf(&list));
         return;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -202,20 +212,24 @@ void SceneComposer::includePart(const Json& entry, const SourceFile& from, Objec
                                 std::vector<std::filesystem::path>& stack) {
     if (entry.size() != 1 || !entry["include"].is_string()) {
         errors_.add(from.name, std::string(where),
-                    "an include entry is {\"include\": \"relative/path.json\"} and nothing else");
+                    "an include entry is {\"include\": \"relative/path.json\"} and nothing else",
+                    from.positionOf(&entry));
         return;
     }
-    const SourceFile* part = enter(entry["include"].get<std::string>(), from, where, stack);
+    const SourceFile* part =
+        enter(entry["include"].get<std::string>(), from, &entry["include"], where, stack);
     if (!part) return;
     const Json& j = part->json;
     for (const auto& [key, value] : j.items()) {
         if (key == "name")
             errors_.add(part->name, "name",
                         "a part file has no \"name\" (only a scene has one); "
-                        "is this a scene included by mistake?");
+                        "is this a scene included by mistake?",
+                        part->positionOf(&value));
         else if (key != "include" && key != "assets" && key != "objects" && key != "templates")
             errors_.add(part->name, key,
-                        "unknown key in a part file (its keys: include, assets, objects, templates)");
+                        "unknown key in a part file (its keys: include, assets, objects, templates)",
+                        part->positionOf(&value));
     }
     stack.push_back(part->path);
     if (j.contains("include")) readAssetFiles(j["include"], *part, stack);
@@ -232,11 +246,13 @@ ObjectNode* SceneComposer::readObject(const Json& j, const SourceFile& file, Obj
     const std::string place = parent ? parent->name + "." + std::string(where) : std::string(where);
     if (!j.is_object()) {
         errors_.add(file.name, place,
-                    "expected an object {\"name\": ..., \"components\": [...]} or an include");
+                    "expected an object {\"name\": ..., \"components\": [...]} or an include",
+                    file.positionOf(&j));
         return nullptr;
     }
     if (!j.contains("name") || !j["name"].is_string()) {
-        errors_.add(file.name, place, "an object needs a \"name\" (a string)");
+        errors_.add(file.name, place, "an object needs a \"name\" (a string)",
+                    file.positionOf(j.contains("name") ? &j["name"] : &j));
         return nullptr;
     }
     auto owned = std::make_unique<ObjectNode>();
@@ -252,7 +268,7 @@ ObjectNode* SceneComposer::readObject(const Json& j, const SourceFile& file, Obj
         if (j["id"].is_string() && !j["id"].get<std::string>().empty())
             node->id = j["id"].get<std::string>();
         else
-            errors_.add(file.name, place + ".id", "an id is a non-empty string");
+            errors_.add(file.name, place + ".id", "an id is a non-empty string", file.positionOf(&j["id"]));
     }
     if (j.contains("children"))
         readList(j["children"], file, node, isTemplate, node->children, "children", stack);
@@ -262,7 +278,7 @@ ObjectNode* SceneComposer::readObject(const Json& j, const SourceFile& file, Obj
 void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
     if (!list.is_array()) {
         errors_.add(node.file->name, node.path + ".components",
-                    "expected a list of components [{\"type\": ...}]");
+                    "expected a list of components [{\"type\": ...}]", node.file->positionOf(&list));
         return;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -270,7 +286,8 @@ void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
         const std::string where = fmt::format("{}.components[{}]", node.path, i);
         if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
             errors_.add(node.file->name, where,
-                        "a component is an object with its \"type\" ({\"type\": \"UiText\"})");
+                        "a component is an object with its \"type\" ({\"type\": \"UiText\"})",
+                        node.file->positionOf(&c));
             continue;
         }
         const std::string typeName = c["type"].get<std::string>();
@@ -284,7 +301,8 @@ void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
                                                               : "abstract type cannot be a component:";
             std::string hint = type ? std::string() : suggestion(typeName, names);
             errors_.add(node.file->name, where + ".type",
-                        fmt::format("{} \"{}\"{}", why, typeName, hint.empty() ? "" : "; " + hint));
+                        fmt::format("{} \"{}\"{}", why, typeName, hint.empty() ? "" : "; " + hint),
+                        node.file->positionOf(&c["type"]));
             continue;
         }
         int same = 0;
@@ -311,7 +329,8 @@ void SceneComposer::registerIds() {
         const ObjectNode& first = *it->second;
         errors_.add(node->file->name, node->path + ".id",
                     fmt::format("duplicate id \"{}\": also the id of {} in {}", node->id, first.path,
-                                first.file->name));
+                                first.file->name),
+                    node->file->positionOf(&(*node->json)["id"]));
     }
 }
 

@@ -28,8 +28,8 @@ private:
     ObjectNode* readObject(const Json& j, const SourceFile& file, ObjectNode* parent, bool isTemplate,
                            std::string_view where, std::vector<std::filesystem::path>& stack);
     void readComponents(const Json& list, ObjectNode& node);
-    const SourceFile* enter(const std::string& target, const SourceFile& from, std::string_view where,
-                            std::vector<std::filesystem::path>& stack);
+    const SourceFile* enter(const std::string& target, const SourceFile& from, const Json* at,
+                            std::string_view where, std::vector<std::filesystem::path>& stack);
     void assignPaths(const std::vector<ObjectNode*>& siblings, const std::string& prefix);
     void registerIds();
 

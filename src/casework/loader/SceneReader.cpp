@@ -89,7 +89,8 @@ void SceneReader::createAssets() {
             if (existing->assetType != node->type) {
                 errors_.add(
                     node->file->name, "assets/" + node->name,
-                    fmt::format("another scene already loaded an asset \"{}\" of another type", node->name));
+                    fmt::format("another scene already loaded an asset \"{}\" of another type", node->name),
+                    node->file->positionOf(node->json));
                 failed_ = true;
                 continue;
             }
@@ -110,6 +111,7 @@ void SceneReader::createAssets() {
 void SceneReader::readObject(const ObjectNode& node) {
     file_ = node.file;
     owner_ = node.path;
+    root_ = node.json;
     inSharedAsset_ = false;
     const Json& j = *node.json;
     SceneObject* o = world_ ? objects_[node.index] : nullptr;
@@ -151,6 +153,7 @@ void SceneReader::readComponent(const ObjectNode& node, std::size_t index) {
     const ComponentNode& c = node.components[index];
     file_ = node.file;
     owner_ = node.path + "/" + c.label;
+    root_ = c.json;
     segments_.clear();
     void* target = nullptr;
     if (world_) {
@@ -167,6 +170,7 @@ void SceneReader::readAsset(const AssetNode& node) {
     if (!readAsset_[node.index]) return;
     file_ = node.file;
     owner_ = "assets/" + node.name;
+    root_ = node.json;
     inSharedAsset_ = node.shared;
     segments_.clear();
     std::unique_ptr<Asset> scratch;
@@ -224,7 +228,9 @@ void SceneReader::error(std::string_view message) {
     std::string where = owner_;
     const std::string fields = fieldPath();
     if (!fields.empty()) where += (fields.starts_with('[') ? "" : ".") + fields;
-    errors_.add(file_ ? file_->name : model_.name, where, std::string(message));
+    const SourcePosition at =
+        file_ && root_ ? file_->positionOf(SourcePositions::descend(*root_, segments_)) : SourcePosition{};
+    errors_.add(file_ ? file_->name : model_.name, where, std::string(message), at);
 }
 
 void SceneReader::push(std::string_view segment) {

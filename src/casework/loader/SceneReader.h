@@ -53,7 +53,8 @@ private:
 
     // What is being read: for messages and labels.
     const SourceFile* file_ = nullptr;
-    std::string owner_; // "Runner/EventsSystem" or "assets/kit"
+    std::string owner_;          // "Runner/EventsSystem" or "assets/kit"
+    const Json* root_ = nullptr; // the JSON of the object, component or asset being read
     bool inSharedAsset_ = false;
     std::vector<std::string> segments_;
 

@@ -64,6 +64,7 @@ const SourceFile* SourceFiles::load(const std::filesystem::path& path, LoadError
         errors.add(name + ":" + error.substr(0, colon), "", error.substr(colon + 2));
         return nullptr;
     }
+    file->positions.scan(text.str(), file->json);
     slot = std::move(file);
     return slot.get();
 }

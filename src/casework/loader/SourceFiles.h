@@ -4,6 +4,7 @@
 
 #include "casework/engine/core/Reflection.h"
 #include "casework/loader/LoadError.h"
+#include "casework/loader/SourcePositions.h"
 
 #include <filesystem>
 #include <map>
@@ -16,6 +17,10 @@ struct SourceFile {
     std::filesystem::path path; ///< normalised absolute path (identity of the file)
     std::string name;           ///< as messages show it: relative to the game's folder, '/' separated
     Json json;
+    SourcePositions positions; ///< line and column of every value of `json`
+
+    /// Where `value` (a value of `json`) was written.
+    SourcePosition positionOf(const Json* value) const { return positions.of(value); }
 };
 
 class SourceFiles {

@@ -1,0 +1,39 @@
+#pragma once
+// SourcePositions: where every value of a parsed JSON file was written, so that messages about a field can
+// name its line and column. Built once per file by a second pass over the text, in step with the parsed
+// document (the document keeps the order of keys), so the parser itself stays the library's.
+
+#include "casework/engine/core/Reflection.h"
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+namespace casework {
+
+/// A place in a file: 1-based line and column (columns count bytes); line 0 means unknown.
+struct SourcePosition {
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+    bool known() const { return line != 0; }
+};
+
+class SourcePositions {
+public:
+    /// Records the position of every value of `document`, which must be the parse of `text`. A value that
+    /// is an object's member is placed at its key (where an editor should put the cursor); an array item
+    /// at its first character. With duplicate keys the last one is kept, as the parser keeps it.
+    void scan(std::string_view text, const Json& document);
+
+    /// Where `value` (a value inside the scanned document) was written; unknown for any other value.
+    SourcePosition of(const Json* value) const;
+
+    /// The deepest value of `root` along `segments` (member names, or "[i]" for array items), stopping at
+    /// the first segment that does not exist.
+    static const Json* descend(const Json& root, const std::vector<std::string>& segments);
+
+private:
+    std::unordered_map<const Json*, SourcePosition> positions_;
+};
+
+} // namespace casework
