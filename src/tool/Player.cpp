@@ -1,20 +1,13 @@
 #include "tool/Player.h"
 
-#include "casework/engine/core/SceneObject.h"
-#include "casework/engine/core/StaticInspector.h"
-#include "casework/engine/core/Touch.h"
-#include "casework/engine/core/World.h"
 #include "casework/engine/store/MemoryPrefsStore.h"
 #include "casework/engine/store/SqlitePrefsStore.h"
-#include "casework/engine/ui/UiButton.h"
-#include "casework/host/FingerTracker.h"
-#include "casework/host/HostSetup.h"
-#include "casework/host/TimelineActions.h"
 #include "casework/loader/Game.h"
-#include "casework/loader/StateDump.h"
 #include "tool/ExitCode.h"
+#include "tool/ExpectedTranscript.h"
+#include "tool/OutputFile.h"
+#include "tool/PlaySession.h"
 #include "tool/Timeline.h"
-#include "tool/UnifiedDiff.h"
 
 #include <fmt/format.h>
 
@@ -62,59 +55,6 @@ std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code) {
     return game;
 }
 
-// A timeline "touch" action: "touch down|move|up|cancel FINGER [X Y]".
-std::string touchAction(FingerTracker& fingers, const TimelineEntry& e) {
-    const std::string& phase = e.words[1];
-    const int id = std::stoi(e.words[2]);
-    std::optional<glm::vec2> pos;
-    if (e.words.size() == 5) pos = glm::vec2(std::stof(e.words[3]), std::stof(e.words[4]));
-    if (phase == "down") return fingers.down(id, pos.value_or(glm::vec2(0.0f)));
-    if (phase == "move") return fingers.move(id, pos);
-    if (phase == "up") return fingers.up(id, pos);
-    return fingers.cancel(id, pos);
-}
-
-// "PATH [subtree]" or "statics": the records go into the transcript; returns a message when it cannot.
-std::string dump(World& world, Transcript& transcript, std::string what) {
-    if (what == "statics") {
-        for (auto& [name, state] : StaticInspector::describeAll())
-            transcript.recordJson("dump", Json{{"statics", name}, {"state", state}});
-        return {};
-    }
-    bool subtree = false;
-    if (what.size() > 8 && what.ends_with(" subtree")) {
-        subtree = true;
-        what.resize(what.size() - 8);
-    }
-    SceneObject* o = world.findByPath(what);
-    if (!o) return fmt::format("no object at \"{}\"", what);
-    for (const Json& record : dumpObjects(*o, subtree))
-        transcript.recordJson("dump", record);
-    return {};
-}
-
-// Runs a built-in or registered action; returns a message for the transcript when it could not.
-std::string runAction(World& world, FingerTracker& fingers, Transcript& transcript, const TimelineEntry& e) {
-    const std::string& verb = e.words[0];
-    if (verb == "dump") return dump(world, transcript, e.rest);
-    if (verb == "touch") return touchAction(fingers, e);
-    if (verb == "timescale") {
-        world.setTimeScale(std::stof(e.words[1]));
-        return {};
-    }
-    if (verb == "click") {
-        SceneObject* o = world.findByPath(e.rest);
-        if (!o) return fmt::format("no object at \"{}\"", e.rest);
-        auto* button = o->get<UiButton>();
-        if (!button) return fmt::format("{} has no UiButton", o->path());
-        world.queueClick(*button);
-        return {};
-    }
-    const TimelineActions::Action* a = TimelineActions::find(verb);
-    if (!a) return "unknown action"; // parse() refuses these; kept for safety
-    return a->run(world, std::vector<std::string>(e.words.begin() + 1, e.words.end()));
-}
-
 // The run's progress store: `--fresh` alone plays on an empty store in memory, so the per-user store on disk
 // is neither read nor touched; `--fresh --prefs FILE` empties FILE first. Null when the file cannot be
 // opened (reported); `failed` is set when a later write fails.
@@ -159,26 +99,31 @@ int check(const std::filesystem::path& path) {
     return code;
 }
 
-int play(const PlayOptions& opt) {
-    int code = exit_code::kDone;
-    std::unique_ptr<Game> game = openGame(opt.game, code);
-    if (!game) return code;
-    const GameSettings& settings = game->settings();
-    const double dt = settings.frameTime;
+namespace {
 
+// What a run reads before it plays: the timeline and the golden transcript.
+struct RunInputs {
     Timeline timeline;
+    std::optional<ExpectedTranscript> expected;
+};
+
+// Reads the timeline and the expected transcript; 0, or the exit code after reporting why not.
+int readInputs(const PlayOptions& opt, double frameTime, RunInputs& in) {
     if (opt.input) {
-        std::string text, error;
+        std::string text;
         if (!readFile(*opt.input, text)) {
             std::fprintf(stderr, "casework: cannot open the timeline %s\n", opt.input->string().c_str());
             return exit_code::kCannotOpen;
         }
-        if (!timeline.parse(text, opt.input->string(), dt, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        std::vector<std::string> errors;
+        if (!in.timeline.parse(text, opt.input->string(), frameTime, errors)) {
+            for (const std::string& e : errors)
+                std::fprintf(stderr, "%s\n", e.c_str());
+            std::fprintf(stderr, "casework: %zu error%s in %s\n", errors.size(),
+                         errors.size() == 1 ? "" : "s", opt.input->string().c_str());
             return exit_code::kBadData;
         }
     }
-    std::vector<std::string> expected;
     if (opt.expect) {
         std::string text;
         if (!readFile(*opt.expect, text)) {
@@ -186,112 +131,98 @@ int play(const PlayOptions& opt) {
                          opt.expect->string().c_str());
             return exit_code::kCannotOpen;
         }
-        expected = splitLines(text);
+        in.expected.emplace(splitLines(text));
     }
+    return exit_code::kDone;
+}
+
+// When the run stops by itself: at --frames/--seconds, or after the idle time, never past --max seconds.
+// 0, or the usage exit code after reporting a limit that cannot be played.
+int stopRules(const PlayOptions& opt, double frameTime, PlaySession::StopRules& rules) {
+    const double longest = static_cast<double>(Timeline::kMaxFrame) * frameTime;
+    auto bad = [&](const char* flag, double value) {
+        std::fprintf(stderr, "casework: %s %g: expected a number of seconds above 0 and at most %g\n", flag,
+                     value, longest);
+        return exit_code::kUsage;
+    };
+    if (opt.seconds && !(*opt.seconds > 0 && *opt.seconds <= longest)) return bad("--seconds", *opt.seconds);
+    if (!(opt.idleSeconds > 0 && opt.idleSeconds <= longest)) return bad("--idle", opt.idleSeconds);
+    if (opt.frames && (*opt.frames < 1 || *opt.frames > Timeline::kMaxFrame)) {
+        std::fprintf(stderr, "casework: --frames: expected a number of frames from 1 to %llu\n",
+                     static_cast<unsigned long long>(Timeline::kMaxFrame));
+        return exit_code::kUsage;
+    }
+    if (!opt.seconds && !opt.frames) {
+        rules.frameLimit =
+            static_cast<std::uint64_t>(std::floor(std::min(opt.maxSeconds, longest) / frameTime + 1e-9));
+        rules.limitReason = fmt::format("{} s played, the longest run without limits", opt.maxSeconds);
+        rules.idleSeconds = opt.idleSeconds;
+        return exit_code::kDone;
+    }
+    rules.frameLimit = opt.frames ? *opt.frames : Timeline::kMaxFrame;
+    if (opt.seconds)
+        rules.frameLimit = std::min(rules.frameLimit,
+                                    static_cast<std::uint64_t>(std::floor(*opt.seconds / frameTime + 1e-9)));
+    rules.limitReason = fmt::format("limit of {} frames reached", rules.frameLimit);
+    return exit_code::kDone;
+}
+
+// The exit code of a run that has played: a lost write first, then a failed action, then the comparison.
+int verdict(const PlayOptions& opt, const PlaySession& session, bool storeFailed, bool outputFailed,
+            const std::optional<ExpectedTranscript>& expected) {
+    if (outputFailed) {
+        std::fprintf(stderr, "casework: the transcript or the analytics file could not be written in full\n");
+        return exit_code::kIoError;
+    }
+    if (storeFailed) return exit_code::kIoError;
+    if (session.failed()) {
+        std::fprintf(stderr, "casework: the run failed: %s\n", session.endReason().c_str());
+        return exit_code::kDiffers;
+    }
+    if (!expected || expected->matches()) return exit_code::kDone;
+    std::fprintf(stderr, "casework: the transcript differs from %s\n%s", opt.expect->string().c_str(),
+                 expected->diff(opt.expect->string()).c_str());
+    return exit_code::kDiffers;
+}
+
+} // namespace
+
+int play(const PlayOptions& opt) {
+    int code = exit_code::kDone;
+    std::unique_ptr<Game> game = openGame(opt.game, code);
+    if (!game) return code;
+    const double frameTime = game->settings().frameTime;
+    PlaySession::StopRules rules;
+    if ((code = stopRules(opt, frameTime, rules)) != exit_code::kDone) return code;
+    RunInputs in;
+    if ((code = readInputs(opt, frameTime, in)) != exit_code::kDone) return code;
 
     bool storeFailed = false;
     std::unique_ptr<PrefsStore> store = openStore(opt, game->name(), storeFailed);
     if (!store) return exit_code::kIoError;
-    std::FILE* analytics = nullptr;
-    if (opt.analytics) {
-        analytics = std::fopen(opt.analytics->string().c_str(), "a");
-        if (!analytics) {
-            std::fprintf(stderr, "casework: cannot open the analytics file %s\n",
-                         opt.analytics->string().c_str());
-            return exit_code::kIoError;
-        }
+    OutputFile analytics;
+    if (opt.analytics && !analytics.openForAppend(*opt.analytics)) {
+        std::fprintf(stderr, "casework: cannot open the analytics file %s\n",
+                     opt.analytics->string().c_str());
+        return exit_code::kIoError;
     }
 
-    auto world = std::make_unique<World>(settings.world);
     Transcript::Options topt;
     topt.format = opt.format;
     topt.trace = opt.trace;
     topt.colour = opt.colour;
     topt.out = stdout;
-    topt.analytics = analytics;
-    Transcript transcript(*world, topt);
-    AdsSettings ads = settings.ads;
-    world->setService<AdsSettings>(&ads);
-    world->setPrefs(store.get());
-    transcript.watchPrefs(*store);
-    std::vector<std::shared_ptr<void>> services = HostSetup::installAll(*world);
-    game->attach(*world);
-
-    std::string error;
-    if (!world->loadSceneNow(0, error)) transcript.record("error", error);
-
-    const bool limited = opt.seconds || opt.frames;
-    std::uint64_t frameLimit = std::numeric_limits<std::uint64_t>::max();
-    if (opt.frames) frameLimit = *opt.frames;
-    if (opt.seconds)
-        frameLimit = std::min(frameLimit, static_cast<std::uint64_t>(std::floor(*opt.seconds / dt + 1e-9)));
-    if (!limited) frameLimit = static_cast<std::uint64_t>(std::floor(opt.maxSeconds / dt + 1e-9));
-
-    FingerTracker fingers;
-    const auto& entries = timeline.entries();
-    std::size_t next = 0;
-    double lastActivity = 0.0;
-    std::uint64_t sceneLoads = transcript.sceneLoads();
-    std::string endReason;
-    for (std::uint64_t k = 1;; ++k) {
-        if (k > frameLimit) {
-            endReason = limited ? fmt::format("limit of {} frames reached", frameLimit)
-                                : fmt::format("{} s played, the longest run without limits", opt.maxSeconds);
-            break;
-        }
-        bool quit = false;
-        transcript.setInputPhase(true, dt);
-        for (; next < entries.size() && entries[next].frame == k && !quit; ++next) {
-            const TimelineEntry& e = entries[next];
-            transcript.traceLine("input", e.text);
-            lastActivity = world->realTime() + dt;
-            if (e.words[0] == "quit") {
-                quit = true;
-                continue;
-            }
-            if (std::string problem = runAction(*world, fingers, transcript, e); !problem.empty())
-                transcript.record("timeline", fmt::format("line {}: {}: {}", e.line, e.text, problem));
-        }
-        if (quit) {
-            endReason = "quit";
-            break;
-        }
-        world->touches().setTouches(fingers.touches());
-        transcript.setInputPhase(false, dt);
-        world->frame(static_cast<float>(dt));
-        fingers.afterFrame();
-        if (transcript.sceneLoads() != sceneLoads) {
-            sceneLoads = transcript.sceneLoads();
-            lastActivity = world->realTime();
-        }
-        if (!limited && next == entries.size() &&
-            world->realTime() - lastActivity >= opt.idleSeconds - 1e-9) {
-            endReason =
-                fmt::format("nothing happened for {} s (no input left, no scene load)", opt.idleSeconds);
-            break;
-        }
+    topt.analytics = analytics.get();
+    if (in.expected)
+        topt.onLine = [&expected = *in.expected](const std::string& line) { expected.see(line); };
+    PlaySession session(*game, *store, std::move(topt), in.timeline.entries(), rules);
+    while (session.step()) {
     }
-    for (const std::string& what : opt.dumps)
-        if (std::string problem = dump(*world, transcript, what); !problem.empty())
-            transcript.record("timeline", "--dump " + what + ": " + problem);
-    transcript.record("end", endReason);
-
-    transcript.detach();
-    world.reset();
-    services.clear();
-    if (analytics) std::fclose(analytics);
-    std::fflush(stdout);
-
-    if (storeFailed) return exit_code::kIoError;
-    if (opt.expect) {
-        const std::string diff = unifiedDiff(expected, transcript.lines(), opt.expect->string(), "this run");
-        if (!diff.empty()) {
-            std::fprintf(stderr, "casework: the transcript differs from %s\n%s", opt.expect->string().c_str(),
-                         diff.c_str());
-            return exit_code::kDiffers;
-        }
-    }
-    return exit_code::kDone;
+    session.finish(opt.dumps);
+    bool outputFailed = session.transcript().writeFailed();
+    outputFailed = !analytics.close() || outputFailed;
+    outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || outputFailed;
+    return verdict(opt, session, storeFailed, outputFailed, in.expected);
 }
 
 } // namespace casework

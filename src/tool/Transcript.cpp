@@ -42,6 +42,39 @@ std::string argumentText(const OpArg& arg) {
 
 } // namespace
 
+std::string escapeControls(std::string_view text) {
+    auto isC1Lead = [&](std::size_t i) {
+        return static_cast<unsigned char>(text[i]) == 0xc2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+    };
+    auto needs = [&](std::size_t i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        return c < 0x20 || c == 0x7f || isC1Lead(i);
+    };
+    std::size_t i = 0;
+    while (i < text.size() && !needs(i))
+        ++i;
+    if (i == text.size()) return std::string(text);
+    std::string out(text.substr(0, i));
+    for (; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7f)
+            out += fmt::format("\\x{:02x}", c);
+        else if (isC1Lead(i))
+            out += fmt::format("\\u{:04x}", static_cast<unsigned char>(text[++i]));
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 std::string formatFloat(float value) {
     return fmt::format("{}", value);
 }
@@ -95,32 +128,36 @@ void Transcript::record(std::string_view kind, std::string_view text) {
         line = fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"text\":{}}}",
                            s.frame, s.time, s.real, jsonQuoted(kind), jsonQuoted(text));
     } else {
-        line = fmt::format("[f{} t={:.3f} r={:.3f}] {}: {}", s.frame, s.time, s.real, kind, text);
+        line = fmt::format("[f{} t={:.3f} r={:.3f}] {}: {}", s.frame, s.time, s.real, escapeControls(kind),
+                           escapeControls(text));
     }
-    if (options_.out) {
-        const bool red = options_.colour && kind == "error";
-        std::fprintf(options_.out, "%s%s%s\n", red ? "\x1b[31m" : "", line.c_str(), red ? "\x1b[0m" : "");
-    }
-    lines_.push_back(std::move(line));
+    emit(std::move(line), options_.colour && kind == "error");
+}
+
+void Transcript::emit(std::string line, bool red) {
+    if (options_.out &&
+        std::fprintf(options_.out, "%s%s%s\n", red ? "\x1b[31m" : "", line.c_str(), red ? "\x1b[0m" : "") < 0)
+        writeFailed_ = true;
+    if (options_.onLine) options_.onLine(line);
 }
 
 void Transcript::recordJson(std::string_view kind, const Json& data) {
     if (options_.format == Format::Text) return record(kind, data.dump());
     const Stamp s = stamp();
-    std::string line = fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"data\":{}}}",
-                                   s.frame, s.time, s.real, jsonQuoted(kind), data.dump());
-    if (options_.out) std::fprintf(options_.out, "%s\n", line.c_str());
-    lines_.push_back(std::move(line));
+    emit(fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"data\":{}}}", s.frame,
+                     s.time, s.real, jsonQuoted(kind), data.dump()),
+         false);
 }
 
 void Transcript::analytics(std::string_view name, std::string_view paramsJson) {
     record("analytics", fmt::format("{} {}", name, paramsJson));
     if (!options_.analytics) return;
     const Stamp s = stamp();
-    std::fprintf(options_.analytics, "{\"frame\":%llu,\"time\":%.3f,\"event\":%s,\"params\":%.*s}\n",
-                 static_cast<unsigned long long>(s.frame), s.time, jsonQuoted(name).c_str(),
-                 static_cast<int>(paramsJson.size()), paramsJson.data());
-    std::fflush(options_.analytics);
+    const int printed =
+        std::fprintf(options_.analytics, "{\"frame\":%llu,\"time\":%.3f,\"event\":%s,\"params\":%.*s}\n",
+                     static_cast<unsigned long long>(s.frame), s.time, jsonQuoted(name).c_str(),
+                     static_cast<int>(paramsJson.size()), paramsJson.data());
+    if (printed < 0 || std::fflush(options_.analytics) != 0) writeFailed_ = true;
 }
 
 void Transcript::traceLine(std::string_view kind, std::string_view text) {
@@ -133,7 +170,9 @@ void Transcript::sceneLoaded(std::string_view name, int index) {
 }
 
 void Transcript::textChanged(const UiText& text) {
-    traceLine("text", fmt::format("{} = {}", text.object().path(), jsonQuoted(text.textUtf8())));
+    // Typing changes a text every frame: build the line only when it is shown.
+    if (!options_.trace) return;
+    record("text", fmt::format("{} = {}", text.object().path(), jsonQuoted(text.textUtf8())));
 }
 
 void Transcript::callbacksInvoked(const CallbackList& list) {

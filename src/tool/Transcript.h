@@ -4,7 +4,10 @@
 // Text:  [f12 t=0.240 r=0.240] info: Interstitial loaded
 // JSONL: {"frame":12,"time":0.240,"real":0.240,"kind":"info","text":"Interstitial loaded"}
 // Times are seconds with exactly three decimals. It watches the world (log, scene loads, prefs writes and,
-// with tracing, the observer's events) and is the world's TranscriptSink for simulated services.
+// with tracing, the observer's events) and is the world's TranscriptSink for simulated services. Lines are
+// streamed (printed and handed to `onLine` as they happen) and never kept, so memory stays flat however long
+// a run is. In text lines, control characters of names and texts are escaped (`\n`, `\x1b`, `\u009b`) so
+// that authored data can neither forge a line nor drive the terminal; JSON lines escape them as JSON does.
 
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/core/WorldObserver.h"
@@ -12,8 +15,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace casework {
 
@@ -27,8 +30,10 @@ public:
         Format format = Format::Text;
         bool trace = false;
         bool colour = false;
-        std::FILE* out = nullptr;       ///< where lines are printed as they happen (null: kept only)
+        std::FILE* out = nullptr;       ///< where lines are printed as they happen (null: not printed)
         std::FILE* analytics = nullptr; ///< analytics events as JSON lines (null: none)
+        /// Called with every line (without its newline, never coloured) as it is recorded (may be empty).
+        std::function<void(const std::string& line)> onLine;
     };
 
     Transcript(World& world, Options options);
@@ -46,8 +51,9 @@ public:
     /// Scene loads seen so far.
     std::uint64_t sceneLoads() const { return sceneLoads_; }
 
-    /// Every line so far, each without its newline, in the chosen format.
-    const std::vector<std::string>& lines() const { return lines_; }
+    /// True once printing a line to `out` or an event to `analytics` has failed (a full disk, a closed
+    /// pipe): the run's record is incomplete.
+    bool writeFailed() const { return writeFailed_; }
 
     // TranscriptSink
     void record(std::string_view kind, std::string_view text) override;
@@ -62,7 +68,7 @@ public:
 
     /// A structured record (a state dump): text format "kind: {compact JSON}", JSONL format
     /// {"frame":..,"time":..,"real":..,"kind":"dump","data":{...}}.
-    void recordJson(std::string_view kind, const Json& data);
+    void recordJson(std::string_view kind, const Json& data) override;
     /// Records a trace-only line (dropped unless tracing).
     void traceLine(std::string_view kind, std::string_view text);
 
@@ -72,6 +78,7 @@ private:
         double time, real;
     };
     Stamp stamp() const;
+    void emit(std::string line, bool red);
 
     World& world_;
     Options options_;
@@ -81,8 +88,12 @@ private:
     std::uint64_t sceneLoads_ = 0;
     bool inputPhase_ = false;
     double frameTime_ = 0.0;
-    std::vector<std::string> lines_;
+    bool writeFailed_ = false;
 };
+
+/// `text` with every control character (C0, DEL, and C1 written in UTF-8) escaped; `text` itself when it
+/// has none.
+std::string escapeControls(std::string_view text);
 
 /// A float as the transcript prints it: the shortest text that reads back as the same 32-bit float.
 std::string formatFloat(float value);

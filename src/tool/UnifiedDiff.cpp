@@ -54,7 +54,8 @@ std::vector<Op> editScript(const std::vector<std::string>& x, const std::vector<
 } // namespace
 
 std::string unifiedDiff(const std::vector<std::string>& expected, const std::vector<std::string>& actual,
-                        const std::string& expectedName, const std::string& actualName, int maxHunks) {
+                        const std::string& expectedName, const std::string& actualName, int maxHunks,
+                        std::size_t firstLine) {
     if (expected == actual) return {};
     const std::vector<Op> ops = editScript(expected, actual);
     constexpr std::size_t kContext = 3;
@@ -81,8 +82,8 @@ std::string unifiedDiff(const std::vector<std::string>& expected, const std::vec
             aCount += ops[i].kind != '+';
             bCount += ops[i].kind != '-';
         }
-        out += fmt::format("@@ -{},{} +{},{} @@\n", ops[start].a + (aCount ? 1 : 0), aCount,
-                           ops[start].b + (bCount ? 1 : 0), bCount);
+        out += fmt::format("@@ -{},{} +{},{} @@\n", firstLine + ops[start].a + (aCount ? 1 : 0), aCount,
+                           firstLine + ops[start].b + (bCount ? 1 : 0), bCount);
         for (std::size_t i = start; i < end; ++i) {
             const std::string& line = ops[i].kind == '+' ? actual[ops[i].b] : expected[ops[i].a];
             out += ops[i].kind;

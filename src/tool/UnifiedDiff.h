@@ -8,8 +8,10 @@
 namespace casework {
 
 /// The diff of `expected` (---) against `actual` (+++); empty when they are equal. At most `maxHunks`
-/// hunks, with three lines of context.
+/// hunks, with three lines of context. Both lists may be the tails of longer ones that agree on their first
+/// `firstLine` lines: hunk headers then count from there.
 std::string unifiedDiff(const std::vector<std::string>& expected, const std::vector<std::string>& actual,
-                        const std::string& expectedName, const std::string& actualName, int maxHunks = 3);
+                        const std::string& expectedName, const std::string& actualName, int maxHunks = 3,
+                        std::size_t firstLine = 0);
 
 } // namespace casework

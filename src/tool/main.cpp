@@ -19,17 +19,18 @@ namespace {
 
 const char* const kExitCodes = R"(Exit codes:
   0   done (and the transcript matches --expect)
-  1   the transcript differs from --expect (a unified diff is printed to stderr); prefs get: no such key
+  1   the transcript differs from --expect (a unified diff is printed to stderr), a timeline action
+      failed the run, or prefs get found no such key
   2   usage error
   65  errors in the game's files or in the timeline (all of them are printed to stderr)
   66  the manifest, the timeline or the expected transcript cannot be read
-  74  the progress store or the analytics file cannot be opened or written)";
+  74  the progress store, the analytics file or the transcript (stdout) cannot be opened or written)";
 
 std::string actionsHelp() {
-    std::string out = "Timeline actions: touch, click, timescale, dump, quit";
+    std::string out = "Timeline actions:";
     for (const casework::TimelineActions::Action* a : casework::TimelineActions::all())
-        out += "; " + a->usage;
-    return out + " (see docs/player.md).";
+        out += "\n  " + a->usage;
+    return out + "\n(see docs/player.md).";
 }
 
 } // namespace

@@ -71,13 +71,17 @@ TEST_F(Tool, ExitCodesNameTheProblem) {
          "scene.json:1:57: A.components[0].type: unknown component type \"Nope\""},
         {"play " + badGame.string(), 65, "1 error in"},
         {"play examples/demo/game.json --input " + badTimeline.string(), 65,
-         "bad.timeline:1: expected touch down|move"},
+         "bad.timeline:1: a finger is a whole number"},
         {"play examples/demo/game.json --input " + (dir_ / "none.timeline").string(), 66,
          "cannot open the timeline"},
         {"play examples/demo/game.json --prefs " + (dir_ / "demo.prefs").string() + " --expect " +
              (dir_ / "none").string(),
          66, "cannot open the expected transcript"},
         {"play examples/demo/game.json --prefs " + dir_.string(), 74, ""},
+        {"play examples/demo/game.json --fresh --seconds nan", 2,
+         "--seconds nan: expected a number of seconds"},
+        {"play examples/demo/game.json --fresh --seconds 1e300", 2, "--seconds 1e+300: expected a number"},
+        {"play examples/demo/game.json --fresh --idle 1e300", 2, "--idle 1e+300: expected a number"},
     };
     for (const Case& c : cases) {
         const ToolRun r = run(c.args);
@@ -148,6 +152,31 @@ TEST_F(Tool, FreshWithoutPrefsLeavesThePerUserStoreAlone) {
     EXPECT_NE(fresh.out.find("prefs: saveScene = 0"), std::string::npos) << fresh.out;
     EXPECT_EQ(readAll(store), before);
     EXPECT_EQ(std::filesystem::last_write_time(store), stamp);
+}
+
+// A transcript that cannot be written is a failed run, and names from the game's files never reach the
+// terminal as control characters.
+TEST_F(Tool, AFullStdoutFailsTheRunAndTextLinesEscapeControlCharacters) {
+    const std::string demoArgs = "play examples/demo/game.json --fresh --frames 5";
+    EXPECT_EQ(std::system(("cd " CASEWORK_SOURCE_DIR " && " CASEWORK_TOOL " " + demoArgs + " >/dev/full 2>" +
+                           (dir_ / "err").string())
+                              .c_str()) >>
+                  8,
+              74);
+    EXPECT_NE(readAll(dir_ / "err").find("could not be written in full"), std::string::npos);
+    const ToolRun analytics = run(demoArgs + " --analytics /dev/full");
+    EXPECT_EQ(analytics.code, 74);
+    EXPECT_NE(analytics.err.find("the transcript or the analytics file could not be written in full"),
+              std::string::npos)
+        << analytics.err;
+
+    const auto game = file("esc/game.json", R"({"name": "Esc", "scenes": ["scene.json"]})");
+    file("esc/scene.json", R"({"name": "E\u001b[2J\r\n[f1 t=0.000 r=0.000] info: forged", "objects": []})");
+    const ToolRun r = run("play " + game.string() + " --fresh --frames 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "[f0 t=0.000 r=0.000] scene: E\\x1b[2J\\r\\n[f1 t=0.000 r=0.000] info: forged (index 0)\n"
+              "[f1 t=0.020 r=0.020] end: limit of 1 frames reached\n");
 }
 
 TEST_F(Tool, DumpsAtTheEndOneRecordPerObject) {

@@ -51,61 +51,79 @@ constexpr const char* kAdsUsage =
     "ads reward | close | click | revenue | fail interstitial|rewarded | fill on|off";
 constexpr const char* kSocialUsage = "social hide | show | initfail";
 
-std::string checkAds(const std::vector<std::string>& args) {
-    if (args.size() == 1 &&
-        (args[0] == "reward" || args[0] == "close" || args[0] == "click" || args[0] == "revenue"))
+SimulatedAdsSdk* simulatedAds(World& world) {
+    return dynamic_cast<SimulatedAdsSdk*>(world.service<AdsSdk>());
+}
+
+// The verbs that act on the advertisement on screen: true when there was one.
+using OnScreen = bool (*)(SimulatedAdsSdk&);
+OnScreen onScreenVerb(const std::string& word) {
+    if (word == "reward") return [](SimulatedAdsSdk& ads) { return ads.grantReward(); };
+    if (word == "close") return [](SimulatedAdsSdk& ads) { return ads.close(); };
+    if (word == "click") return [](SimulatedAdsSdk& ads) { return ads.click(); };
+    if (word == "revenue") return [](SimulatedAdsSdk& ads) { return ads.payRevenue(); };
+    return nullptr;
+}
+
+// Runs `act` on the simulated advertising SDK, or says that the installed one is not simulated.
+template <class Act>
+TimelineRun onAds(Act act) {
+    return [act](TimelineContext& cx) {
+        SimulatedAdsSdk* ads = simulatedAds(cx.world);
+        if (!ads) return ActionOutcome::problem("ads: the advertising service is not the simulated one");
+        return act(*ads);
+    };
+}
+
+std::string parseAds(const TimelineArgs& a, TimelineRun& run) {
+    const std::vector<std::string>& w = a.words;
+    if (w.size() == 1) {
+        if (const OnScreen verb = onScreenVerb(w[0])) {
+            run = onAds([verb, word = w[0]](SimulatedAdsSdk& ads) {
+                return verb(ads) ? ActionOutcome::done()
+                                 : ActionOutcome::problem("ads " + word + ": no advertisement is on screen");
+            });
+            return {};
+        }
+    }
+    if (w.size() == 2 && w[0] == "fail") {
+        if (const std::optional<AdKind> kind = kindOf(w[1])) {
+            run = onAds([kind = *kind](SimulatedAdsSdk& ads) {
+                ads.failNextLoad(kind);
+                return ActionOutcome::done();
+            });
+            return {};
+        }
+    }
+    if (w.size() == 2 && w[0] == "fill" && (w[1] == "on" || w[1] == "off")) {
+        run = onAds([on = w[1] == "on"](SimulatedAdsSdk& ads) {
+            ads.setFill(on);
+            return ActionOutcome::done();
+        });
         return {};
-    if (args.size() == 2 && args[0] == "fail" && kindOf(args[1])) return {};
-    if (args.size() == 2 && args[0] == "fill" && (args[1] == "on" || args[1] == "off")) return {};
+    }
     return std::string("expected ") + kAdsUsage;
 }
 
-std::string runAds(World& world, const std::vector<std::string>& args) {
-    if (std::string problem = checkAds(args); !problem.empty()) return problem;
-    auto* ads = dynamic_cast<SimulatedAdsSdk*>(world.service<AdsSdk>());
-    if (!ads) return "ads: the advertising service is not the simulated one";
-    const std::string& what = args[0];
-    if (what == "fail") {
-        ads->failNextLoad(*kindOf(args[1]));
-        return {};
-    }
-    if (what == "fill") {
-        ads->setFill(args[1] == "on");
-        return {};
-    }
-    bool done = false;
-    if (what == "reward")
-        done = ads->grantReward();
-    else if (what == "close")
-        done = ads->close();
-    else if (what == "click")
-        done = ads->click();
-    else
-        done = ads->payRevenue();
-    return done ? std::string() : "ads " + what + ": no advertisement is on screen";
-}
-
-std::string checkSocial(const std::vector<std::string>& args) {
-    if (args.size() == 1 && (args[0] == "hide" || args[0] == "show" || args[0] == "initfail")) return {};
-    return std::string("expected ") + kSocialUsage;
-}
-
-std::string runSocial(World& world, const std::vector<std::string>& args) {
-    if (std::string problem = checkSocial(args); !problem.empty()) return problem;
-    auto* social = dynamic_cast<SimulatedSocialSdk*>(world.service<SocialSdk>());
-    if (!social) return "social: the social service is not the simulated one";
-    if (args[0] == "hide")
-        social->hideGame();
-    else if (args[0] == "show")
-        social->showGame();
-    else
-        social->failNextInit();
+std::string parseSocial(const TimelineArgs& a, TimelineRun& run) {
+    if (a.words.size() != 1) return std::string("expected ") + kSocialUsage;
+    void (SimulatedSocialSdk::*act)() = nullptr;
+    if (a.words[0] == "hide") act = &SimulatedSocialSdk::hideGame;
+    if (a.words[0] == "show") act = &SimulatedSocialSdk::showGame;
+    if (a.words[0] == "initfail") act = &SimulatedSocialSdk::failNextInit;
+    if (!act) return std::string("expected ") + kSocialUsage;
+    run = [act](TimelineContext& cx) {
+        auto* social = dynamic_cast<SimulatedSocialSdk*>(cx.world.service<SocialSdk>());
+        if (!social) return ActionOutcome::problem("social: the social service is not the simulated one");
+        (social->*act)();
+        return ActionOutcome::done();
+    };
     return {};
 }
 
 [[maybe_unused]] const bool registered =
-    (HostSetup::add("services", install), TimelineActions::add("ads", kAdsUsage, runAds, checkAds),
-     TimelineActions::add("social", kSocialUsage, runSocial, checkSocial), true);
+    (HostSetup::add("services", install), TimelineActions::add("ads", kAdsUsage, parseAds),
+     TimelineActions::add("social", kSocialUsage, parseSocial), true);
 
 } // namespace
 } // namespace casework

@@ -11,10 +11,10 @@ std::vector<std::unique_ptr<TimelineActions::Action>>& registry() {
 }
 } // namespace
 
-bool TimelineActions::add(std::string verb, std::string usage, Handler run, Checker check) {
+bool TimelineActions::add(std::string verb, std::string usage, Parser parse) {
     if (find(verb)) return false;
-    registry().push_back(std::make_unique<Action>(
-        Action{std::move(verb), std::move(usage), std::move(run), std::move(check)}));
+    registry().push_back(
+        std::make_unique<Action>(Action{std::move(verb), std::move(usage), std::move(parse)}));
     return true;
 }
 

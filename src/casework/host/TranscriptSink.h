@@ -7,6 +7,8 @@
 //
 // Lines are stamped by the sink with the frame and the clocks; callers pass only what happened.
 
+#include "casework/engine/core/Reflection.h"
+
 #include <string_view>
 
 namespace casework {
@@ -20,6 +22,9 @@ public:
     /// A mobile analytics event: `name` with its parameters as one compact JSON object. It is shown as an
     /// "analytics" line ("level_start {...}") and, when the host keeps an analytics file, appended there.
     virtual void analytics(std::string_view name, std::string_view paramsJson) = 0;
+    /// A structured record (a state dump): shown as "kind: {compact JSON}" in text, as a "data" member in
+    /// JSON lines.
+    virtual void recordJson(std::string_view kind, const Json& data) = 0;
 };
 
 } // namespace casework

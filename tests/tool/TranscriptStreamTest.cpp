@@ -1,0 +1,71 @@
+// What a transcript line may hold and how a run is compared with a golden transcript as it streams.
+#include "tool/ExpectedTranscript.h"
+#include "tool/Transcript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using casework::escapeControls;
+using casework::ExpectedTranscript;
+
+TEST(TranscriptText, ControlCharactersAreEscapedSoNoTextForgesALineOrDrivesTheTerminal) {
+    EXPECT_EQ(escapeControls("Detective: «Bonjour»"), "Detective: «Bonjour»");
+    EXPECT_EQ(escapeControls("a\nb\rc\td"), "a\\nb\\rc\\td");
+    EXPECT_EQ(escapeControls("\x1b[31mred\x7f"), "\\x1b[31mred\\x7f");
+    EXPECT_EQ(escapeControls("csi \xc2\x9b"
+                             "2J"),
+              "csi \\u009b2J");
+    EXPECT_EQ(escapeControls(std::string("nul\0!", 5)), "nul\\x00!");
+}
+
+std::vector<std::string> golden() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20; ++i)
+        lines.push_back("line " + std::to_string(i));
+    return lines;
+}
+
+TEST(ExpectedTranscriptTest, EqualRunsMatchAndEveryKindOfDifferenceGivesADiff) {
+    ExpectedTranscript same(golden());
+    for (const std::string& line : golden())
+        same.see(line);
+    EXPECT_TRUE(same.matches());
+    EXPECT_EQ(same.diff("g"), "");
+
+    ExpectedTranscript changed(golden());
+    for (std::string line : golden())
+        changed.see(line == "line 10" ? "line ten" : line);
+    EXPECT_FALSE(changed.matches());
+    EXPECT_EQ(changed.diff("g"), "--- g\n+++ this run\n@@ -8,7 +8,7 @@\n line 7\n line 8\n line 9\n-line 10\n"
+                                 "+line ten\n line 11\n line 12\n line 13\n");
+
+    ExpectedTranscript shorter(golden());
+    for (int i = 0; i < 19; ++i)
+        shorter.see(golden()[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(shorter.diff("g"),
+              "--- g\n+++ this run\n@@ -17,4 +17,3 @@\n line 16\n line 17\n line 18\n-line 19\n");
+
+    ExpectedTranscript longer(golden());
+    for (const std::string& line : golden())
+        longer.see(line);
+    longer.see("line 20");
+    EXPECT_FALSE(longer.matches());
+    EXPECT_NE(longer.diff("g").find("+line 20\n"), std::string::npos);
+}
+
+TEST(ExpectedTranscriptTest, ARunThatGoesAnotherWayKeepsABoundedTail) {
+    ExpectedTranscript gone(golden());
+    gone.see("something else");
+    for (int i = 0; i < 100000; ++i)
+        gone.see("more");
+    const std::string diff = gone.diff("g");
+    EXPECT_NE(diff.find("-line 0\n"), std::string::npos);
+    EXPECT_NE(diff.find("(and 99781 more lines of this run, not shown)\n"), std::string::npos)
+        << diff.substr(0, 300);
+}
+
+} // namespace
