@@ -1,6 +1,7 @@
 // Answers: the buttons made from templates, what a pressed answer does, gates and advertisement answers.
 #include "DialogueFixture.h"
 
+#include "casework/engine/core/WorldObserver.h"
 #include "casework/engine/store/PrefsStore.h"
 #include "casework/progress/StatisticsEventSystem.h"
 #include "casework/services/AdsManager.h"
@@ -224,6 +225,31 @@ TEST_F(AdvertisingAnswerTest, PlainAnswerWhilePendingAppliesAtOnceAndTheAdLaterM
         EXPECT_EQ(StatisticsEventSystem::ValueLoveScale, dialogueStillRuns ? 9 : 2);
         EXPECT_EQ(std::count(fired().begin(), fired().end(), "Watch.pressed"), dialogueStillRuns ? 1 : 0);
     }
+}
+
+// What a reader of the run is told: the dialogues by id, each typed speech once with its executor, and the
+// answer chosen with its affection change (an answer with a video is applied only once the video ends).
+TEST_F(AdvertisingAnswerTest, TellsTheStoryOfTheDialogueToTheObserver) {
+    struct Story : WorldObserver {
+        std::vector<std::string> told;
+        void story(const SceneScript&, std::string_view kind, std::string_view text,
+                   const SceneObject* about) override {
+            told.push_back(std::string(kind) + " " + std::string(text) + (about ? " @" + about->path() : ""));
+        }
+    } story;
+    world->setObserver(&story);
+    question("q", {answer("Watch", 7, "after", TypeAnswer::AnswerWithAdvertising), answer("No", -3)});
+    addDialog("after", "Ann", {speech(u"Thanks")});
+    askUntilButtons("q");
+    press(0);
+    adEnds();
+    world->setObserver(nullptr);
+    const std::string text = dialogs->Executors[0].Text->object().path();
+    EXPECT_THAT(story.told,
+                ElementsAre("dialogue \"q\" started", "typing  @" + text, "say Ann: \"Well?\" @" + text,
+                            "dialogue answer \"Watch\" chosen (+7 after a rewarded video)",
+                            "dialogue answer \"Watch\" applied after the video (+7)", "dialogue \"q\" ended",
+                            "dialogue \"after\" started"));
 }
 
 TEST_F(AnswerTest, AdvertisingAnswerWithoutAdFrontIsReported) {

@@ -4,6 +4,7 @@
 #include "casework/engine/core/Log.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
+#include "casework/engine/core/WorldObserver.h"
 #include "casework/engine/media/AudioPlayer.h"
 #include "casework/engine/ui/UiButton.h"
 #include "casework/progress/StatisticsEventSystem.h"
@@ -113,7 +114,21 @@ std::string DialogManager::executorField(std::string_view field) const {
 
 // Dialogue runner ----------------------------------------------------------------------------------------
 
+void DialogManager::story(std::string_view kind, std::string_view text, const SceneObject* about) const {
+    if (WorldObserver* observer = world().observer()) observer->story(*this, kind, text, about);
+}
+
+namespace {
+std::string jsonQuoted(std::string_view text) {
+    return Json(std::string(text)).dump();
+}
+std::string signedLove(int love) {
+    return (love >= 0 ? "+" : "") + std::to_string(love);
+}
+} // namespace
+
 void DialogManager::Reset() {
+    if (CurrentlyDialog) story("dialogue", jsonQuoted(CurrentlyDialog->id) + " ended");
     CurrentlySpeech = nullptr;
     CurrentlyExecutor = nullptr;
     CurrentlyDialog = nullptr;
@@ -146,6 +161,7 @@ void DialogManager::StartDialog(std::string Index) {
             CurrentlyExecutor = &executor;
         }
     }
+    if (CurrentlyDialog) story("dialogue", jsonQuoted(CurrentlyDialog->id) + " started");
     // Without a voice player the speeches type silently; the fault is reported once.
     if (CurrentlyDialog) audioRequired_.check(AudioManager, *this, "AudioManager");
 }
@@ -210,6 +226,8 @@ FrameTask DialogManager::TextCounter(const Speech& speech, Ref<UiText> widget) {
     const std::u16string text = speech.Text;
     const bool audioLink = speech.AudioLink;
     const float wait = speech.Speed / static_cast<float>(text.size());
+    const std::string executor = CurrentlyExecutor ? CurrentlyExecutor->id : std::string();
+    story("typing", "", &widget->object());
     if (CurrentlyExecutor) CurrentlyExecutor->OnStarSay.invoke();
     if (AudioManager && speech.AudioClip) AudioManager->StartAudio(speech.AudioClip);
 
@@ -223,6 +241,7 @@ FrameTask DialogManager::TextCounter(const Speech& speech, Ref<UiText> widget) {
     }
     if (!audioLink && CurrentlyExecutor) CurrentlyExecutor->OnEndSay.invoke();
     widget->setText(text);
+    story("say", executor + ": " + jsonQuoted(widget->textUtf8()), &widget->object());
 }
 
 void DialogManager::finishWithoutAnswers() {
@@ -282,7 +301,10 @@ void DialogManager::makeButton(const Answer& answer) {
 }
 
 void DialogManager::press(const Answer& answer) {
-    if (answer.Type != Answer::TypeAnswer::AnswerWithAdvertising) {
+    const bool withAd = answer.Type == Answer::TypeAnswer::AnswerWithAdvertising;
+    story("dialogue", "answer " + jsonQuoted(answer.Text) + " chosen (" + signedLove(answer.AddingScaleLove) +
+                          (withAd ? " after a rewarded video)" : ")"));
+    if (!withAd) {
         OnAnswer(answer);
         return;
     }
@@ -307,6 +329,8 @@ void DialogManager::OnAdvertisingEnd(const Answer* answer) {
         it->front->OnEndRevord.unsubscribe<&DialogManager::OnAdvertisingEnd>(this, answer);
         adWaits_.erase(it);
     }
+    story("dialogue", "answer " + jsonQuoted(answer->Text) + " applied after the video (" +
+                          signedLove(answer->AddingScaleLove) + ")");
     OnAnswer(*answer);
 }
 

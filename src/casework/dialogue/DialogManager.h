@@ -149,6 +149,8 @@ private:
     void OnAdvertisingEnd(const Answer* answer);
     bool voicePlaying() const;
     std::string where() const;
+    // Tells the world's observer, if any, a moment of the story (see WorldObserver::story).
+    void story(std::string_view kind, std::string_view text, const SceneObject* about = nullptr) const;
     std::string executorField(std::string_view field) const;
 
     RequiredReference audioRequired_;

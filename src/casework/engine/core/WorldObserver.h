@@ -28,6 +28,12 @@ public:
                              bool /*ran*/) {}
     /// A script's own trace line (for example the scenario runner's moves between entries).
     virtual void trace(const SceneScript& /*script*/, std::string_view /*text*/) {}
+    /// A moment of the story told by a script for a reader of the run, as a short `kind` word and a text.
+    /// The dialogue runner tells "dialogue" (a dialogue started or ended, an answer chosen), "typing" (a
+    /// speech starts typing into the UiText on `about`; empty text) and "say" (that speech is fully typed:
+    /// `executor: "text"`, after the last text change of `about`). `about` may be null.
+    virtual void story(const SceneScript& /*script*/, std::string_view /*kind*/, std::string_view /*text*/,
+                       const SceneObject* /*about*/) {}
 };
 
 } // namespace casework
