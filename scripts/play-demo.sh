@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Set up, build and play the demo game: scripts/play-demo.sh [extra casework play flags]
+# The transcript goes to stdout; the build's progress and the run's summary go to stderr.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target casework-tool >/dev/null
+if [ ! -f build/build.ninja ]; then
+  echo "play-demo: configuring the build in build/ (the first build takes a few minutes)" >&2
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+# Ninja's own progress lines ("[12/40] Building CXX object ..."), on stderr; nothing when up to date.
+cmake --build build --target casework-tool | sed -u -e '/^ninja: no work to do/d' -e '/Re-checking globbed directories/d' >&2
 exec build/casework play examples/demo/game.json --input examples/demo/walkthrough.timeline --fresh --trace "$@"
