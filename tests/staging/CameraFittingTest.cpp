@@ -183,5 +183,56 @@ TEST_F(CameraFittingTest, CopyCamFollowsTheOtherCameraEveryFrame) {
     EXPECT_EQ(secondCam.fieldOfView, 44.0f);
 }
 
+TEST_F(CameraFittingTest, LiveVirtualCamerasAreListedAsTheyComeAndGoAndTiesFollowHierarchyOrder) {
+    auto& rig = *cameraObject.add<VirtualCameraRig>();
+    auto live = [&] { return world.liveComponents<VirtualCamera>().size(); };
+    SceneObject& a = world.createObject("A");
+    a.add<VirtualCamera>();
+    SceneObject& holder = world.createObject("Holder");
+    SceneObject& b = world.createObject("B", &holder);
+    b.add<VirtualCamera>();
+    SceneObject& mold = world.createTemplate("Mold");
+    mold.add<VirtualCamera>()->priority = 99; // a template is never a choice
+    EXPECT_EQ(live(), 2u);
+    EXPECT_EQ(&rig.activeVirtualCamera()->object(), &a);
+
+    holder.setSiblingIndex(0); // the choice is made again at once after a re-ordering
+    EXPECT_EQ(&rig.activeVirtualCamera()->object(), &b);
+    holder.setActive(false);
+    EXPECT_EQ(live(), 1u);
+    EXPECT_EQ(&rig.activeVirtualCamera()->object(), &a);
+
+    SceneObject& copy = world.instantiate(mold);
+    EXPECT_EQ(live(), 2u);
+    EXPECT_EQ(&rig.activeVirtualCamera()->object(), &copy);
+    world.destroy(copy); // being destroyed already takes it out of the choice
+    EXPECT_EQ(&rig.activeVirtualCamera()->object(), &a);
+    frames(1);
+    EXPECT_EQ(live(), 1u);
+    holder.setActive(true);
+    EXPECT_EQ(&rig.activeVirtualCamera()->object(), &b);
+    a.get<VirtualCamera>()->priority = 11; // a plain field write counts from the next choice
+    EXPECT_EQ(&rig.activeVirtualCamera()->object(), &b);
+    frames(1);
+    EXPECT_EQ(&rig.activeVirtualCamera()->object(), &a);
+    world.destroy(a);
+    world.destroy(holder);
+    frames(1);
+    EXPECT_EQ(live(), 0u);
+    EXPECT_EQ(rig.activeVirtualCamera(), nullptr);
+}
+
+TEST_F(CameraFittingTest, MainCameraIsTheFirstTaggedLiveCameraElseTheFirstCamera) {
+    SceneObject& tagged = world.createObject("Tagged");
+    Camera& second = *tagged.add<Camera>();
+    EXPECT_EQ(world.mainCamera(), &camera); // nothing tagged: the first in hierarchy order
+    tagged.setTag("MainCamera");
+    EXPECT_EQ(world.mainCamera(), &second);
+    second.enabled = false;
+    EXPECT_EQ(world.mainCamera(), &camera);
+    cameraObject.setActive(false);
+    EXPECT_EQ(world.mainCamera(), nullptr);
+}
+
 } // namespace
 } // namespace casework

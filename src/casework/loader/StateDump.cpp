@@ -23,12 +23,14 @@ public:
 
 // Engine state that is not a registered field.
 void addEngineState(const Component& c, Json& out) {
-    if (auto* b = dynamic_cast<const UiButton*>(&c)) {
+    if (c.is<UiButton>()) {
+        const auto* b = static_cast<const UiButton*>(&c);
         out["authoredListeners"] = b->onClick.size();
         out["addedListeners"] = b->listenerCount();
-    } else if (auto* a = dynamic_cast<const AudioPlayer*>(&c)) {
-        out["isPlaying"] = a->isPlaying();
-    } else if (auto* an = dynamic_cast<const Animator*>(&c)) {
+    } else if (c.is<AudioPlayer>()) {
+        out["isPlaying"] = static_cast<const AudioPlayer*>(&c)->isPlaying();
+    } else if (c.is<Animator>()) {
+        const auto* an = static_cast<const Animator*>(&c);
         Json params = Json::object();
         for (const auto& [name, value] : an->parameters())
             params[name] = std::visit(

@@ -11,6 +11,7 @@ CASEWORK_REGISTER(Camera)
 
 void Camera::describe(TypeBuilder<Camera>& t) {
     t.summary("A perspective camera looking along its object's forward axis.");
+    t.trackLive(); // the main camera is looked up without a walk
     t.authored("enabled", &Camera::enabled).authored("fieldOfView", &Camera::fieldOfView);
     t.authored("nearClip", &Camera::nearClip).authored("aspect", &Camera::aspectOverride);
 }

@@ -14,6 +14,7 @@ void VirtualCamera::Lens::describe(RecordBuilder<Lens>& r) {
 
 void VirtualCamera::describe(TypeBuilder<VirtualCamera>& t) {
     t.summary("A camera set-up (lens and priority) that a rig can put on the main camera.");
+    t.trackLive(); // rigs choose among the live ones every frame, without a walk
     t.authored("enabled", &VirtualCamera::enabled).authored("priority", &VirtualCamera::priority);
     t.authored("lens", &VirtualCamera::lens);
 }

@@ -13,23 +13,27 @@ void VirtualCameraRig::describe(TypeBuilder<VirtualCameraRig>& t) {
     t.summary("Drives the camera on its object through the live virtual camera of highest priority.");
 }
 
-namespace {
-// Depth first in sibling order; a later candidate must beat the best so far, so ties keep the first.
-void findBest(const SceneObject& o, VirtualCamera*& best) {
-    for (const auto& c : o.components()) {
-        auto* v = dynamic_cast<VirtualCamera*>(c.get());
-        if (v && v->live() && (!best || v->priority > best->priority)) best = v;
+VirtualCamera* VirtualCameraRig::choose() const {
+    // Ties go to the first in hierarchy order, whatever the order of the live list.
+    VirtualCamera* best = nullptr;
+    for (Component* c : world().liveComponents<VirtualCamera>()) {
+        auto* v = static_cast<VirtualCamera*>(c);
+        if (!v->live()) continue;
+        if (!best || v->priority > best->priority ||
+            (v->priority == best->priority && v->object().precedes(best->object())))
+            best = v;
     }
-    for (const auto& child : o.children())
-        findBest(*child, best);
+    return best;
 }
-} // namespace
 
 VirtualCamera* VirtualCameraRig::activeVirtualCamera() const {
-    VirtualCamera* best = nullptr;
-    for (SceneObject* root : world().roots())
-        findBest(*root, best);
-    return best;
+    const World& w = world();
+    if (chosenValid_ && chosenFrame_ == w.frameCount() && chosenVersion_ == w.liveVersion()) return chosen_;
+    chosen_ = choose();
+    chosenFrame_ = w.frameCount();
+    chosenVersion_ = w.liveVersion();
+    chosenValid_ = true;
+    return chosen_;
 }
 
 void VirtualCameraRig::onFrame() {

@@ -4,6 +4,8 @@
 
 #include "casework/engine/core/TypeDecl.h"
 
+#include <cstdint>
+
 namespace casework {
 
 class SceneObject;
@@ -25,6 +27,11 @@ public:
     World& world() const;
     /// The registered type of this component (its most derived registered class).
     const TypeInfo& type() const { return *type_; }
+    /// True when this component is a `T` (or derives from it), by its registered type.
+    template <class T>
+    bool is() const {
+        return isA(*type_, T::staticType());
+    }
 
     /// Called once when the component's object is destroyed, after the destruction lifecycle calls, to let
     /// go of references held outside the registered fields (code-added listeners, runtime records).
@@ -39,6 +46,7 @@ private:
     friend class World;
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    std::int32_t liveSlot_ = -1; // place in the world's list of live instances of its type, if listed
 };
 
 } // namespace casework

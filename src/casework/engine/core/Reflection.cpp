@@ -40,9 +40,9 @@ std::string describe(const ArgType& type) {
     return "?";
 }
 
-bool TypeInfo::isA(const TypeInfo& other) const {
-    for (const TypeInfo* t = this; t; t = t->base)
-        if (t == &other) return true;
+bool isA(const TypeInfo& type, const TypeInfo& wanted) {
+    for (const TypeInfo* t = &type; t; t = t->base)
+        if (t == &wanted) return true;
     return false;
 }
 

@@ -6,6 +6,7 @@
 // anywhere else. See TypeBuilder.h for how a class declares itself.
 
 #include "casework/engine/core/Ref.h"
+#include "casework/engine/core/TypeDecl.h"
 
 #include <nlohmann/json.hpp>
 
@@ -133,10 +134,13 @@ public:
     std::function<std::unique_ptr<Asset>()> createAsset;
     bool hasFrame = false;     ///< a script class that overrides onFrame
     bool hasFixedStep = false; ///< a script class that overrides onFixedStep
-    std::string summary;       ///< one line for the schema and the docs
+    /// Index of the world's list of live instances kept for this type and its subclasses (see
+    /// TypeBuilder::trackLive and World::liveComponents); -1 (the default) when none is kept.
+    int liveList = -1;
+    std::string summary; ///< one line for the schema and the docs
 
     /// True when this type is `other` or derives from it.
-    bool isA(const TypeInfo& other) const;
+    bool isA(const TypeInfo& other) const { return casework::isA(*this, other); }
     /// The operation named `name` of this type or its nearest base, or null.
     const OpInfo* findOperation(std::string_view name) const;
     /// The field named `name` of this type or a base, or null.
@@ -161,11 +165,15 @@ public:
     const OpInfo* findObjectOperation(std::string_view name) const;
     /// Adds a type (used by the registration macros). Registering a name twice is a programming error.
     TypeInfo& add(std::string name);
+    /// A new index for a list of live instances (TypeBuilder::trackLive); `liveListCount()` are in use.
+    int addLiveList() { return liveLists_++; }
+    int liveListCount() const { return liveLists_; }
 
 private:
     TypeRegistry();
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::vector<OpInfo> objectOps_;
+    int liveLists_ = 0;
 };
 
 } // namespace casework

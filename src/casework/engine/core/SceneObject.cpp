@@ -61,6 +61,12 @@ void SceneObject::setActive(bool active) {
     world_->refreshActivity(*this);
 }
 
+void SceneObject::setTag(std::string tag) {
+    if (tag == tag_) return;
+    tag_ = std::move(tag);
+    ++world_->liveVersion_; // the main camera is chosen by tag
+}
+
 std::vector<Ref<SceneObject>>& SceneObject::siblings() {
     return parent_ ? parent_->children_ : world_->rootList(*this);
 }
@@ -78,6 +84,7 @@ void SceneObject::setSiblingIndex(int index) {
     if (from < 0) return;
     const int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (from == to) return;
+    ++world_->liveVersion_;
     Ref<SceneObject> self = list[static_cast<std::size_t>(from)];
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(self));
@@ -89,12 +96,46 @@ bool SceneObject::isChildOf(const SceneObject* ancestor) const {
     return false;
 }
 
+namespace {
+int depthOf(const SceneObject* o) {
+    int depth = 0;
+    for (; o->parent(); o = o->parent())
+        ++depth;
+    return depth;
+}
+} // namespace
+
+bool SceneObject::precedes(const SceneObject& other) const {
+    const SceneObject* a = this;
+    const SceneObject* b = &other;
+    int depthA = depthOf(a);
+    int depthB = depthOf(b);
+    const bool deeper = depthA > depthB;
+    for (; depthA > depthB; --depthA)
+        a = a->parent_;
+    for (; depthB > depthA; --depthB)
+        b = b->parent_;
+    if (a == b) return !deeper && this != &other; // an ancestor comes before its subtree
+    while (a->parent_ != b->parent_) {
+        a = a->parent_;
+        b = b->parent_;
+    }
+    // Siblings now: the one met first among the parent's children (or among the roots) comes first.
+    if (!a->parent_ && a->persistent_ != b->persistent_) return a->persistent_;
+    for (const auto& s : a->parent_ ? a->parent_->children_ : world_->rootList(*a)) {
+        if (s.get() == a) return true;
+        if (s.get() == b) return false;
+    }
+    return false;
+}
+
 void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
     if (newParent == parent_ && newParent) return;
     if (newParent && newParent->isChildOf(this)) return; // would make a cycle
     const glm::vec3 worldPos = position();
     const glm::quat worldRot = rotation();
     const glm::vec3 worldScale = lossyScale();
+    ++world_->liveVersion_;
     Ref<SceneObject> self(this);
     auto& from = siblings();
     from.erase(std::remove(from.begin(), from.end(), self), from.end());

@@ -16,6 +16,7 @@
 //   stay readable through any kept Ref.
 // Create objects through World (createObject, instantiate); never with `new`.
 
+#include "casework/engine/core/Component.h"
 #include "casework/engine/core/Ref.h"
 
 #include <glm/glm.hpp>
@@ -55,7 +56,7 @@ public:
     void setLayer(int layer) { layer_ = layer; }
     /// Tag used by World::findWithTag; "Untagged" by default.
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
 
     SceneObject* parent() const { return parent_; }
     std::size_t childCount() const { return children_.size(); }
@@ -69,6 +70,10 @@ public:
     void setParent(SceneObject* parent, bool keepWorldPlacement = true);
     /// True when `ancestor` is this object or one of its parents.
     bool isChildOf(const SceneObject* ancestor) const;
+    /// True when this object comes before `other` in hierarchy order: top-level objects in order
+    /// (persistent ones first), each subtree depth first in sibling order (a parent before its children).
+    /// Costs the depth of both plus one sibling search where their branches part; allocates nothing.
+    bool precedes(const SceneObject& other) const;
 
     // Placement -------------------------------------------------------------------------------------------
     glm::vec3 localPosition() const { return localPosition_; }
@@ -107,11 +112,12 @@ public:
     glm::vec3 inverseTransformPoint(glm::vec3 world) const;
 
     // Components ------------------------------------------------------------------------------------------
-    /// The first component that is a T (in the order they were added), or null.
+    /// The first component that is a T (in the order they were added), or null. T is a registered type;
+    /// the match is by registered type (Component::is), not by a run-time cast.
     template <class T>
     T* get() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (c->template is<T>()) return static_cast<T*>(c.get());
         return nullptr;
     }
     /// Every component that is a T, in order.
@@ -119,7 +125,7 @@ public:
     std::vector<T*> getAll() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (c->template is<T>()) out.push_back(static_cast<T*>(c.get()));
         return out;
     }
     /// Adds a component of a registered type; on an active object of a running scene a script is created

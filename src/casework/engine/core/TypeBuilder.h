@@ -82,6 +82,13 @@ public:
         info_.summary = std::move(text);
         return *this;
     }
+    /// Asks every world to keep a list of this type's live instances (and its subclasses'): components on
+    /// live objects active in the hierarchy (World::liveComponents). For types looked up every frame
+    /// (cameras), so that finding them needs no walk over the scene.
+    TypeBuilder& trackLive() {
+        if (info_.liveList < 0) info_.liveList = TypeRegistry::instance().addLiveList();
+        return *this;
+    }
     /// An operation without argument, callable from callback lists and delayed calls.
     template <class C>
     TypeBuilder& operation(std::string name, void (C::*method)()) {
@@ -109,7 +116,10 @@ private:
 namespace detail {
 template <class T>
 void fillType(TypeInfo& info) {
-    if constexpr (!std::is_void_v<typename T::Base>) info.base = &T::Base::staticType();
+    if constexpr (!std::is_void_v<typename T::Base>) {
+        info.base = &T::Base::staticType();
+        info.liveList = info.base->liveList; // a subclass is listed with its tracked base
+    }
     if constexpr (std::is_base_of_v<SceneScript, T>) {
         info.kind = TypeKind::Script;
         info.hasFrame = !std::is_same_v<decltype(&T::onFrame), decltype(&SceneScript::onFrame)>;

@@ -7,6 +7,9 @@
 
 namespace casework {
 class TypeInfo;
+/// True when `type` is `wanted` or derives from it: the type identity that component lookups compare
+/// (one pointer per base class, no run-time type information).
+bool isA(const TypeInfo& type, const TypeInfo& wanted);
 template <class T>
 class TypeBuilder;
 template <class R>

@@ -210,10 +210,12 @@ void World::refreshActivity(SceneObject& o) {
     const bool should = o.activeSelf_ && !o.destroyPending_ && (!o.parent_ || o.parent_->activeInHierarchy_);
     if (should == o.activeInHierarchy_) return;
     o.activeInHierarchy_ = should;
+    updateLive(o);
     if (o.live_) {
         for (std::size_t i = 0; i < o.components_.size(); ++i) {
-            auto* s = dynamic_cast<SceneScript*>(o.components_[i].get());
-            if (!s) continue;
+            Component* c = o.components_[i].get();
+            if (c->type().kind != TypeKind::Script) continue;
+            auto* s = static_cast<SceneScript*>(c);
             if (should && !s->created_) createScript(*s);
             refreshScript(*s);
             if (!o.activeInHierarchy_) scheduler_->stopAll(*s);
@@ -274,19 +276,56 @@ void World::disableScript(SceneScript& s) {
 }
 
 void World::componentAdded(Component& c) {
-    auto* s = dynamic_cast<SceneScript*>(&c);
-    if (!s || !c.object().live_ || !c.object().activeInHierarchy_) return;
-    createScript(*s);
-    refreshScript(*s);
+    const bool live = c.object().live_ && c.object().activeInHierarchy_;
+    updateLive(c, live);
+    if (c.type().kind != TypeKind::Script || !live) return;
+    auto& s = static_cast<SceneScript&>(c);
+    createScript(s);
+    refreshScript(s);
+}
+
+void World::updateLive(SceneObject& o) {
+    const bool live = o.live_ && o.activeInHierarchy_;
+    for (auto& c : o.components_)
+        updateLive(*c, live);
+}
+
+void World::updateLive(Component& c, bool live) {
+    const int index = c.type().liveList;
+    if (index < 0 || live == (c.liveSlot_ >= 0)) return;
+    ++liveVersion_;
+    if (liveLists_.size() <= static_cast<std::size_t>(index))
+        liveLists_.resize(static_cast<std::size_t>(index) + 1);
+    std::vector<Component*>& list = liveLists_[static_cast<std::size_t>(index)];
+    if (live) {
+        c.liveSlot_ = static_cast<std::int32_t>(list.size());
+        list.push_back(&c);
+        return;
+    }
+    Component* last = list.back(); // the order carries no meaning: fill the hole with the last
+    list[static_cast<std::size_t>(c.liveSlot_)] = last;
+    last->liveSlot_ = c.liveSlot_;
+    list.pop_back();
+    c.liveSlot_ = -1;
+}
+
+const std::vector<Component*>& World::liveComponents(const TypeInfo& type) const {
+    static const std::vector<Component*> none;
+    const auto index = static_cast<std::size_t>(type.liveList);
+    return type.liveList >= 0 && index < liveLists_.size() ? liveLists_[index] : none;
 }
 
 void World::startLifecycle(SceneObject& root) {
-    forEachInTree(root, [](SceneObject& o) { o.live_ = !o.template_; });
+    forEachInTree(root, [this](SceneObject& o) {
+        o.live_ = !o.template_;
+        updateLive(o);
+    });
     forEachInTree(root, [this](SceneObject& o) {
         if (!o.activeInHierarchy_ || !o.live_) return;
         for (std::size_t i = 0; i < o.components_.size(); ++i) {
-            auto* s = dynamic_cast<SceneScript*>(o.components_[i].get());
-            if (!s || !o.activeInHierarchy_) continue;
+            Component* c = o.components_[i].get();
+            if (c->type().kind != TypeKind::Script || !o.activeInHierarchy_) continue;
+            auto* s = static_cast<SceneScript*>(c);
             if (!s->created_) createScript(*s);
             refreshScript(*s);
         }
@@ -300,8 +339,8 @@ void World::finalize(SceneObject& root) {
     refreshActivity(root); // destruction disables first
     forEachInTree(root, [this](SceneObject& o) {
         for (auto& c : o.components_) {
-            auto* s = dynamic_cast<SceneScript*>(c.get());
-            if (!s) continue;
+            if (c->type().kind != TypeKind::Script) continue;
+            auto* s = static_cast<SceneScript*>(c.get());
             if (s->live_) disableScript(*s); // an object already inactive has nothing live, but be sure
             scheduler_->stopAll(*s);
             if (s->created_ && !s->destroyed_) s->onDestroy();
@@ -311,8 +350,8 @@ void World::finalize(SceneObject& root) {
     });
     forEachInTree(root, [this](SceneObject& o) {
         for (auto& c : o.components_) {
-            auto* s = dynamic_cast<SceneScript*>(c.get());
-            if (!s) continue;
+            if (c->type().kind != TypeKind::Script) continue;
+            auto* s = static_cast<SceneScript*>(c.get());
             std::erase_if(delayedCalls_, [s](const DelayedCall& d) { return d.script == s; });
             if (s->startSlot_ >= 0)
                 std::replace(startList_.begin(), startList_.end(), s, static_cast<SceneScript*>(nullptr));
@@ -441,6 +480,7 @@ SceneObject& World::instantiate(const SceneObject& source, glm::vec3 position, g
 void World::destroy(SceneObject& object) {
     if (object.destroyPending_ || object.destroyed_) return;
     object.destroyPending_ = true;
+    ++liveVersion_; // a component being destroyed is no longer a choice
     pendingDestroy_.push_back(Ref<SceneObject>(&object));
 }
 
@@ -449,6 +489,7 @@ void World::keepAcrossLoads(SceneObject& object) {
     while (root->parent_)
         root = root->parent_;
     if (root->persistent_ || root->template_) return;
+    ++liveVersion_; // persistent roots come first in hierarchy order
     Ref<SceneObject> keep(root);
     sceneRoots_.erase(std::remove(sceneRoots_.begin(), sceneRoots_.end(), keep), sceneRoots_.end());
     root->persistent_ = true;
@@ -577,8 +618,9 @@ std::optional<RaycastHit> World::raycast(const Ray& ray, float maxDistance, std:
         forEachInTree(*root, [&](SceneObject& o) {
             if (!o.activeInHierarchy() || !(layers & (1u << (o.layer() & 31)))) return;
             for (const auto& c : o.components()) {
-                auto* col = dynamic_cast<Collider*>(c.get());
-                if (!col || !col->enabled) continue;
+                if (!c->is<Collider>()) continue;
+                auto* col = static_cast<Collider*>(c.get());
+                if (!col->enabled) continue;
                 const std::optional<float> t = col->intersect(ray);
                 if (!t || *t > maxDistance || (best && *t >= best->distance)) continue;
                 best = RaycastHit{ray.origin + ray.direction * *t, *t, col, &o};
@@ -589,18 +631,15 @@ std::optional<RaycastHit> World::raycast(const Ray& ray, float maxDistance, std:
 
 Camera* World::mainCamera() const {
     Camera* first = nullptr;
-    for (SceneObject* root : roots()) {
-        Camera* tagged = nullptr;
-        forEachInTree(*root, [&](SceneObject& o) {
-            if (!o.activeInHierarchy() || tagged) return;
-            auto* cam = o.get<Camera>();
-            if (!cam || !cam->enabled) return;
-            if (o.tag() == "MainCamera") tagged = cam;
-            if (!first) first = cam;
-        });
-        if (tagged) return tagged;
+    Camera* tagged = nullptr;
+    for (Component* c : liveComponents<Camera>()) {
+        auto* cam = static_cast<Camera*>(c);
+        if (!cam->enabled) continue;
+        if (!first || cam->object().precedes(first->object())) first = cam;
+        if (cam->object().tag() == "MainCamera" && (!tagged || cam->object().precedes(tagged->object())))
+            tagged = cam;
     }
-    return first;
+    return tagged ? tagged : first;
 }
 
 } // namespace casework

@@ -49,11 +49,13 @@ namespace casework {
 
 class Camera;
 class Collider;
+class Component;
 struct OpInfo;
 class PrefsStore;
 class SceneObject;
 class SceneScript;
 class TaskScheduler;
+class TypeInfo;
 class UiButton;
 class WorldObserver;
 
@@ -158,6 +160,20 @@ public:
     SceneObject* findByPath(std::string_view path) const;
     /// Top-level objects of the scene (persistent ones first), in order.
     std::vector<SceneObject*> roots() const;
+    /// The live components of type T, a type registered with TypeBuilder::trackLive, and of its subclasses:
+    /// those on live objects (of a loaded scene or a started copy, not templates) that are active in the
+    /// hierarchy, in no particular order. The list is kept as objects are activated, deactivated, built and
+    /// destroyed, so reading it costs nothing per object of the scene. Components' own `enabled` fields
+    /// are not seen here; readers check them.
+    template <class T>
+    const std::vector<Component*>& liveComponents() const {
+        return liveComponents(T::staticType());
+    }
+    const std::vector<Component*>& liveComponents(const TypeInfo& type) const;
+    /// Counts the changes that can change a choice among live components: one listed or unlisted, a
+    /// destruction requested, an object re-parented, re-ordered among its siblings, kept across loads or
+    /// re-tagged. A choice made earlier in the frame stays valid while the count is unchanged.
+    std::uint64_t liveVersion() const { return liveVersion_; }
 
     // Scenes -----------------------------------------------------------------------------------------------
     /// Builds scene `index` of the list into the world (called by the loader; returns false with a
@@ -186,7 +202,8 @@ public:
     std::optional<RaycastHit> raycast(const Ray& ray,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       std::uint32_t layers = kDefaultRaycastLayers) const;
-    /// The main camera: the first active camera on an object tagged "MainCamera", else the first camera.
+    /// The main camera: the first active camera on an object tagged "MainCamera", else the first camera
+    /// (first in hierarchy order; found among the live cameras, without a walk over the scene).
     Camera* mainCamera() const;
 
     // Used by the engine's own types --------------------------------------------------------------------
@@ -218,6 +235,8 @@ private:
     void disableScript(SceneScript& script);
     void createScript(SceneScript& script);
     void releaseReferences(SceneObject& object);
+    void updateLive(SceneObject& object);
+    void updateLive(Component& component, bool live);
     void unloadScene();
     bool performLoad(int index, std::string& error);
     SceneObject& newObject(std::string name);
@@ -249,6 +268,8 @@ private:
     std::vector<SceneScript*> frameList_, fixedList_, startList_;
     bool frameDirty_ = false, fixedDirty_ = false, startDirty_ = false;
     std::vector<Ref<SceneObject>> pendingDestroy_;
+    std::vector<std::vector<Component*>> liveLists_; // by TypeInfo::liveList
+    std::uint64_t liveVersion_ = 0;
     std::vector<DelayedCall> delayedCalls_;
     std::uint64_t delayedOrder_ = 0;
     std::vector<Ref<UiButton>> pendingClicks_, clicksInFlight_;
