@@ -308,8 +308,35 @@ void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
         int same = 0;
         for (const ComponentNode& earlier : node.components)
             same += earlier.type == type;
-        node.components.push_back({&c, type, same ? fmt::format("{}[{}]", type->name, same) : type->name});
+        const DialogueScript* script = nullptr;
+        const Json* json = includeScript(c, node, where, script);
+        node.components.push_back(
+            {json, type, same ? fmt::format("{}[{}]", type->name, same) : type->name, script, &c});
     }
+}
+
+const Json* SceneComposer::includeScript(const Json& component, ObjectNode& node, const std::string& where,
+                                         const DialogueScript*& script) {
+    static const TypeInfo* const manager = TypeRegistry::instance().find("DialogManager");
+    const auto dialogs = component.find("Dialogs");
+    if (!manager || dialogs == component.end() || !dialogs->is_object() ||
+        !TypeRegistry::instance().find(component["type"].get<std::string>())->isA(*manager))
+        return &component;
+    auto expanded = std::make_unique<Json>(component);
+    // A failed include leaves no dialogues, so that the reader does not report the include as a bad list.
+    (*expanded)["Dialogs"] = Json::array();
+    if (dialogs->size() != 1 || !dialogs->contains("include") || !(*dialogs)["include"].is_string()) {
+        errors_.add(node.file->name, where + ".Dialogs",
+                    "\"Dialogs\" is a list of dialogues or {\"include\": \"relative/path.dlg\"}, a dialogue "
+                    "script",
+                    node.file->positionOf(&*dialogs));
+    } else {
+        script = files_.loadScript(node.file->path.parent_path() / (*dialogs)["include"].get<std::string>(),
+                                   errors_);
+        if (script) (*expanded)["Dialogs"] = script->dialogs;
+    }
+    model_->expanded.push_back(std::move(expanded));
+    return model_->expanded.back().get();
 }
 
 void SceneComposer::assignPaths(const std::vector<ObjectNode*>& siblings, const std::string& prefix) {

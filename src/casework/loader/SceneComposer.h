@@ -1,8 +1,8 @@
 #pragma once
 // SceneComposer: turns a scene file into a SceneModel, splicing in part files ({"include": "path"} inside
 // an "objects", "templates" or "children" list) and shared asset files (the scene's top-level "include"
-// list), and checks the shape of every object, component and asset entry. Field values are checked later
-// by SceneReader.
+// list) and dialogue scripts (a DialogManager's "Dialogs": {"include": "level1.dlg"}), and checks the shape
+// of every object, component and asset entry. Field values are checked later by SceneReader.
 
 #include "casework/loader/SceneModel.h"
 
@@ -28,6 +28,8 @@ private:
     ObjectNode* readObject(const Json& j, const SourceFile& file, ObjectNode* parent, bool isTemplate,
                            std::string_view where, std::vector<std::filesystem::path>& stack);
     void readComponents(const Json& list, ObjectNode& node);
+    const Json* includeScript(const Json& component, ObjectNode& node, const std::string& where,
+                              const DialogueScript*& script);
     const SourceFile* enter(const std::string& target, const SourceFile& from, const Json* at,
                             std::string_view where, std::vector<std::filesystem::path>& stack);
     void assignPaths(const std::vector<ObjectNode*>& siblings, const std::string& prefix);

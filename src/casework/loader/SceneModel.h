@@ -18,6 +18,10 @@ struct ComponentNode {
     const Json* json = nullptr;
     const TypeInfo* type = nullptr;
     std::string label; ///< "Type", or "Type[k]" for the k-th component of the same type on the object
+    /// The dialogue script that a DialogManager's "Dialogs" includes ({"include": "level1.dlg"}); `json`
+    /// then holds the script's records in its place, and `authored` the component as written.
+    const DialogueScript* script = nullptr;
+    const Json* authored = nullptr;
 };
 
 struct ObjectNode {
@@ -53,6 +57,8 @@ struct SceneModel {
     std::map<std::string, ObjectNode*, std::less<>> ids;
     std::vector<std::unique_ptr<AssetNode>> assets;
     std::map<std::string, AssetNode*, std::less<>> assetsByName;
+    /// Components whose included dialogue script has been put in place of the include.
+    std::vector<std::unique_ptr<Json>> expanded;
 };
 
 /// "did you mean "x"?" for the nearest of `candidates` within a small edit distance, else empty.

@@ -110,6 +110,7 @@ void SceneReader::createAssets() {
 
 void SceneReader::readObject(const ObjectNode& node) {
     file_ = node.file;
+    script_ = nullptr;
     owner_ = node.path;
     root_ = node.json;
     inSharedAsset_ = false;
@@ -152,8 +153,9 @@ void SceneReader::readObject(const ObjectNode& node) {
 void SceneReader::readComponent(const ObjectNode& node, std::size_t index) {
     const ComponentNode& c = node.components[index];
     file_ = node.file;
+    script_ = c.script;
     owner_ = node.path + "/" + c.label;
-    root_ = c.json;
+    root_ = c.authored ? c.authored : c.json;
     segments_.clear();
     void* target = nullptr;
     if (world_) {
@@ -169,6 +171,7 @@ void SceneReader::readComponent(const ObjectNode& node, std::size_t index) {
 void SceneReader::readAsset(const AssetNode& node) {
     if (!readAsset_[node.index]) return;
     file_ = node.file;
+    script_ = nullptr;
     owner_ = "assets/" + node.name;
     root_ = node.json;
     inSharedAsset_ = node.shared;
@@ -228,9 +231,21 @@ void SceneReader::error(std::string_view message) {
     std::string where = owner_;
     const std::string fields = fieldPath();
     if (!fields.empty()) where += (fields.starts_with('[') ? "" : ".") + fields;
-    const SourcePosition at =
-        file_ && root_ ? file_->positionOf(SourcePositions::descend(*root_, segments_)) : SourcePosition{};
-    errors_.add(file_ ? file_->name : model_.name, where, std::string(message), at);
+    SourcePosition at;
+    const std::string file = placeOfValue(fields, at);
+    errors_.add(file, where, std::string(message), at);
+}
+
+std::string SceneReader::placeOfValue(const std::string& fields, SourcePosition& at) const {
+    at = file_ && root_ ? file_->positionOf(SourcePositions::descend(*root_, segments_)) : SourcePosition{};
+    // Values of an included dialogue script are reported at the script's line and column.
+    constexpr std::string_view kDialogs = "Dialogs";
+    if (script_ && fields.starts_with(kDialogs) && fields.size() > kDialogs.size() &&
+        fields[kDialogs.size()] == '[') {
+        at = script_->find(std::string_view(fields).substr(kDialogs.size()));
+        return script_->name;
+    }
+    return file_ ? file_->name : model_.name;
 }
 
 void SceneReader::push(std::string_view segment) {

@@ -44,6 +44,8 @@ private:
     void readFields(const TypeInfo& type, void* owner, const Json& j);
     const ObjectNode* findObject(std::string_view id);
     std::string fieldPath() const;
+    /// The file (and position in it) of the value being read at `fields`.
+    std::string placeOfValue(const std::string& fields, SourcePosition& at) const;
 
     const SceneModel& model_;
     World* world_;
@@ -53,8 +55,9 @@ private:
 
     // What is being read: for messages and labels.
     const SourceFile* file_ = nullptr;
-    std::string owner_;          // "Runner/EventsSystem" or "assets/kit"
-    const Json* root_ = nullptr; // the JSON of the object, component or asset being read
+    std::string owner_;                      // "Runner/EventsSystem" or "assets/kit"
+    const Json* root_ = nullptr;             // the JSON of the object, component or asset being read
+    const DialogueScript* script_ = nullptr; // the component's "Dialogs" came from this script
     bool inSharedAsset_ = false;
     std::vector<std::string> segments_;
 

@@ -43,29 +43,54 @@ bool SourceFiles::parse(const std::string& text, Json& out, std::string& error) 
     }
 }
 
+bool SourceFiles::readText(const std::filesystem::path& key, const std::string& name, std::string& text,
+                           LoadErrors& errors) {
+    std::ifstream in(key, std::ios::binary);
+    if (!in || std::filesystem::is_directory(key)) {
+        errors.add(name, "", "cannot open the file");
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
 const SourceFile* SourceFiles::load(const std::filesystem::path& path, LoadErrors& errors) {
     const std::filesystem::path key = normalise(path);
     if (auto it = files_.find(key); it != files_.end()) return it->second.get();
     auto& slot = files_[key];
     const std::string name = nameOf(key);
-    std::ifstream in(key, std::ios::binary);
-    if (!in || std::filesystem::is_directory(key)) {
-        errors.add(name, "", "cannot open the file");
-        return nullptr;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!readText(key, name, text, errors)) return nullptr;
     auto file = std::make_unique<SourceFile>();
     file->path = key;
     file->name = name;
     std::string error;
-    if (!parse(text.str(), file->json, error)) {
+    if (!parse(text, file->json, error)) {
         const auto colon = error.find(": ");
         errors.add(name + ":" + error.substr(0, colon), "", error.substr(colon + 2));
         return nullptr;
     }
-    file->positions.scan(text.str(), file->json);
+    file->positions.scan(text, file->json);
     slot = std::move(file);
+    return slot.get();
+}
+
+const DialogueScript* SourceFiles::loadScript(const std::filesystem::path& path, LoadErrors& errors) {
+    const std::filesystem::path key = normalise(path);
+    if (auto it = scripts_.find(key); it != scripts_.end()) return it->second.get();
+    auto& slot = scripts_[key];
+    const std::string name = nameOf(key);
+    std::string text;
+    if (!readText(key, name, text, errors)) return nullptr;
+    std::vector<ScriptError> syntax;
+    auto script = std::make_unique<DialogueScript>(DialogueScript::parse(text, syntax));
+    script->name = name;
+    for (const ScriptError& e : syntax)
+        errors.add(name, "", e.message, e.at);
+    if (!syntax.empty()) return nullptr;
+    slot = std::move(script);
     return slot.get();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// SourceFiles: the JSON files of one game, each read and parsed once, named in messages by their path
-// relative to the game's folder.
+// SourceFiles: the JSON files and dialogue scripts of one game, each read and parsed once, named in
+// messages by their path relative to the game's folder.
 
 #include "casework/engine/core/Reflection.h"
+#include "casework/loader/DialogueScript.h"
 #include "casework/loader/LoadError.h"
 #include "casework/loader/SourcePositions.h"
 
@@ -32,6 +33,9 @@ public:
     /// "malformed JSON" with line and column (1-based, columns counted in bytes) and returns null; a file
     /// that failed once is not reported again.
     const SourceFile* load(const std::filesystem::path& path, LoadErrors& errors);
+    /// The dialogue script at `path`, read by the same rules as JSON files. On failure reports "cannot
+    /// open" or each syntax error at "file:line:column" and returns null; a file is reported once.
+    const DialogueScript* loadScript(const std::filesystem::path& path, LoadErrors& errors);
     /// The identity that load() would give `path` (to detect include cycles before loading).
     std::filesystem::path normalise(const std::filesystem::path& path) const;
     /// The message name of a path.
@@ -41,8 +45,13 @@ public:
     static bool parse(const std::string& text, Json& out, std::string& error);
 
 private:
+    /// The bytes of the file at `key` (normalised); reports "cannot open" under `name` and returns false.
+    bool readText(const std::filesystem::path& key, const std::string& name, std::string& text,
+                  LoadErrors& errors);
+
     std::filesystem::path root_;
-    std::map<std::filesystem::path, std::unique_ptr<SourceFile>> files_; // null: failed
+    std::map<std::filesystem::path, std::unique_ptr<SourceFile>> files_;       // null: failed
+    std::map<std::filesystem::path, std::unique_ptr<DialogueScript>> scripts_; // null: failed
 };
 
 } // namespace casework
