@@ -1,6 +1,7 @@
 // casework: plays, checks and describes games made of scene files.
 #include "casework/host/TimelineActions.h"
 #include "casework/loader/SceneSchema.h"
+#include "tool/DialogueCommand.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
 #include "tool/PrefsCommand.h"
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
         cmd->callback([&prefs, action = v.action] { prefs.action = action; });
     }
 
+    DialogueOptions dialogue;
+    CLI::App* dialogueCmd = addDialogueCommand(app, dialogue);
+
     CLI::App* schemaCmd =
         app.add_subcommand("schema", "Print the JSON Schema (draft 2020-12) of scene and part files.");
 
@@ -129,6 +133,7 @@ int main(int argc, char** argv) {
         return exit_code::kDone;
     }
     if (*checkCmd) return check(gameToCheck);
+    if (*dialogueCmd) return dialogueCommand(dialogue);
     if (*prefsCmd) {
         if (asString && asInt) {
             std::fprintf(stderr, "casework: --string and --int exclude each other\n");

@@ -70,6 +70,7 @@ void DialogManager::Speech::describe(RecordBuilder<Speech>& r) {
     r.authored("AudioClip", &Speech::AudioClip).authored("StartDelay", &Speech::StartDelay);
     r.authored("Speed", &Speech::Speed).authored("Text", &Speech::Text);
     r.authored("EndDelay", &Speech::EndDelay).authored("AudioLink", &Speech::AudioLink);
+    r.authored("LineId", &Speech::LineId).authored("MaxLength", &Speech::MaxLength);
 }
 
 void DialogManager::Answer::describe(RecordBuilder<Answer>& r) {
@@ -77,6 +78,7 @@ void DialogManager::Answer::describe(RecordBuilder<Answer>& r) {
     r.authored("Type", &Answer::Type).authored("AddingScaleLove", &Answer::AddingScaleLove);
     r.authored("Text", &Answer::Text).authored("Prefab", &Answer::Prefab);
     r.authored("OnPressing", &Answer::OnPressing).authored("IDNextDialog", &Answer::IDNextDialog);
+    r.authored("LineId", &Answer::LineId).authored("MaxLength", &Answer::MaxLength);
 }
 
 void DialogManager::Dialog::describe(RecordBuilder<Dialog>& r) {

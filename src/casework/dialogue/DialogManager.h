@@ -74,6 +74,12 @@ public:
         /// True: OnEndSay is invoked at every fixed step of this speech in which the voice player is
         /// silent. False: once, when the typing is complete.
         bool AudioLink = true;
+        /// Names the line in translation tables; given once by `casework strings ids`, then never changed.
+        /// Empty: not translatable yet. Not read while playing.
+        std::string LineId;
+        /// Longest translation, in 16-bit units without markup tags, that `casework check --locale`
+        /// accepts; 0: no limit. Not read while playing.
+        int MaxLength = 0;
         static void describe(RecordBuilder<Speech>& r);
     };
 
@@ -85,6 +91,8 @@ public:
         Ref<AnswerButton> Prefab;             ///< the button template copied for this answer
         CallbackList OnPressing;              ///< invoked when the answer is applied
         std::string IDNextDialog;             ///< the dialogue that follows
+        std::string LineId;                   ///< as Speech::LineId
+        int MaxLength = 0;                    ///< as Speech::MaxLength
         static void describe(RecordBuilder<Answer>& r);
     };
 

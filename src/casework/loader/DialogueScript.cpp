@@ -78,8 +78,9 @@ struct Token {
 
 // One item of a trailing "[...]" group: "key=value", a flag word, or a lone value.
 struct Attribute {
-    std::string key; ///< empty for a lone value
-    Token value;     ///< the flag word itself for a flag
+    SourcePosition at; ///< where the item starts
+    std::string key;   ///< empty for a lone value
+    Token value;       ///< the flag word itself for a flag
     bool flag = false;
 };
 
@@ -138,6 +139,7 @@ public:
             if (atEnd()) fail("the [ group is not closed: expected ] at the end of the line");
             if (peek() == ']') break;
             Attribute a;
+            a.at = here();
             if (peek() == '"') {
                 a.value = value("a value");
             } else {
@@ -370,10 +372,9 @@ private:
                 (*dialog_)["AnswerPanel"] = idOrNone(a.value);
                 at(path + ".AnswerPanel", a.value.at);
             } else {
-                c.failAt(a.value.at,
-                         fmt::format("unknown {} \"{}\" for a dialogue (it takes speaker=, gate=, "
-                                     "panel= and the flags last, keep)",
-                                     a.flag ? "flag" : "setting", key));
+                c.failAt(a.at, fmt::format("unknown {} \"{}\" for a dialogue (it takes speaker=, gate=, "
+                                           "panel= and the flags last, keep)",
+                                           a.flag ? "flag" : "setting", key));
             }
         }
         if (speaker_) at(path + ".ExecutorId", speaker_->at);
@@ -499,8 +500,8 @@ private:
             at(path + ".MaxLength", a.value.at);
             return;
         }
-        c.failAt(a.value.at, fmt::format("unknown {} \"{}\"; {}", a.flag ? "flag" : "setting",
-                                         a.flag ? a.value.text : a.key, takes));
+        c.failAt(a.at, fmt::format("unknown {} \"{}\"; {}", a.flag ? "flag" : "setting",
+                                   a.flag ? a.value.text : a.key, takes));
     }
 
     void call(Cursor& c) {
