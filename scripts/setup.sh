@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that casework builds against, if any is missing.
+# Installs the Debian packages that casework needs, if any is missing: scripts/setup.sh [--test]
+#   (no flag)  what building and playing need
+#   --test     also what the whole test suite needs (clang and its sanitizer runtime, clang-format)
 # Idempotent and quiet when everything is already there; needs root (or sudo) only to install.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev nlohmann-json3-dev libglm-dev
           libsqlite3-dev libfmt-dev libcli11-dev libbenchmark-dev)
+test_packages=(clang clang-format libclang-rt-14-dev python3)
+[ "${1:-}" = "--test" ] && packages+=("${test_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

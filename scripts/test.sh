@@ -1,9 +1,67 @@
 #!/usr/bin/env bash
-# Set up, build and run the whole test suite: scripts/test.sh [build-dir]
+# Set up, build and run the whole test suite, as CI does: scripts/test.sh [--fast] [build-dir]
+#
+# Stages, in order (each prints its name and how long it took; the first failure stops the run):
+#   format     every C++ file as clang-format writes it (.clang-format)
+#   build      g++, RelWithDebInfo, warnings as errors, in build-dir (default: build)
+#   tests      the CTest suite of that build
+#   sanitize   clang with -Wshadow -Wpedantic and AddressSanitizer + UndefinedBehaviorSanitizer, in
+#              build-dir-sanitize: the CTest suite, then the demo walkthrough against its golden transcript
+# --fast runs only build and tests (what a developer runs between edits).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+
+fast=0
+if [ "${1:-}" = "--fast" ]; then fast=1; shift; fi
 build=${1:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+jobs=$(nproc)
+
+stage() {
+  local name=$1; shift
+  local start=$SECONDS
+  echo "== $name" >&2
+  "$@"
+  echo "== $name: ok in $((SECONDS - start)) s" >&2
+}
+
+check_format() {
+  # NUL-separated: some file names hold non-ASCII letters, which git would otherwise quote.
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h'
+  else
+    find src tests bench fuzz examples \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null
+  fi | xargs -0 clang-format --dry-run --Werror
+}
+
+build_gcc() {
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
+  cmake --build "$build"
+}
+
+run_tests() {
+  ctest --test-dir "$build" --output-on-failure -j "$jobs"
+}
+
+sanitize() {
+  local dir="$build-sanitize"
+  CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DCASEWORK_SANITIZE=ON -DCASEWORK_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$dir"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  # The suite plays the demo too; this is the walkthrough as a user runs it, with a progress file on disk.
+  "$dir/casework" play examples/demo/game.json --input examples/demo/walkthrough.timeline --trace \
+    --fresh --prefs "$dir/demo.prefs" --expect examples/demo/walkthrough.expected >/dev/null
+}
+
+if [ "$fast" = 1 ]; then
+  bash scripts/setup.sh
+  stage build build_gcc
+  stage tests run_tests
+  exit 0
+fi
+bash scripts/setup.sh --test
+stage format check_format
+stage build build_gcc
+stage tests run_tests
+stage sanitize sanitize
+echo "== all stages passed" >&2

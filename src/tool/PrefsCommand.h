@@ -22,7 +22,8 @@ struct PrefsOptions {
 
     Action action = Action::Show;
     std::filesystem::path game; ///< the manifest: its name gives the default store path
-    /// The store file; default defaultPrefsPath(game name), as `play` uses (the manifest must exist but is then not read).
+    /// The store file; default defaultPrefsPath(game name), as `play` uses (the manifest must exist but is
+    /// then not read).
     std::optional<std::filesystem::path> prefs;
     std::string key;   ///< get, set
     std::string value; ///< set
