@@ -71,6 +71,7 @@ public:
 
     World& world() { return *world_; }
     Transcript& transcript() { return *transcript_; }
+    const Transcript& transcript() const { return *transcript_; }
 
 private:
     void runDueActions(std::uint64_t frame);

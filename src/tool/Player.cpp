@@ -167,7 +167,16 @@ int stopRules(const PlayOptions& opt, double frameTime, PlaySession::StopRules& 
     return exit_code::kDone;
 }
 
-// The exit code of a run that has played: a lost write first, then a failed action, then the comparison.
+// The first line that fails the run under --fail-on, or empty.
+std::string failingLine(const PlayOptions& opt, const Transcript& transcript) {
+    if (opt.failOn == PlayOptions::FailOn::Never) return "";
+    if (!transcript.firstError().empty() || opt.failOn == PlayOptions::FailOn::Error)
+        return transcript.firstError();
+    return transcript.firstWarning();
+}
+
+// The exit code of a run that has played: a lost write first, then a failed action, then the comparison
+// and --fail-on (both reported when both fail).
 int verdict(const PlayOptions& opt, const PlaySession& session, bool storeFailed, bool outputFailed,
             const std::optional<ExpectedTranscript>& expected) {
     if (outputFailed) {
@@ -179,10 +188,19 @@ int verdict(const PlayOptions& opt, const PlaySession& session, bool storeFailed
         std::fprintf(stderr, "casework: the run failed: %s\n", session.endReason().c_str());
         return exit_code::kDiffers;
     }
-    if (!expected || expected->matches()) return exit_code::kDone;
-    std::fprintf(stderr, "casework: the transcript differs from %s\n%s", opt.expect->string().c_str(),
-                 expected->diff(opt.expect->string()).c_str());
-    return exit_code::kDiffers;
+    int code = exit_code::kDone;
+    if (expected && !expected->matches()) {
+        std::fprintf(stderr, "casework: the transcript differs from %s\n%s", opt.expect->string().c_str(),
+                     expected->diff(opt.expect->string()).c_str());
+        code = exit_code::kDiffers;
+    }
+    if (const std::string line = failingLine(opt, session.transcript()); !line.empty()) {
+        std::fprintf(stderr,
+                     "casework: --fail-on %s: the run logged this line (the first of its kind):\n%s\n",
+                     opt.failOn == PlayOptions::FailOn::Error ? "error" : "warning", line.c_str());
+        code = exit_code::kDiffers;
+    }
+    return code;
 }
 
 } // namespace

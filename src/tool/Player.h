@@ -12,6 +12,8 @@
 namespace casework {
 
 struct PlayOptions {
+    /// Which logged lines make a run fail (exit 1), the first of them repeated at the end.
+    enum class FailOn { Never, Error, Warning };
     std::filesystem::path game;
     std::optional<std::filesystem::path> input;
     std::optional<double> seconds;
@@ -30,6 +32,8 @@ struct PlayOptions {
     /// Dumped at the end of the run, as the timeline's `dump` action takes them ("PATH [subtree]",
     /// "statics").
     std::vector<std::string> dumps;
+    /// Error: any `error` line; Warning: also any warning (`timeline` and `warning` lines).
+    FailOn failOn = FailOn::Never;
 };
 
 /// Plays; returns the exit code (see ExitCode.h). Diagnostics go to stderr, the transcript to stdout.

@@ -131,6 +131,8 @@ void Transcript::record(std::string_view kind, std::string_view text) {
         line = fmt::format("[f{} t={:.3f} r={:.3f}] {}: {}", s.frame, s.time, s.real, escapeControls(kind),
                            escapeControls(text));
     }
+    if (kind == "error" && firstError_.empty()) firstError_ = line;
+    if ((kind == "warning" || kind == "timeline") && firstWarning_.empty()) firstWarning_ = line;
     emit(std::move(line), options_.colour && kind == "error");
 }
 

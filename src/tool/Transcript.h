@@ -54,6 +54,11 @@ public:
     /// True once printing a line to `out` or an event to `analytics` has failed (a full disk, a closed
     /// pipe): the run's record is incomplete.
     bool writeFailed() const { return writeFailed_; }
+    /// The first `error` line recorded, as printed (without colour); empty while there is none.
+    const std::string& firstError() const { return firstError_; }
+    /// The first warning line recorded: a `timeline` line (an action that could not be carried out) or a
+    /// `warning` line; empty while there is none.
+    const std::string& firstWarning() const { return firstWarning_; }
 
     // TranscriptSink
     void record(std::string_view kind, std::string_view text) override;
@@ -89,6 +94,7 @@ private:
     bool inputPhase_ = false;
     double frameTime_ = 0.0;
     bool writeFailed_ = false;
+    std::string firstError_, firstWarning_;
 };
 
 /// `text` with every control character (C0, DEL, and C1 written in UTF-8) escaped; `text` itself when it

@@ -21,7 +21,7 @@ namespace {
 const char* const kExitCodes = R"(Exit codes:
   0   done (and the transcript matches --expect)
   1   the transcript differs from --expect (a unified diff is printed to stderr), a timeline action
-      failed the run, or prefs get found no such key
+      failed the run, the run logged a line that --fail-on names, or prefs get found no such key
   2   usage error
   65  errors in the game's files or in the timeline (all of them are printed to stderr)
   66  the manifest, the timeline or the expected transcript cannot be read
@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
 
     PlayOptions play;
     std::string format = "text";
+    std::string failOn;
     std::string gameToCheck;
     CLI::App* playCmd = app.add_subcommand(
         "play", "Play GAME (a game.json manifest) from its boot scene; the transcript goes to stdout.");
@@ -77,6 +78,11 @@ int main(int argc, char** argv) {
     playCmd->add_option("--dump", play.dumps,
                         "at the end, dump the object at PATH (\"PATH subtree\": and everything below it; "
                         "\"statics\": the static state); repeatable");
+    playCmd
+        ->add_option("--fail-on", failOn,
+                     "exit 1 when the run logs an error line (error), or an error or a warning line "
+                     "(warning: timeline and warning lines); the first such line is repeated on stderr")
+        ->check(CLI::IsMember({"error", "warning"}));
     playCmd->footer(actionsHelp());
 
     CLI::App* checkCmd =
@@ -145,6 +151,9 @@ int main(int argc, char** argv) {
         return prefsCommand(prefs);
     }
     play.format = format == "jsonl" ? Transcript::Format::Jsonl : Transcript::Format::Text;
+    play.failOn = failOn == "error"     ? PlayOptions::FailOn::Error
+                  : failOn == "warning" ? PlayOptions::FailOn::Warning
+                                        : PlayOptions::FailOn::Never;
     play.colour = !std::getenv("NO_COLOR") && isatty(fileno(stdout));
     return casework::play(play);
 }

@@ -194,4 +194,44 @@ TEST_F(Tool, DumpsAtTheEndOneRecordPerObject) {
         << r.out;
 }
 
+// --fail-on makes logged errors (and, with warning, lines of actions that could not be carried out) fail
+// the run, naming the first one at the end; without it such a run passes as before.
+TEST_F(Tool, FailOnExitsOneAndRepeatsTheFirstLineOfItsKind) {
+    const auto game = file("fail/game.json", R"({"name": "Fail", "scenes": ["scene.json"]})");
+    file("fail/scene.json", R"({"name": "S", "objects": [{"name": "Runner", "components": [
+        {"type": "EventsSystem", "ScenarioIndex": "main", "Scenarios": [{"id": "main", "EventsSettings": []}]}]}]})");
+    file("fail/clean.json", R"({"name": "S", "objects": []})");
+    file("fail/clean-game.json", R"({"name": "Clean", "scenes": ["clean.json"]})");
+    const auto timeline = file("fail.timeline", "@f2 click Nowhere\n@f3 click Elsewhere\n");
+    const std::string error = "error: EventsSystem on \"Runner\": scenario \"main\" has no entries";
+    const std::string warning = "timeline: line 1: click Nowhere: no object at \"Nowhere\"";
+    struct Case {
+        std::string game, flags;
+        int code;
+        std::string repeated; // empty: nothing is repeated
+    } cases[] = {
+        {game.string(), "", 0, ""},
+        {game.string(), "--fail-on error", 1, error},
+        {game.string(), "--fail-on warning", 1, error}, // an error outranks an earlier warning
+        {(dir_ / "fail/clean-game.json").string(), "--fail-on error", 0, ""},
+        {(dir_ / "fail/clean-game.json").string(), "--fail-on warning", 1, warning},
+        {(dir_ / "fail/clean-game.json").string(), "--fail-on warning --format jsonl", 1,
+         "\"kind\":\"timeline\""},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r =
+            run("play " + c.game + " --fresh --frames 4 --input " + timeline.string() + " " + c.flags);
+        EXPECT_EQ(r.code, c.code) << c.game << " " << c.flags << "\n" << r.err;
+        if (c.repeated.empty()) {
+            EXPECT_EQ(r.err.find("--fail-on"), std::string::npos) << r.err;
+            continue;
+        }
+        const std::size_t at = r.err.find("(the first of its kind):\n");
+        ASSERT_NE(at, std::string::npos) << r.err;
+        const std::string line = r.err.substr(at + 25, r.err.find('\n', at + 25) - at - 25);
+        EXPECT_NE(line.find(c.repeated), std::string::npos) << c.flags << "\n" << r.err;
+        EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << "the transcript's own line: " << line;
+    }
+}
+
 } // namespace
