@@ -10,10 +10,10 @@
 #include "casework/engine/ui/UiButton.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/StateDump.h"
-#include "casework/progress/MyTimer.h"
+#include "casework/progress/Item.h"
 #include "casework/progress/ScenesManager.h"
 #include "casework/progress/StatisticsEventSystem.h"
-#include "casework/staging/Item.h"
+#include "casework/services/MyTimer.h"
 #include "casework/staging/SkinsManager.h"
 
 #include <gtest/gtest.h>

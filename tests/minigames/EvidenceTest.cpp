@@ -4,8 +4,8 @@
 #include "MinigameFixture.h"
 #include "casework/engine/camera/Camera.h"
 #include "casework/engine/camera/Collider.h"
+#include "casework/progress/Item.h"
 #include "casework/scenario/InputManager.h"
-#include "casework/staging/Item.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

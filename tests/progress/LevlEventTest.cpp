@@ -2,10 +2,10 @@
 #include "casework/progress/LevlEvent.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/store/PrefsStore.h"
-#include "casework/progress/MyTimer.h"
 #include "casework/progress/ScenesManager.h"
 #include "casework/progress/StatisticsEventSystem.h"
 #include "casework/services/AnalyticsEventsHandler.h"
+#include "casework/services/MyTimer.h"
 #include "support/ServiceHost.h"
 
 #include <gmock/gmock.h>

@@ -2,10 +2,10 @@
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/store/PrefsStore.h"
-#include "casework/progress/MyTimer.h"
 #include "casework/progress/SaveScene.h"
 #include "casework/progress/SceneSaveLoader.h"
 #include "casework/progress/ScenesManager.h"
+#include "casework/services/MyTimer.h"
 #include "support/Recorder.h"
 
 #include <gmock/gmock.h>

@@ -2,9 +2,9 @@
 #include "casework/progress/StatisticsEventSystem.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/store/PrefsStore.h"
+#include "casework/progress/Item.h"
 #include "casework/progress/ScenesManager.h"
 #include "casework/services/AnalyticsEventsHandler.h"
-#include "casework/staging/Item.h"
 #include "support/ServiceHost.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 // The ad front: loading with back-off, show tasks, the end signal, and the advertisement step.
 #include "casework/services/AdsManager.h"
 #include "casework/engine/core/SceneObject.h"
-#include "casework/progress/MyTimer.h"
 #include "casework/services/AdsEvent.h"
+#include "casework/services/MyTimer.h"
 #include "support/Bindings.h"
 #include "support/Recorder.h"
 #include "support/ServiceHost.h"

@@ -3,7 +3,7 @@
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/minigames/Authoring.h"
-#include "casework/staging/Item.h"
+#include "casework/progress/Item.h"
 
 namespace casework {
 

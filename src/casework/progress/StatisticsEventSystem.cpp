@@ -7,10 +7,10 @@
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/store/PrefsStore.h"
+#include "casework/progress/Item.h"
 #include "casework/progress/ScenesManager.h"
 #include "casework/services/AnalyticsEventsHandler.h"
 #include "casework/services/ServiceLookup.h"
-#include "casework/staging/Item.h"
 
 namespace casework {
 

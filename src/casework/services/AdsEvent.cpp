@@ -1,8 +1,8 @@
 #include "casework/services/AdsEvent.h"
 
 #include "casework/engine/core/TypeBuilder.h"
-#include "casework/progress/MyTimer.h"
 #include "casework/services/AdsManager.h"
+#include "casework/services/MyTimer.h"
 #include "casework/services/ServiceLookup.h"
 
 namespace casework {

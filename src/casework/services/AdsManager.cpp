@@ -4,7 +4,7 @@
 #include "casework/engine/core/StaticState.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
-#include "casework/progress/MyTimer.h"
+#include "casework/services/MyTimer.h"
 #include "casework/services/ServiceLookup.h"
 
 #include <algorithm>

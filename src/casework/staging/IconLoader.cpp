@@ -1,8 +1,8 @@
 #include "casework/staging/IconLoader.h"
 
 #include "casework/engine/core/TypeBuilder.h"
+#include "casework/progress/Item.h"
 #include "casework/progress/StatisticsEventSystem.h"
-#include "casework/staging/Item.h"
 
 namespace casework {
 

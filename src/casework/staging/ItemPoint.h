@@ -5,8 +5,8 @@
 
 #include "casework/engine/core/Ref.h"
 #include "casework/engine/core/SceneScript.h"
+#include "casework/progress/Item.h"
 #include "casework/scenario/RequiredReference.h"
-#include "casework/staging/Item.h"
 
 namespace casework {
 

@@ -185,4 +185,13 @@ private:
     bool exactPositionValid_ = false;
 };
 
+/// Calls `f` on `root`, then on every object below it, depth first in sibling order. `f` must not add,
+/// remove or re-parent objects of the tree.
+template <class F>
+void forEachInTree(SceneObject& root, F&& f) {
+    f(root);
+    for (std::size_t i = 0; i < root.childCount(); ++i)
+        forEachInTree(*root.child(i), f);
+}
+
 } // namespace casework

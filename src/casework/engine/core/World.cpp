@@ -1,7 +1,5 @@
 #include "casework/engine/core/World.h"
 
-#include "casework/engine/camera/Camera.h"
-#include "casework/engine/camera/Collider.h"
 #include "casework/engine/core/Life.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/core/SceneObject.h"
@@ -10,7 +8,6 @@
 #include "casework/engine/core/TaskScheduler.h"
 #include "casework/engine/core/WorldObserver.h"
 #include "casework/engine/store/MemoryPrefsStore.h"
-#include "casework/engine/ui/UiButton.h"
 
 #include <fmt/format.h>
 
@@ -42,13 +39,6 @@ class Releaser : public RefVisitor {
 public:
     void visit(RefBase& ref) override { ref.reset(nullptr, nullptr); }
 };
-
-template <class F>
-void forEachInTree(SceneObject& root, F&& f) {
-    f(root);
-    for (std::size_t i = 0; i < root.childCount(); ++i)
-        forEachInTree(*root.child(i), f);
-}
 
 } // namespace
 
@@ -147,21 +137,6 @@ void World::runFixedStep() {
     runStarts();
     walkScripts(fixedList_, fixedDirty_, [](SceneScript& s) { s.onFixedStep(); });
     scheduler_->resumeAfterFixedStep();
-}
-
-void World::dispatchInput() {
-    if (pendingClicks_.empty()) return;
-    clicksInFlight_.swap(pendingClicks_);
-    for (const Ref<UiButton>& b : clicksInFlight_) {
-        const bool accepted = b.present() && b->object().activeInHierarchy() && b->interactable;
-        if (observer_ && b.isSet()) observer_->buttonClicked(b->object(), accepted);
-        if (accepted) b->click();
-    }
-    clicksInFlight_.clear();
-}
-
-void World::queueClick(UiButton& button) {
-    pendingClicks_.push_back(Ref<UiButton>(&button));
 }
 
 void World::runDelayedCalls() {
@@ -608,38 +583,6 @@ bool World::performLoad(int index, std::string& error) {
     for (auto roots = sceneRoots_; auto& r : roots)
         if (!r->destroyed_) startLifecycle(*r);
     return true;
-}
-
-// Physics and cameras ---------------------------------------------------------------------------------------
-
-std::optional<RaycastHit> World::raycast(const Ray& ray, float maxDistance, std::uint32_t layers) const {
-    std::optional<RaycastHit> best;
-    for (SceneObject* root : roots())
-        forEachInTree(*root, [&](SceneObject& o) {
-            if (!o.activeInHierarchy() || !(layers & (1u << (o.layer() & 31)))) return;
-            for (const auto& c : o.components()) {
-                if (!c->is<Collider>()) continue;
-                auto* col = static_cast<Collider*>(c.get());
-                if (!col->enabled) continue;
-                const std::optional<float> t = col->intersect(ray);
-                if (!t || *t > maxDistance || (best && *t >= best->distance)) continue;
-                best = RaycastHit{ray.origin + ray.direction * *t, *t, col, &o};
-            }
-        });
-    return best;
-}
-
-Camera* World::mainCamera() const {
-    Camera* first = nullptr;
-    Camera* tagged = nullptr;
-    for (Component* c : liveComponents<Camera>()) {
-        auto* cam = static_cast<Camera*>(c);
-        if (!cam->enabled) continue;
-        if (!first || cam->object().precedes(first->object())) first = cam;
-        if (cam->object().tag() == "MainCamera" && (!tagged || cam->object().precedes(tagged->object())))
-            tagged = cam;
-    }
-    return tagged ? tagged : first;
 }
 
 } // namespace casework

@@ -194,10 +194,12 @@ public:
     bool building() const { return building_; }
 
     // Input ------------------------------------------------------------------------------------------------
+    // Defined in engine/ui/WorldClicks.cpp, beside the button type.
     /// Queues a click on a button, dispatched in this frame's input phase.
     void queueClick(UiButton& button);
 
     // Physics and cameras -----------------------------------------------------------------------------------
+    // Defined in engine/camera/WorldCameras.cpp, beside the camera and collider types.
     /// First hit of a ray against the enabled colliders of active objects on `layers`, or none.
     std::optional<RaycastHit> raycast(const Ray& ray,
                                       float maxDistance = std::numeric_limits<float>::infinity(),

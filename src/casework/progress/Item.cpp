@@ -1,4 +1,4 @@
-#include "casework/staging/Item.h"
+#include "casework/progress/Item.h"
 
 #include "casework/engine/core/TypeBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "casework/progress/MyTimer.h"
+#include "casework/services/MyTimer.h"
 
 #include "casework/engine/core/FieldCodec.h"
 #include "casework/engine/core/StaticInspector.h"
