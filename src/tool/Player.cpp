@@ -36,7 +36,8 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-// Opens the game, printing its errors; returns null and sets the exit code on failure.
+} // namespace
+
 std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code) {
     if (!std::filesystem::is_regular_file(path)) {
         std::fprintf(stderr, "casework: cannot open the manifest %s\n", path.string().c_str());
@@ -54,6 +55,8 @@ std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code) {
     }
     return game;
 }
+
+namespace {
 
 // The run's progress store: `--fresh` alone plays on an empty store in memory, so the per-user store on disk
 // is neither read nor touched; `--fresh --prefs FILE` empties FILE first. Null when the file cannot be
@@ -90,13 +93,6 @@ std::filesystem::path defaultPrefsPath(const std::string& gameName) {
     else
         base = ".";
     return base / "casework" / (gameName + ".prefs");
-}
-
-int check(const std::filesystem::path& path) {
-    int code = exit_code::kDone;
-    std::unique_ptr<Game> game = openGame(path, code);
-    if (game) std::printf("%s: %zu scenes, no errors\n", path.string().c_str(), game->sceneNames().size());
-    return code;
 }
 
 namespace {

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace casework {
+
+class Game;
 
 struct PlayOptions {
     /// Which logged lines make a run fail (exit 1), the first of them repeated at the end.
@@ -38,8 +41,9 @@ struct PlayOptions {
 
 /// Plays; returns the exit code (see ExitCode.h). Diagnostics go to stderr, the transcript to stdout.
 int play(const PlayOptions& options);
-/// Checks a game; prints every error to stderr; returns 0 or 65 (66 when the manifest cannot be read).
-int check(const std::filesystem::path& game);
+/// Opens the game at `manifest`, printing every load error to stderr; null on failure, with `code` set to
+/// 65 (errors in its files) or 66 (the manifest cannot be read).
+std::unique_ptr<Game> openGame(const std::filesystem::path& manifest, int& code);
 /// Where the progress store of a game lives by default: $XDG_DATA_HOME/casework/<name>.prefs, with
 /// $XDG_DATA_HOME defaulting to $HOME/.local/share (and to the current folder without HOME).
 std::filesystem::path defaultPrefsPath(const std::string& gameName);

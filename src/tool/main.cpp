@@ -3,6 +3,7 @@
 #include "casework/loader/SceneSchema.h"
 #include "tool/DialogueCommand.h"
 #include "tool/ExitCode.h"
+#include "tool/LintCommand.h"
 #include "tool/Player.h"
 #include "tool/PrefsCommand.h"
 
@@ -48,7 +49,6 @@ int main(int argc, char** argv) {
     PlayOptions play;
     std::string format = "text";
     std::string failOn;
-    std::string gameToCheck;
     CLI::App* playCmd = app.add_subcommand(
         "play", "Play GAME (a game.json manifest) from its boot scene; the transcript goes to stdout.");
     playCmd->add_option("GAME", play.game, "the game's manifest")->required();
@@ -85,9 +85,18 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"error", "warning"}));
     playCmd->footer(actionsHelp());
 
-    CLI::App* checkCmd =
-        app.add_subcommand("check", "Check every file of GAME without playing it; errors go to stderr.");
-    checkCmd->add_option("GAME", gameToCheck, "the game's manifest")->required();
+    CheckOptions check;
+    std::string checkFormat = "text";
+    CLI::App* checkCmd = app.add_subcommand(
+        "check", "Check every file of GAME without playing it (errors go to stderr), then print the findings "
+                 "of the lint rules as warnings (docs/lint.md).");
+    CLI::App* lintCmd = app.add_subcommand("lint", "The same as `check --werror`: findings are errors.");
+    for (CLI::App* cmd : {checkCmd, lintCmd}) {
+        cmd->add_option("GAME", check.game, "the game's manifest")->required();
+        cmd->add_option("--format", checkFormat, "findings as text lines (default) or one JSON document")
+            ->check(CLI::IsMember({"text", "json"}));
+    }
+    checkCmd->add_flag("--werror", check.werror, "findings are errors: exit 65 when there is any");
     PrefsOptions prefs;
     bool asString = false, asInt = false;
     CLI::App* prefsCmd = app.add_subcommand(
@@ -138,7 +147,11 @@ int main(int argc, char** argv) {
         std::printf("%s\n", sceneSchema().dump(2).c_str());
         return exit_code::kDone;
     }
-    if (*checkCmd) return check(gameToCheck);
+    if (*checkCmd || *lintCmd) {
+        check.werror = check.werror || *lintCmd;
+        check.json = checkFormat == "json";
+        return checkCommand(check);
+    }
     if (*dialogueCmd) return dialogueCommand(dialogue);
     if (*prefsCmd) {
         if (asString && asInt) {

@@ -572,6 +572,15 @@ SourcePosition DialogueScript::find(std::string_view path) const {
     }
 }
 
+bool DialogueScript::holds(std::string_view componentField, SourcePosition& at) const {
+    constexpr std::string_view kDialogs = "Dialogs";
+    if (!componentField.starts_with(kDialogs) || componentField.size() <= kDialogs.size() ||
+        componentField[kDialogs.size()] != '[')
+        return false;
+    at = find(componentField.substr(kDialogs.size()));
+    return true;
+}
+
 DialogueScript DialogueScript::parse(std::string_view text, std::vector<ScriptError>& errors) {
     DialogueScript out;
     Parser(out, errors).run(text);

@@ -40,6 +40,9 @@ struct DialogueScript {
     /// The position of the value at `path` or, when it has none of its own, of the nearest enclosing
     /// value ("[0].Speechs[1].Text.x" falls back to "[0].Speechs[1].Text", then "[0].Speechs[1]"...).
     SourcePosition find(std::string_view path) const;
+    /// For a field of the DialogManager that includes the script ("Dialogs[0].Speechs[1].Text"): whether
+    /// the script holds it, and then its position there (through find).
+    bool holds(std::string_view componentField, SourcePosition& at) const;
 
     /// Reads `text` (UTF-8). All syntax errors are collected, in line order; the records read so far are
     /// kept (they are not meant to be used when there are errors).

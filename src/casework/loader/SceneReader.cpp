@@ -239,12 +239,7 @@ void SceneReader::error(std::string_view message) {
 std::string SceneReader::placeOfValue(const std::string& fields, SourcePosition& at) const {
     at = file_ && root_ ? file_->positionOf(SourcePositions::descend(*root_, segments_)) : SourcePosition{};
     // Values of an included dialogue script are reported at the script's line and column.
-    constexpr std::string_view kDialogs = "Dialogs";
-    if (script_ && fields.starts_with(kDialogs) && fields.size() > kDialogs.size() &&
-        fields[kDialogs.size()] == '[') {
-        at = script_->find(std::string_view(fields).substr(kDialogs.size()));
-        return script_->name;
-    }
+    if (script_ && script_->holds(fields, at)) return script_->name;
     return file_ ? file_->name : model_.name;
 }
 

@@ -27,6 +27,12 @@ public:
     /// built only inside World's scene load, which discards a failed build).
     bool run();
 
+    /// After a successful build: the component built for `node`'s `index`-th component entry (null in check
+    /// mode), so that tools can look at the records a scene holds before any of its scripts runs.
+    Component* built(const ObjectNode& node, std::size_t index) const {
+        return world_ ? components_[node.index][index] : nullptr;
+    }
+
     void error(std::string_view message) override;
     void push(std::string_view segment) override;
     void pop() override;

@@ -1,0 +1,115 @@
+// Lint rules about dialogues: ids that name no dialogue or executor, dialogues nothing starts, speeches
+// that show nothing, and markup that the typing would spell out letter by letter.
+#include "casework/dialogue/DialogManager.h"
+#include "casework/lint/LintRules.h"
+
+#include <fmt/format.h>
+
+namespace casework {
+namespace {
+
+// The typing itself wraps the untyped rest of a speech in this tag; any other tag is typed out as text.
+constexpr std::u16string_view kColourOpen = u"<color=";
+constexpr std::u16string_view kColourClose = u"</color>";
+
+// What is wrong with the markup of a speech, or empty.
+std::string markupProblem(const std::u16string& text) {
+    int open = 0;
+    for (std::size_t i = text.find(u'<'); i != std::u16string::npos; i = text.find(u'<', i + 1)) {
+        const std::u16string_view rest = std::u16string_view(text).substr(i);
+        if (rest.starts_with(kColourOpen) && rest.find(u'>') != std::u16string_view::npos) {
+            ++open;
+        } else if (rest.starts_with(kColourClose)) {
+            if (--open < 0) return "a </color> closes no <color=...>";
+        } else {
+            const std::size_t end = rest.find(u'>');
+            std::string tag;
+            for (char16_t c : rest.substr(0, end == std::u16string_view::npos ? 12 : end + 1))
+                tag += c < 0x80 ? static_cast<char>(c) : '?';
+            return fmt::format("the tag \"{}\" is not the colour tag and will be typed out letter by letter",
+                               tag);
+        }
+    }
+    return open > 0 ? "a <color=...> is never closed with </color>" : std::string();
+}
+
+void check(const DialogManager& m, ComponentCheck& check) {
+    NameIndex dialogues, executors;
+    for (const auto& d : m.Dialogs)
+        dialogues.add(d.id);
+    for (const auto& e : m.Executors)
+        executors.add(e.id);
+    NameIndex started; // ids that something starts
+    for (const Binding* b : check.callsTo(m, "StartDialog"))
+        if (b->argument.is_string()) started.add(b->argument.get<std::string>());
+    for (const auto& d : m.Dialogs)
+        for (const auto& a : d.Answers)
+            started.add(a.IDNextDialog);
+
+    for (std::size_t i = 0; i < m.Dialogs.size(); ++i) {
+        const DialogManager::Dialog& d = m.Dialogs[i];
+        const std::string at = fmt::format("Dialogs[{}]", i);
+        if (!executors.contains(d.ExecutorId))
+            check.report(
+                "CW102", at + ".ExecutorId",
+                fmt::format("dialogue \"{}\" is spoken by executor \"{}\", which is not in Executors", d.id,
+                            d.ExecutorId),
+                executors.hint(d.ExecutorId));
+        if (!started.contains(d.id))
+            check.report(
+                "CW301", at + ".id",
+                fmt::format("dialogue \"{}\" is never started: no StartDialog and no answer names it", d.id));
+        if (d.Speechs.empty())
+            check.report("CW302", at + ".Speechs",
+                         fmt::format("dialogue \"{}\" has no speech: starting it stalls the step", d.id));
+        for (std::size_t s = 0; s < d.Speechs.size(); ++s) {
+            const DialogManager::Speech& speech = d.Speechs[s];
+            const std::string sp = fmt::format("{}.Speechs[{}]", at, s);
+            if (speech.Text.empty())
+                check.report("CW302", sp + ".Text",
+                             fmt::format("speech {} of dialogue \"{}\" is empty", s, d.id));
+            if (const std::string problem = markupProblem(speech.Text); !problem.empty())
+                check.report("CW303", sp + ".Text",
+                             fmt::format("speech {} of dialogue \"{}\": {}", s, d.id, problem),
+                             "use only <color=#rrggbbaa>...</color>");
+            if (speech.AudioLink && !speech.AudioClip)
+                check.report(
+                    "CW304", sp + ".AudioLink",
+                    fmt::format("speech {} of dialogue \"{}\" waits for its voice but has no AudioClip", s,
+                                d.id),
+                    "set an AudioClip or \"AudioLink\": false");
+        }
+        for (std::size_t k = 0; k < d.Answers.size(); ++k) {
+            const std::string& next = d.Answers[k].IDNextDialog;
+            if (dialogues.contains(next) || (next.empty() && d.LastDiologue)) continue;
+            check.report(
+                "CW101", fmt::format("{}.Answers[{}].IDNextDialog", at, k),
+                fmt::format("answer {} of dialogue \"{}\" leads to dialogue \"{}\", which does not exist", k,
+                            d.id, next),
+                dialogues.hint(next));
+        }
+    }
+}
+
+const bool registered = [] {
+    LintRules::code(
+        {"CW101", "unknown-dialogue", "an id names no dialogue of the DialogManager it is meant for"});
+    LintRules::code({"CW102", "unknown-executor", "a dialogue's ExecutorId names no executor"});
+    LintRules::code({"CW301", "dialogue-never-started", "no StartDialog and no answer leads to a dialogue"});
+    LintRules::code({"CW302", "empty-speech", "a dialogue without speeches, or a speech without text"});
+    LintRules::code(
+        {"CW303", "typed-markup",
+         "markup other than the colour tag (typed out letter by letter), or a colour tag left open"});
+    LintRules::code(
+        {"CW304", "voice-without-clip", "a voice-linked speech (AudioLink) without an AudioClip"});
+    LintRules::names<DialogManager>("StartDialog", "CW101", "dialogue",
+                                    [](const DialogManager& m, NameIndex& out) {
+                                        for (const auto& d : m.Dialogs)
+                                            out.add(d.id);
+                                    });
+    LintRules::on<DialogManager>(check);
+    return true;
+}();
+
+} // namespace
+} // namespace casework

@@ -1,0 +1,52 @@
+#pragma once
+// ComponentCheck: what a lint rule sees of the component it checks and its scene: the bindings of every
+// callback list in the scene, the game's scene names, and where to report a finding. Field paths are the
+// loader's ("Dialogs[2].Answers[0].IDNextDialog"); the finding gets the file, line and column of that
+// field as it was written.
+
+#include "casework/engine/core/Reflection.h"
+#include "casework/lint/NameIndex.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace casework {
+
+class Component;
+class SceneLint;
+class SceneObject;
+struct ObjectNode;
+
+/// One binding of a callback list, anywhere in the scene.
+struct Binding {
+    const ObjectNode* node = nullptr;  ///< the object holding the list
+    std::size_t component = 0;         ///< index of the component holding the list on `node`
+    std::string field;                 ///< "Scenarios[0].EventsSettings[1].KivoEvents[0]"
+    const Component* target = nullptr; ///< null for a built-in object operation
+    std::string call;                  ///< "DialogManager.StartDialog"
+    Json argument;                     ///< as written by the registry (null without an argument)
+    std::string operation() const { return call.substr(call.find('.') + 1); }
+};
+
+class ComponentCheck {
+public:
+    ComponentCheck(SceneLint& scene, const ObjectNode& node, std::size_t component)
+        : scene_(scene), node_(node), component_(component) {}
+
+    /// Reports a finding at `field` of this component (empty: the component itself).
+    void report(const std::string& code, std::string_view field, std::string message, std::string hint = {});
+    /// Every binding of the scene that calls `operation` on `target`.
+    std::vector<const Binding*> callsTo(const Component& target, std::string_view operation) const;
+    /// Every binding of the scene.
+    const std::vector<Binding>& bindings() const;
+    /// The scene names of the game's manifest.
+    const NameIndex& sceneNames() const;
+
+private:
+    SceneLint& scene_;
+    const ObjectNode& node_;
+    std::size_t component_;
+};
+
+} // namespace casework

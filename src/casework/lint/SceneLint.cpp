@@ -1,0 +1,165 @@
+#include "casework/lint/SceneLint.h"
+
+#include "casework/engine/core/Component.h"
+#include "casework/lint/LintRules.h"
+#include "casework/loader/DialogueScript.h"
+#include "casework/loader/SceneReader.h"
+
+#include <fmt/format.h>
+
+#include <map>
+
+namespace casework {
+namespace {
+
+// Writes references as {"$ref": n} and keeps their targets, so bindings found in the written records can
+// be followed to the component they call.
+class TargetWriter : public WriteContext {
+public:
+    std::vector<const Component*> targets;
+    Json reference(const RefBase& ref) override {
+        targets.push_back(ref.component());
+        return {{"$ref", targets.size() - 1}};
+    }
+};
+
+// "Dialogs[2].Answers[0].IDNextDialog" -> {"Dialogs", "[2]", "Answers", "[0]", "IDNextDialog"}
+std::vector<std::string> segmentsOf(std::string_view field) {
+    std::vector<std::string> out;
+    std::string current;
+    for (char c : field) {
+        if (c == '.' || c == '[') {
+            if (!current.empty()) out.push_back(current);
+            current = c == '[' ? "[" : "";
+        } else if (c == ']') {
+            out.push_back(current + "]");
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) out.push_back(current);
+    return out;
+}
+
+} // namespace
+
+// ComponentCheck ------------------------------------------------------------------------------------------
+
+void ComponentCheck::report(const std::string& code, std::string_view field, std::string message,
+                            std::string hint) {
+    scene_.report(node_, component_, code, field, std::move(message), std::move(hint));
+}
+
+std::vector<const Binding*> ComponentCheck::callsTo(const Component& target,
+                                                    std::string_view operation) const {
+    std::vector<const Binding*> out;
+    for (const Binding& b : scene_.bindings())
+        if (b.target == &target && b.operation() == operation) out.push_back(&b);
+    return out;
+}
+
+const std::vector<Binding>& ComponentCheck::bindings() const {
+    return scene_.bindings();
+}
+
+const NameIndex& ComponentCheck::sceneNames() const {
+    return scene_.sceneNames();
+}
+
+// SceneLint -----------------------------------------------------------------------------------------------
+
+SceneLint::SceneLint(const SceneModel& model, const SceneReader& built, const NameIndex& sceneNames,
+                     std::vector<Finding>& out)
+    : model_(model), built_(built), sceneNames_(sceneNames), out_(out) {}
+
+void SceneLint::run() {
+    collectBindings();
+    checkNamedArguments();
+    for (const auto& node : model_.objects)
+        for (std::size_t i = 0; i < node->components.size(); ++i) {
+            const Component* c = built_.built(*node, i);
+            if (!c) continue;
+            for (const LintRules::TypeRule& r : LintRules::typeRules()) {
+                if (!node->components[i].type->isA(*r.type)) continue;
+                ComponentCheck check(*this, *node, i);
+                r.rule(*c, check);
+            }
+        }
+}
+
+void SceneLint::report(const ObjectNode& node, std::size_t component, const std::string& code,
+                       std::string_view field, std::string message, std::string hint) {
+    const ComponentNode& c = node.components[component];
+    Finding f;
+    f.code = code;
+    // A DialogManager's records may come from a dialogue script: its findings point into the script.
+    if (c.script && c.script->holds(field, f.at)) {
+        f.file = c.script->name;
+    } else {
+        f.file = node.file->name;
+        f.at = node.file->positionOf(
+            SourcePositions::descend(c.authored ? *c.authored : *c.json, segmentsOf(field)));
+    }
+    f.path = node.path + "/" + c.label + (field.empty() ? "" : "." + std::string(field));
+    f.message = std::move(message);
+    f.hint = std::move(hint);
+    out_.push_back(std::move(f));
+}
+
+void SceneLint::collectBindings() {
+    TargetWriter writer;
+    for (const auto& node : model_.objects) {
+        for (std::size_t i = 0; i < node->components.size(); ++i) {
+            const Component* c = built_.built(*node, i);
+            if (!c) continue;
+            // Depth-first over the written records; a binding is an object with "target" and "call".
+            std::function<void(const Json&, const std::string&)> walk = [&](const Json& j,
+                                                                            const std::string& path) {
+                if (j.is_object()) {
+                    if (j.contains("call") && j.contains("target") && j["call"].is_string()) {
+                        Binding b;
+                        b.node = node.get();
+                        b.component = i;
+                        b.field = path;
+                        const Json& t = j["target"];
+                        if (t.is_object() && t.contains("$ref"))
+                            b.target = writer.targets[t["$ref"].get<std::size_t>()];
+                        b.call = j["call"].get<std::string>();
+                        if (j.contains("arg")) b.argument = j["arg"];
+                        bindings_.push_back(std::move(b));
+                        return;
+                    }
+                    for (const auto& [key, value] : j.items())
+                        walk(value, path + "." + key);
+                } else if (j.is_array()) {
+                    for (std::size_t k = 0; k < j.size(); ++k)
+                        walk(j[k], fmt::format("{}[{}]", path, k));
+                }
+            };
+            c->type().forEachField([&](const FieldInfo& f) {
+                if (f.authored) walk(f.write(c, writer), f.name);
+            });
+        }
+    }
+}
+
+void SceneLint::checkNamedArguments() {
+    std::map<std::pair<const Component*, const LintRules::NamedArgument*>, NameIndex> cache;
+    for (const Binding& b : bindings_) {
+        if (!b.target || !b.argument.is_string()) continue;
+        for (const LintRules::NamedArgument& na : LintRules::namedArguments()) {
+            if (!b.target->type().isA(*na.type) || b.operation() != na.operation) continue;
+            auto [it, fresh] = cache.try_emplace({b.target, &na});
+            if (fresh) na.names(*b.target, it->second);
+            const std::string name = b.argument.get<std::string>();
+            if (it->second.contains(name)) continue;
+            report(*b.node, b.component, na.code, b.field + ".arg",
+                   fmt::format("{}(\"{}\") names no {} of its {}", b.operation(), name, na.what,
+                               b.target->type().name),
+                   it->second.hint(name));
+        }
+    }
+}
+
+} // namespace casework

@@ -1,0 +1,39 @@
+#pragma once
+// SceneLint: runs every registered lint rule over one built scene. The scene is built into a world that
+// never starts it (see Linter), so the rules read the records exactly as the game would play them, with
+// references resolved, and no script has run.
+
+#include "casework/lint/ComponentCheck.h"
+#include "casework/lint/Finding.h"
+
+#include <vector>
+
+namespace casework {
+
+class SceneReader;
+struct SceneModel;
+
+class SceneLint {
+public:
+    SceneLint(const SceneModel& model, const SceneReader& built, const NameIndex& sceneNames,
+              std::vector<Finding>& out);
+    void run();
+
+    // For ComponentCheck.
+    void report(const ObjectNode& node, std::size_t component, const std::string& code,
+                std::string_view field, std::string message, std::string hint);
+    const std::vector<Binding>& bindings() const { return bindings_; }
+    const NameIndex& sceneNames() const { return sceneNames_; }
+
+private:
+    void collectBindings();
+    void checkNamedArguments();
+
+    const SceneModel& model_;
+    const SceneReader& built_;
+    const NameIndex& sceneNames_;
+    std::vector<Finding>& out_;
+    std::vector<Binding> bindings_;
+};
+
+} // namespace casework

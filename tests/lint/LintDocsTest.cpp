@@ -1,0 +1,77 @@
+// docs/lint.md documents every registered code with a bad example that produces it and a good one that
+// produces no finding at all.
+#include "lint/LintTestGame.h"
+
+#include "casework/lint/LintRules.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace casework::test {
+namespace {
+
+struct Section {
+    std::string bad, good;
+};
+
+// "## CW101 name" sections and the first two ```json blocks after "Bad:" and "Good:".
+std::map<std::string, Section> sections(const std::string& text) {
+    std::map<std::string, Section> out;
+    std::istringstream in(text);
+    std::string line, code, which, block;
+    bool inBlock = false;
+    while (std::getline(in, line)) {
+        if (inBlock) {
+            if (line == "```") {
+                inBlock = false;
+                (which == "bad" ? out[code].bad : out[code].good) = block;
+            } else {
+                block += line + "\n";
+            }
+        } else if (line.starts_with("## CW")) {
+            code = line.substr(3, 5);
+            which.clear();
+        } else if (line == "Bad:") {
+            which = "bad";
+        } else if (line == "Good:") {
+            which = "good";
+        } else if (line == "```json" && !code.empty() && !which.empty()) {
+            inBlock = true;
+            block.clear();
+        }
+    }
+    return out;
+}
+
+TEST(LintDocs, EveryCodeHasABadAndAGoodExampleThatBehave) {
+    std::ifstream file(std::string(CASEWORK_SOURCE_DIR) + "/docs/lint.md");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::map<std::string, Section> docs = sections(text.str());
+    const std::vector<LintRules::Code> codes = LintRules::codes();
+    ASSERT_GE(codes.size(), 10u);
+    for (const LintRules::Code& c : codes) {
+        SCOPED_TRACE(c.code);
+        auto it = docs.find(c.code);
+        ASSERT_NE(it, docs.end()) << "docs/lint.md has no section \"## " << c.code << " " << c.name << "\"";
+        ASSERT_FALSE(it->second.bad.empty());
+        ASSERT_FALSE(it->second.good.empty());
+        bool produced = false;
+        for (const Finding& f : lintScene(it->second.bad))
+            produced = produced || f.code == c.code;
+        EXPECT_TRUE(produced) << "the bad example does not produce " << c.code;
+        std::string good;
+        for (const Finding& f : lintScene(it->second.good))
+            good += f.text() + "\n";
+        EXPECT_EQ(good, "") << "the good example has findings";
+    }
+    for (const auto& [code, section] : docs)
+        EXPECT_TRUE(std::any_of(codes.begin(), codes.end(), [&](const auto& c) { return c.code == code; }))
+            << "docs/lint.md documents " << code << ", which no rule registers";
+}
+
+} // namespace
+} // namespace casework::test
