@@ -3,6 +3,7 @@
 #
 # Stages, in order (each prints its name and how long it took; the first failure stops the run):
 #   format     every C++ file as clang-format writes it (.clang-format)
+#   includes   the folder rules of the include graph, no cycle (scripts/check-includes.py, and its self-test)
 #   build      g++, RelWithDebInfo, warnings as errors, in build-dir (default: build)
 #   tests      the CTest suite of that build
 #   sanitize   clang with -Wshadow -Wpedantic and AddressSanitizer + UndefinedBehaviorSanitizer, in
@@ -33,6 +34,11 @@ check_format() {
   fi | xargs -0 clang-format --dry-run --Werror
 }
 
+check_includes() {
+  python3 scripts/check-includes.py --self-test
+  python3 scripts/check-includes.py
+}
+
 build_gcc() {
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
   cmake --build "$build"
@@ -61,6 +67,7 @@ if [ "$fast" = 1 ]; then
 fi
 bash scripts/setup.sh --test
 stage format check_format
+stage includes check_includes
 stage build build_gcc
 stage tests run_tests
 stage sanitize sanitize
