@@ -35,14 +35,17 @@ ALLOWED = {
     "casework/engine/ui": ENGINE_FLOOR + ["casework/engine/media"],
     "casework/engine/camera": ENGINE_FLOOR,
     "casework/engine/services": ENGINE_FLOOR,
-    **{folder: ENGINE + GAME[:i] for i, folder in enumerate(GAME)},
-    **{folder: ENGINE + GAME for folder in GAME_TOP},
-    # Scene files and dumps: the engine, and the game systems where a format needs one of their types.
-    "casework/loader": ENGINE + GAME + GAME_TOP,
+    # A game system's own lint rules (its *Lint.cpp) register through the lint folder's rule interface.
+    **{folder: ENGINE + GAME[:i] + ["casework/lint"] for i, folder in enumerate(GAME)},
+    **{folder: ENGINE + GAME + ["casework/lint"] for folder in GAME_TOP},
+    # Scene files know only the engine: game types reach the loader through the type registry.
+    "casework/loader": ENGINE,
+    # The linter reads scenes through the loader; the game systems reach it only through registration.
+    "casework/lint": ENGINE + ["casework/loader"],
     # The host (what a player or a test host needs) knows only the engine.
     "casework/host": ENGINE,
     # The tool may use everything below it.
-    "tool": ENGINE + GAME + GAME_TOP + ["casework/loader", "casework/host"],
+    "tool": ENGINE + GAME + GAME_TOP + ["casework/loader", "casework/lint", "casework/host"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<(casework/[^>]+)>)')
