@@ -3,6 +3,7 @@
 #include "casework/engine/store/MemoryPrefsStore.h"
 #include "casework/engine/store/SqlitePrefsStore.h"
 #include "casework/loader/Game.h"
+#include "casework/loader/TextFile.h"
 #include "tool/ExitCode.h"
 #include "tool/ExpectedTranscript.h"
 #include "tool/OutputFile.h"
@@ -13,20 +14,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace casework {
 namespace {
-
-bool readFile(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path)) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -106,9 +97,10 @@ struct RunInputs {
 // Reads the timeline and the expected transcript; 0, or the exit code after reporting why not.
 int readInputs(const PlayOptions& opt, double frameTime, RunInputs& in) {
     if (opt.input) {
-        std::string text;
-        if (!readFile(*opt.input, text)) {
-            std::fprintf(stderr, "casework: cannot open the timeline %s\n", opt.input->string().c_str());
+        std::string text, error;
+        if (!readTextFile(*opt.input, text, error)) {
+            std::fprintf(stderr, "casework: cannot open the timeline %s: %s\n", opt.input->string().c_str(),
+                         error.c_str());
             return exit_code::kCannotOpen;
         }
         std::vector<std::string> errors;
@@ -121,10 +113,10 @@ int readInputs(const PlayOptions& opt, double frameTime, RunInputs& in) {
         }
     }
     if (opt.expect) {
-        std::string text;
-        if (!readFile(*opt.expect, text)) {
-            std::fprintf(stderr, "casework: cannot open the expected transcript %s\n",
-                         opt.expect->string().c_str());
+        std::string text, error;
+        if (!readTextFile(*opt.expect, text, error)) {
+            std::fprintf(stderr, "casework: cannot open the expected transcript %s: %s\n",
+                         opt.expect->string().c_str(), error.c_str());
             return exit_code::kCannotOpen;
         }
         in.expected.emplace(splitLines(text));

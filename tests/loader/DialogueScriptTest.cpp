@@ -229,7 +229,7 @@ TEST(DialogueScript, ScriptSyntaxErrorsAndMissingScriptsAreLoadErrors) {
         all += e.text() + "\n";
     EXPECT_EQ(all,
               "bad.dlg:2:14: start= takes a number (0.25), not \"x\"\n"
-              "gone.dlg: cannot open the file\n"
+              "gone.dlg: cannot open the file (No such file or directory)\n"
               "scene.json:4:68: C.components[0].Dialogs: \"Dialogs\" is a list of dialogues or {\"include\": "
               "\"relative/path.dlg\"}, a dialogue script\n");
 }

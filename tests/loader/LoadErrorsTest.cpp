@@ -30,7 +30,9 @@ const BadGame kBadGames[] = {
      {{"scene.json", "{\n  \"name\": \"S\",\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}"}},
      {"scene.json:4:18: malformed JSON: syntax error while parsing object key - unexpected '}'; expected "
       "string literal"}},
-    {"a scene file that does not exist", {}, {"scene.json: cannot open the file"}},
+    {"a scene file that does not exist",
+     {},
+     {"scene.json: cannot open the file (No such file or directory)"}},
     {"unknown component type, with a suggestion",
      {{"scene.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "UiTxt"}]}]})"}},
      {"scene.json:1:57: A.components[0].type: unknown component type \"UiTxt\"; did you mean \"UiText\"?"}},
@@ -102,7 +104,7 @@ const BadGame kBadGames[] = {
      {"game.json:1:15: scenes: a game needs a non-empty list \"scenes\" of scene files (the first is the "
       "boot "
       "scene)",
-      "game.json:1:42: settings.frameTime: expected a number of seconds greater than 0",
+      "game.json:1:42: settings.frameTime: expected a number of seconds from 0.001 to 1",
       "game.json:1:67: ads.sdkKey: expected a string"}},
 };
 

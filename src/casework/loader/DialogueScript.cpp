@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <optional>
 
 namespace casework {
@@ -257,7 +258,9 @@ Json number(const Token& t, std::string_view key, Cursor& c, bool integer) {
     if (!j.is_number() || (integer && !j.is_number_integer()))
         c.failAt(t.at, fmt::format("{}= takes {}, not \"{}\"", key,
                                    integer ? "an integer" : "a number (0.25)", t.text));
-    if (integer && (j.get<long long>() < INT_MIN || j.get<long long>() > INT_MAX))
+    // An integer above 2^63 is kept unsigned: reading it as signed would wrap it into range.
+    if (integer && (j.is_number_unsigned() ? j.get<std::uint64_t>() > std::uint64_t{INT_MAX}
+                                           : j.get<long long>() < INT_MIN || j.get<long long>() > INT_MAX))
         c.failAt(t.at, fmt::format("{}={} is out of range (an int)", key, t.text));
     return j;
 }

@@ -5,13 +5,32 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 
 namespace casework {
 namespace {
 
-bool positiveNumber(const Json& j) {
-    return j.is_number() && j.get<double>() > 0.0;
+constexpr double kMinSeconds = ManifestLimits::kMinSeconds, kMaxSeconds = ManifestLimits::kMaxSeconds;
+constexpr std::uint64_t kMaxFixedSteps = ManifestLimits::kMaxFixedSteps;
+constexpr std::uint64_t kMaxScreenPixels = ManifestLimits::kMaxScreenPixels;
+constexpr std::size_t kMaxNameBytes = ManifestLimits::kMaxNameBytes;
+
+bool secondsInRange(const Json& j) {
+    return j.is_number() && j.get<double>() >= kMinSeconds && j.get<double>() <= kMaxSeconds;
+}
+
+// An integer from `low` to `high`, read without wrapping (the parser keeps every integer of at least 0
+// as unsigned, so a negative one is simply out of these ranges).
+bool integerInRange(const Json& j, std::uint64_t low, std::uint64_t high) {
+    return j.is_number_unsigned() && j.get<std::uint64_t>() >= low && j.get<std::uint64_t>() <= high;
+}
+
+bool plainFileName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxNameBytes || name.front() == '.') return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
 }
 
 } // namespace
@@ -21,8 +40,13 @@ Game::~Game() = default;
 std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErrors& errors) {
     const std::size_t before = errors.size();
     std::unique_ptr<Game> game(new Game());
-    game->files_ = std::make_unique<SourceFiles>(std::filesystem::absolute(manifest).parent_path());
-    const SourceFile* file = game->files_->load(std::filesystem::absolute(manifest), errors);
+    // The game's folder is the real manifest's folder: a symlinked manifest plays as the one it names.
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(manifest), ec);
+    if (ec) path = std::filesystem::absolute(manifest).lexically_normal();
+    game->files_ = std::make_unique<SourceFiles>(path.parent_path());
+    // The manifest holds the advertising service's key: its parse errors never quote it.
+    const SourceFile* file = game->files_->load(path, errors, Excerpts::Hidden);
     if (!file) return nullptr;
     game->readManifest(*file, errors);
 
@@ -74,20 +98,33 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
     for (const auto& [key, value] : j.items())
         if (key != "name" && key != "scenes" && key != "settings" && key != "ads")
             bad(value, key, "unknown key in a manifest (its keys: name, scenes, settings, ads)");
-    if (j.contains("name") && j["name"].is_string() && !j["name"].get<std::string>().empty())
-        name_ = j["name"].get<std::string>();
-    else
+    if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
         bad(j.contains("name") ? j["name"] : j, "name", "a game needs a non-empty \"name\"");
+    else if (!plainFileName(j["name"].get<std::string>()))
+        bad(j["name"], "name",
+            fmt::format("the name is a plain file name, since it names the progress file NAME.prefs: 1 to {} "
+                        "bytes, no '/', '\\' or control characters, not starting with '.'",
+                        kMaxNameBytes));
+    else
+        name_ = j["name"].get<std::string>();
     if (!j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty()) {
         bad(j.contains("scenes") ? j["scenes"] : j, "scenes",
             "a game needs a non-empty list \"scenes\" of scene files (the first is the boot scene)");
     } else {
         for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
             const Json& s = j["scenes"][i];
-            if (!s.is_string())
-                bad(s, fmt::format("scenes[{}]", i), "expected a scene file path relative to the manifest");
+            const std::string where = fmt::format("scenes[{}]", i);
+            if (!s.is_string()) {
+                bad(s, where, "expected a scene file path relative to the manifest");
+                continue;
+            }
+            std::string problem;
+            std::filesystem::path scene =
+                files_->locate(s.get<std::string>(), file.path.parent_path(), problem);
+            if (scene.empty())
+                bad(s, where, problem);
             else
-                scenePaths_.push_back(file.path.parent_path() / s.get<std::string>());
+                scenePaths_.push_back(std::move(scene));
         }
     }
     if (j.contains("settings")) {
@@ -96,27 +133,31 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
         for (const auto& [key, value] : s.items()) {
             const std::string where = "settings." + key;
             if (key == "fixedDeltaTime" || key == "frameTime") {
-                if (!positiveNumber(value)) {
-                    bad(value, where, "expected a number of seconds greater than 0");
+                if (!secondsInRange(value)) {
+                    bad(value, where,
+                        fmt::format("expected a number of seconds from {} to {}", kMinSeconds, kMaxSeconds));
                     continue;
                 }
                 (key == "frameTime" ? settings_.frameTime : settings_.world.fixedDeltaTime) =
                     value.get<float>();
             } else if (key == "maxFixedStepsPerFrame") {
-                if (!value.is_number_integer() || value.get<long long>() < 1)
-                    bad(value, where, "expected an integer of at least 1");
+                if (!integerInRange(value, 1, kMaxFixedSteps))
+                    bad(value, where, fmt::format("expected an integer from 1 to {}", kMaxFixedSteps));
                 else
-                    settings_.world.maxFixedStepsPerFrame = value.get<int>();
+                    settings_.world.maxFixedStepsPerFrame = static_cast<int>(value.get<std::uint64_t>());
             } else if (key == "screen") {
-                if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer() ||
-                    !value[1].is_number_integer() || value[0].get<long long>() < 1 ||
-                    value[1].get<long long>() < 1)
-                    bad(value, where, "expected [width, height] in pixels");
+                if (!value.is_array() || value.size() != 2 ||
+                    !integerInRange(value[0], 1, kMaxScreenPixels) ||
+                    !integerInRange(value[1], 1, kMaxScreenPixels))
+                    bad(value, where,
+                        fmt::format("expected [width, height] in pixels, each from 1 to {}",
+                                    kMaxScreenPixels));
                 else
-                    settings_.world.screenSize = {value[0].get<int>(), value[1].get<int>()};
+                    settings_.world.screenSize = {static_cast<int>(value[0].get<std::uint64_t>()),
+                                                  static_cast<int>(value[1].get<std::uint64_t>())};
             } else if (key == "seed") {
                 if (!value.is_number_unsigned())
-                    bad(value, where, "expected a non-negative integer");
+                    bad(value, where, "expected an integer from 0 to 18446744073709551615 (2^64 - 1)");
                 else
                     settings_.world.seed = value.get<std::uint64_t>();
             } else {

@@ -11,6 +11,8 @@
 //   world.loadSceneNow(0, error);        // the boot scene
 //
 // A game that opens has no error in any of its files, so building one of its scenes never fails halfway.
+// Every file it reads is a regular file inside the manifest's folder (symlinks resolved first), of at most
+// kMaxFileBytes; docs/reliability.md lists every limit.
 // The format is documented in docs/scene-format.md.
 
 #include "casework/engine/core/World.h"
@@ -18,6 +20,8 @@
 #include "casework/loader/LoadError.h"
 #include "casework/loader/SceneModel.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,9 +29,22 @@
 
 namespace casework {
 
+/// The ranges that the manifest's settings are checked against: wide enough for any real game, narrow
+/// enough that a run stays finite (a frame time of 1e-300 would play an hour in billions of frames) and
+/// that every value fits the type that holds it. docs/scene-format.md lists them.
+struct ManifestLimits {
+    static constexpr double kMinSeconds = 0.001;             ///< frameTime, fixedDeltaTime: at least 1 ms
+    static constexpr double kMaxSeconds = 1.0;               ///< ... and at most 1 s
+    static constexpr std::uint64_t kMaxFixedSteps = 1000;    ///< maxFixedStepsPerFrame: 1 to this
+    static constexpr std::uint64_t kMaxScreenPixels = 16384; ///< screen width and height: 1 to this
+    /// The name makes the default progress file "NAME.prefs", so it is a plain file name: 1 to this many
+    /// bytes, no '/', '\' or control characters, not starting with '.'.
+    static constexpr std::size_t kMaxNameBytes = 64;
+};
+
 struct GameSettings {
-    WorldSettings world;     ///< fixed step, screen size, seed
-    float frameTime = 0.02f; ///< seconds per frame of a headless run
+    WorldSettings world;     ///< fixed step (0.001 to 1 s), screen size, seed
+    float frameTime = 0.02f; ///< seconds per frame of a headless run (0.001 to 1)
     AdsSettings ads;         ///< account settings of the advertising service (secret: never printed)
 };
 

@@ -4,6 +4,7 @@
 #include "casework/loader/SourcePositions.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace casework {
@@ -28,8 +29,8 @@ struct LoadError {
 class LoadErrors {
 public:
     void add(LoadError e) {
-        for (const LoadError& seen : list_)
-            if (seen.file == e.file && seen.where == e.where && seen.message == e.message) return;
+        // A set, not a scan of the list: a file with thousands of errors must not take quadratic time.
+        if (!seen_.insert(e.file + '\0' + e.where + '\0' + e.message).second) return;
         list_.push_back(std::move(e));
     }
     void add(std::string file, std::string where, std::string message, SourcePosition at = {}) {
@@ -41,6 +42,7 @@ public:
 
 private:
     std::vector<LoadError> list_;
+    std::unordered_set<std::string> seen_;
 };
 
 } // namespace casework

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 
 namespace casework {
 namespace {
@@ -38,9 +39,15 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 } // namespace
 
 std::string suggestion(std::string_view wrong, const std::vector<std::string>& candidates) {
+    // Names this long are not typed by hand, and comparing them costs their length squared.
+    constexpr std::size_t kLongestName = 64;
+    if (wrong.size() > kLongestName) return {};
     const std::string* best = nullptr;
     std::size_t bestDistance = std::max<std::size_t>(2, wrong.size() / 4) + 1;
     for (const std::string& c : candidates) {
+        // The distance is at least the difference in length: skip what cannot be nearer.
+        const std::size_t gap = c.size() > wrong.size() ? c.size() - wrong.size() : wrong.size() - c.size();
+        if (gap >= bestDistance) continue;
         const std::size_t d = editDistance(wrong, c);
         if (d < bestDistance) {
             bestDistance = d;
@@ -98,7 +105,20 @@ std::unique_ptr<SceneModel> SceneComposer::compose(const std::filesystem::path& 
 
 const SourceFile* SceneComposer::enter(const std::string& target, const SourceFile& from, const Json* at,
                                        std::string_view where, std::vector<std::filesystem::path>& stack) {
-    const std::filesystem::path path = files_.normalise(from.path.parent_path() / target);
+    std::string problem;
+    const std::filesystem::path path = files_.locate(target, from.path.parent_path(), problem);
+    if (path.empty()) {
+        errors_.add(from.name, std::string(where), problem, from.positionOf(at));
+        return nullptr;
+    }
+    if (stack.size() >= kMaxIncludeDepth) {
+        errors_.add(from.name, std::string(where),
+                    fmt::format("includes nest deeper than {} files (the limit of a scene); include the "
+                                "innermost parts from a file nearer the scene",
+                                kMaxIncludeDepth),
+                    from.positionOf(at));
+        return nullptr;
+    }
     if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
         std::string chain;
         for (const auto& p : stack)
@@ -257,6 +277,7 @@ ObjectNode* SceneComposer::readObject(const Json& j, const SourceFile& file, Obj
     }
     auto owned = std::make_unique<ObjectNode>();
     ObjectNode* node = owned.get();
+    node->depth = parent ? parent->depth + 1 : 1;
     node->index = model_->objects.size();
     node->json = &j;
     node->file = &file;
@@ -270,8 +291,16 @@ ObjectNode* SceneComposer::readObject(const Json& j, const SourceFile& file, Obj
         else
             errors_.add(file.name, place + ".id", "an id is a non-empty string", file.positionOf(&j["id"]));
     }
-    if (j.contains("children"))
-        readList(j["children"], file, node, isTemplate, node->children, "children", stack);
+    if (!j.contains("children")) return node;
+    if (node->depth == kMaxObjectDepth && !(j["children"].is_array() && j["children"].empty())) {
+        errors_.add(file.name, place + ".children",
+                    fmt::format("objects nest deeper than {} levels (the limit of a scene, counted across "
+                                "part files)",
+                                kMaxObjectDepth),
+                    file.positionOf(&j["children"]));
+        return node;
+    }
+    readList(j["children"], file, node, isTemplate, node->children, "children", stack);
     return node;
 }
 
@@ -281,6 +310,7 @@ void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
                     "expected a list of components [{\"type\": ...}]", node.file->positionOf(&list));
         return;
     }
+    std::map<const TypeInfo*, int> seen; // components of each type so far, for their labels
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& c = list[i];
         const std::string where = fmt::format("{}.components[{}]", node.path, i);
@@ -305,9 +335,7 @@ void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
                         node.file->positionOf(&c["type"]));
             continue;
         }
-        int same = 0;
-        for (const ComponentNode& earlier : node.components)
-            same += earlier.type == type;
+        const int same = seen[type]++;
         const DialogueScript* script = nullptr;
         const Json* json = includeScript(c, node, where, script);
         node.components.push_back(
@@ -331,8 +359,14 @@ const Json* SceneComposer::includeScript(const Json& component, ObjectNode& node
                     "script",
                     node.file->positionOf(&*dialogs));
     } else {
-        script = files_.loadScript(node.file->path.parent_path() / (*dialogs)["include"].get<std::string>(),
-                                   errors_);
+        std::string problem;
+        const std::filesystem::path path =
+            files_.locate((*dialogs)["include"].get<std::string>(), node.file->path.parent_path(), problem);
+        if (path.empty())
+            errors_.add(node.file->name, where + ".Dialogs.include", problem,
+                        node.file->positionOf(&(*dialogs)["include"]));
+        else
+            script = files_.loadScript(path, errors_);
         if (script) (*expanded)["Dialogs"] = script->dialogs;
     }
     model_->expanded.push_back(std::move(expanded));

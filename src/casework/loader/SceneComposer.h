@@ -8,6 +8,12 @@
 
 namespace casework {
 
+/// The deepest tree of objects in a scene, counted across part files: walks of the tree (paths, building,
+/// dumps) then stay within a small stack.
+inline constexpr std::size_t kMaxObjectDepth = 100;
+/// The longest chain of files including files (scene, parts and asset files).
+inline constexpr std::size_t kMaxIncludeDepth = 32;
+
 class SceneComposer {
 public:
     SceneComposer(SourceFiles& files, LoadErrors& errors) : files_(files), errors_(errors) {}

@@ -33,6 +33,7 @@ struct ObjectNode {
     std::string path; ///< "Canvas/Panel/Button[1]", "template AnswerButton/Label" for templates
     bool isTemplate = false;
     ObjectNode* parent = nullptr;
+    std::size_t depth = 1; ///< 1 for a top-level object or template, its parent's depth + 1 below
     std::vector<ObjectNode*> children;
     std::vector<ComponentNode> components;
 };

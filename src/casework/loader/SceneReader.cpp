@@ -10,18 +10,38 @@
 namespace casework {
 namespace {
 
-// How many ids a "no object with id" message lists before it stops.
-constexpr std::size_t kListedIds = 20;
+// How many candidates (ids, asset names, components) a message lists before "and N more".
+constexpr std::size_t kListedCandidates = 10;
+// How many unresolved references of one scene get a "did you mean" (each compares the name with every
+// candidate): the rest still list the candidates, so that many dangling ids cost linear time.
+constexpr std::size_t kSuggestedReferences = 20;
+
+// "1234567" -> "1,234,567".
+std::string grouped(std::size_t n) {
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// The first kListedCandidates names, then "and 4,990 more"; "none" without any.
+template <class Range, class NameOf>
+std::string listSome(const Range& range, std::size_t size, NameOf nameOf) {
+    std::string out;
+    std::size_t n = 0;
+    for (const auto& item : range) {
+        if (n++ == kListedCandidates)
+            return out + fmt::format(" and {} more", grouped(size - kListedCandidates));
+        out += (out.empty() ? "" : ", ") + nameOf(item);
+    }
+    return out.empty() ? "none" : out;
+}
 
 template <class Map>
 std::string listKeys(const Map& map) {
-    std::string out;
-    std::size_t n = 0;
-    for (const auto& [key, value] : map) {
-        if (n++ == kListedIds) return out + fmt::format(", ... ({} more)", map.size() - kListedIds);
-        out += (out.empty() ? "" : ", ") + key;
-    }
-    return out.empty() ? "none" : out;
+    return listSome(map, map.size(), [](const auto& entry) { return entry.first; });
 }
 
 template <class Map>
@@ -266,6 +286,13 @@ std::string SceneReader::location() const {
     return out;
 }
 
+template <class Map>
+std::string SceneReader::suggest(std::string_view wrong, const Map& candidates) {
+    if (suggested_ == kSuggestedReferences) return {};
+    ++suggested_;
+    return suggestion(wrong, keysOf(candidates));
+}
+
 const ObjectNode* SceneReader::findObject(std::string_view id) {
     if (inSharedAsset_) {
         error(
@@ -276,7 +303,7 @@ const ObjectNode* SceneReader::findObject(std::string_view id) {
     }
     auto it = model_.ids.find(id);
     if (it != model_.ids.end()) return it->second;
-    error(withHint(fmt::format("no object with id \"{}\"", id), suggestion(id, keysOf(model_.ids))) +
+    error(withHint(fmt::format("no object with id \"{}\"", id), suggest(id, model_.ids)) +
           "; ids in this scene: " + listKeys(model_.ids));
     return nullptr;
 }
@@ -307,19 +334,17 @@ Component* SceneReader::resolveComponent(std::string_view reference, const TypeI
     if (!node) return nullptr;
     for (std::size_t i = 0; i < node->components.size(); ++i)
         if (node->components[i].type->isA(*type)) return world_ ? components_[node->index][i] : nullptr;
-    std::string has;
-    for (const ComponentNode& c : node->components)
-        has += (has.empty() ? "" : ", ") + c.type->name;
     error(fmt::format("object \"{}\" ({}) has no {} component (its components: {})", id, node->path,
-                      type->name, has.empty() ? "none" : has));
+                      type->name,
+                      listSome(node->components, node->components.size(),
+                               [](const ComponentNode& c) { return c.type->name; })));
     return nullptr;
 }
 
 const Asset* SceneReader::resolveAsset(std::string_view name, const TypeInfo& wanted) {
     auto it = model_.assetsByName.find(name);
     if (it == model_.assetsByName.end()) {
-        error(withHint(fmt::format("no asset named \"{}\"", name),
-                       suggestion(name, keysOf(model_.assetsByName))) +
+        error(withHint(fmt::format("no asset named \"{}\"", name), suggest(name, model_.assetsByName)) +
               "; assets in this scene: " + listKeys(model_.assetsByName));
         return nullptr;
     }

@@ -52,12 +52,16 @@ private:
     std::string fieldPath() const;
     /// The file (and position in it) of the value being read at `fields`.
     std::string placeOfValue(const std::string& fields, SourcePosition& at) const;
+    /// "did you mean ..." for the first few unresolved references only (see SceneReader.cpp).
+    template <class Map>
+    std::string suggest(std::string_view wrong, const Map& candidates);
 
     const SceneModel& model_;
     World* world_;
     LoadErrors& errors_;
     std::size_t errorsBefore_;
     bool failed_ = false;
+    std::size_t suggested_ = 0; // unresolved references given a suggestion so far
 
     // What is being read: for messages and labels.
     const SourceFile* file_ = nullptr;

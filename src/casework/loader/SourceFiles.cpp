@@ -1,73 +1,196 @@
 #include "casework/loader/SourceFiles.h"
 
+#include "casework/loader/TextFile.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace casework {
+namespace {
 
-SourceFiles::SourceFiles(std::filesystem::path root)
-    : root_(std::filesystem::absolute(root).lexically_normal()) {}
+// The longest piece of the text that a parse error quotes.
+constexpr std::size_t kExcerptBytes = 32;
 
-std::filesystem::path SourceFiles::normalise(const std::filesystem::path& path) const {
-    return (path.is_absolute() ? path : root_ / path).lexically_normal();
+// "line:column" of the byte at `at` (0-based), as editors count them (1-based, columns in bytes).
+std::string lineAndColumn(const std::string& text, std::size_t at) {
+    at = std::min(at, text.size());
+    const auto begin = text.begin();
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(begin, begin + static_cast<long>(at), '\n'));
+    const std::size_t lineStart = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+    const std::size_t column = lineStart == std::string::npos ? at + 1 : at - lineStart;
+    return fmt::format("{}:{}", line, column);
 }
 
-std::string SourceFiles::nameOf(const std::filesystem::path& path) const {
-    const std::filesystem::path rel = normalise(path).lexically_relative(root_);
-    return (rel.empty() ? normalise(path) : rel).generic_string();
+// Where the first list or object deeper than kMaxJsonDepth opens, or npos. Strings are skipped, so that
+// brackets inside them do not count.
+std::size_t tooDeepAt(const std::string& text) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::string::npos;
 }
 
-bool SourceFiles::parse(const std::string& text, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text);
-        return true;
-    } catch (const Json::parse_error& e) {
-        // The parser gives a byte offset; people need a line and a column.
-        const std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        const std::size_t line =
-            1 +
-            static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
-        const std::size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
-        const std::size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
-        std::string what = e.what();
-        // Keep the parser's explanation, without its own prefix and position.
-        if (auto p = what.find("syntax error"); p != std::string::npos)
-            what = what.substr(p);
-        else if (auto q = what.find(": "); q != std::string::npos)
-            what = what.substr(q + 2);
-        error = fmt::format("{}:{}: malformed JSON: {}", line, column, what);
+// A short, printable piece of a token: bytes outside printable ASCII are shown as \xNN.
+std::string excerpt(const std::string& token) {
+    std::string out;
+    for (std::size_t i = 0; i < token.size() && i < kExcerptBytes; ++i) {
+        const auto c = static_cast<unsigned char>(token[i]);
+        out += c >= 0x20 && c < 0x7f ? std::string(1, static_cast<char>(c)) : fmt::format("\\x{:02x}", c);
+    }
+    return token.size() > kExcerptBytes ? out + "..." : out;
+}
+
+// The library's DOM builder, keeping where and why the parse stopped instead of throwing: every failure,
+// a number too large for a double included, then comes with its position.
+class DomParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit DomParser(Json& out) : nlohmann::detail::json_sax_dom_parser<Json>(out, false) {}
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        failedAt = position;
+        lastToken = token;
+        id = e.id;
+        what = e.what();
         return false;
     }
+    std::size_t failedAt = 0; // 1-based: the count of bytes read
+    std::string lastToken;
+    int id = 0;
+    std::string what;
+};
+
+// The parser's explanation without its prefix and position, quoting at most an excerpt of the text.
+std::string explanation(const DomParser& dom, Excerpts excerpts) {
+    const bool quote = excerpts == Excerpts::Quoted;
+    if (dom.id == 406)
+        return std::string("number out of range (a number must fit a 64-bit float: at most about 1.8e308 "
+                           "in magnitude)") +
+               (quote ? ": " + excerpt(dom.lastToken) : "");
+    std::string what = dom.what;
+    if (auto p = what.find("syntax error"); p != std::string::npos)
+        what = what.substr(p);
+    else if (auto q = what.find("] "); q != std::string::npos)
+        what = what.substr(q + 2);
+    const std::string marker = "; last read: '";
+    if (auto p = what.find(marker);
+        p != std::string::npos && what.size() >= p + marker.size() + dom.lastToken.size() + 1) {
+        const std::string rest = what.substr(p + marker.size() + dom.lastToken.size() + 1);
+        what = what.substr(0, p) + (quote ? marker + excerpt(dom.lastToken) + "'" : "") + rest;
+    }
+    return what;
 }
 
-bool SourceFiles::readText(const std::filesystem::path& key, const std::string& name, std::string& text,
-                           LoadErrors& errors) {
-    std::ifstream in(key, std::ios::binary);
-    if (!in || std::filesystem::is_directory(key)) {
-        errors.add(name, "", "cannot open the file");
-        return false;
+bool inside(const std::filesystem::path& root, const std::filesystem::path& path) {
+    auto r = root.begin(), p = path.begin();
+    for (; r != root.end(); ++r, ++p) {
+        if (r->empty()) continue; // a trailing separator of the root
+        if (p == path.end() || *r != *p) return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
     return true;
 }
 
-const SourceFile* SourceFiles::load(const std::filesystem::path& path, LoadErrors& errors) {
-    const std::filesystem::path key = normalise(path);
-    if (auto it = files_.find(key); it != files_.end()) return it->second.get();
-    auto& slot = files_[key];
-    const std::string name = nameOf(key);
-    std::string text;
-    if (!readText(key, name, text, errors)) return nullptr;
-    auto file = std::make_unique<SourceFile>();
-    file->path = key;
-    file->name = name;
+} // namespace
+
+SourceFiles::SourceFiles(const std::filesystem::path& root) {
+    std::error_code ec;
+    root_ = std::filesystem::weakly_canonical(std::filesystem::absolute(root), ec);
+    if (ec) root_ = std::filesystem::absolute(root).lexically_normal();
+}
+
+std::string SourceFiles::nameOf(const std::filesystem::path& path) const {
+    const std::filesystem::path rel = path.lexically_relative(root_);
+    return (rel.empty() ? path : rel).generic_string();
+}
+
+std::filesystem::path SourceFiles::locate(const std::string& written, const std::filesystem::path& folder,
+                                          std::string& problem) const {
+    const std::string shown = Json(written).dump();
+    if (written.empty()) {
+        problem = "an empty path; write a file path relative to this file";
+        return {};
+    }
+    if (std::any_of(written.begin(), written.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        problem = fmt::format("the path {} holds a control character", shown);
+        return {};
+    }
+    const std::filesystem::path given(written);
+    if (given.is_absolute()) {
+        problem = fmt::format("{} is an absolute path; paths are relative to the file that names them and "
+                              "stay inside the game's folder",
+                              shown);
+        return {};
+    }
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(folder / given, ec);
+    if (ec) {
+        problem = fmt::format("cannot resolve the path {} ({})", shown, ec.message());
+        return {};
+    }
+    if (!inside(root_, resolved)) {
+        problem = fmt::format("{} leads outside the game's folder {} (symlinks followed); a game reads only "
+                              "files inside its folder",
+                              shown, root_.string());
+        return {};
+    }
+    return resolved;
+}
+
+bool SourceFiles::parse(const std::string& text, Json& out, std::string& error, Excerpts excerpts) {
+    if (const std::size_t deep = tooDeepAt(text); deep != std::string::npos) {
+        error = fmt::format("{}: nested deeper than {} levels of lists and objects (the limit of a file)",
+                            lineAndColumn(text, deep), kMaxJsonDepth);
+        return false;
+    }
+    try {
+        DomParser dom(out);
+        if (Json::sax_parse(text, &dom)) return true;
+        out = Json();
+        error = fmt::format("{}: malformed JSON: {}",
+                            lineAndColumn(text, dom.failedAt > 0 ? dom.failedAt - 1 : 0),
+                            explanation(dom, excerpts));
+    } catch (const std::exception& e) {
+        // Only running out of memory is left to throw here; the caller reports it as any other failure.
+        out = Json();
+        error = fmt::format("1:1: cannot parse the file ({})", e.what());
+    }
+    return false;
+}
+
+bool SourceFiles::readText(const std::filesystem::path& path, const std::string& name, std::string& text,
+                           LoadErrors& errors) {
     std::string error;
-    if (!parse(text, file->json, error)) {
+    if (readTextFile(path, text, error)) return true;
+    errors.add(name, "", error);
+    return false;
+}
+
+const SourceFile* SourceFiles::load(const std::filesystem::path& path, LoadErrors& errors,
+                                    Excerpts excerpts) {
+    if (auto it = files_.find(path); it != files_.end()) return it->second.get();
+    auto& slot = files_[path];
+    const std::string name = nameOf(path);
+    std::string text, error;
+    if (!readText(path, name, text, errors)) return nullptr;
+    auto file = std::make_unique<SourceFile>();
+    file->path = path;
+    file->name = name;
+    if (!parse(text, file->json, error, excerpts)) {
         const auto colon = error.find(": ");
         errors.add(name + ":" + error.substr(0, colon), "", error.substr(colon + 2));
         return nullptr;
@@ -78,12 +201,11 @@ const SourceFile* SourceFiles::load(const std::filesystem::path& path, LoadError
 }
 
 const DialogueScript* SourceFiles::loadScript(const std::filesystem::path& path, LoadErrors& errors) {
-    const std::filesystem::path key = normalise(path);
-    if (auto it = scripts_.find(key); it != scripts_.end()) return it->second.get();
-    auto& slot = scripts_[key];
-    const std::string name = nameOf(key);
+    if (auto it = scripts_.find(path); it != scripts_.end()) return it->second.get();
+    auto& slot = scripts_[path];
+    const std::string name = nameOf(path);
     std::string text;
-    if (!readText(key, name, text, errors)) return nullptr;
+    if (!readText(path, name, text, errors)) return nullptr;
     std::vector<ScriptError> syntax;
     auto script = std::make_unique<DialogueScript>(DialogueScript::parse(text, syntax));
     script->name = name;

@@ -1,12 +1,14 @@
 #pragma once
 // SourceFiles: the JSON files and dialogue scripts of one game, each read and parsed once, named in
-// messages by their path relative to the game's folder.
+// messages by their path relative to the game's folder. Every path a game writes is resolved here, and only
+// to a file inside the game's folder (see docs/reliability.md).
 
 #include "casework/engine/core/Reflection.h"
 #include "casework/loader/DialogueScript.h"
 #include "casework/loader/LoadError.h"
 #include "casework/loader/SourcePositions.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,8 +16,12 @@
 
 namespace casework {
 
+/// The deepest nesting of lists and objects in one JSON file. The parser keeps its own stack, but a limit
+/// keeps every later walk of a document (and its memory) bounded.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
 struct SourceFile {
-    std::filesystem::path path; ///< normalised absolute path (identity of the file)
+    std::filesystem::path path; ///< absolute path with symlinks resolved (identity of the file)
     std::string name;           ///< as messages show it: relative to the game's folder, '/' separated
     Json json;
     SourcePositions positions; ///< line and column of every value of `json`
@@ -24,30 +30,43 @@ struct SourceFile {
     SourcePosition positionOf(const Json* value) const { return positions.of(value); }
 };
 
+/// Whether a parse error may quote the text it stopped at. A file holding secrets (the manifest holds the
+/// advertising service's key) is never quoted.
+enum class Excerpts { Quoted, Hidden };
+
 class SourceFiles {
 public:
-    /// `root` is the folder that names are relative to (the manifest's folder).
-    explicit SourceFiles(std::filesystem::path root);
+    /// `root` is the game's folder (the manifest's folder): names are relative to it, and no path leads
+    /// out of it.
+    explicit SourceFiles(const std::filesystem::path& root);
 
-    /// The parsed file at `path` (absolute, or relative to the root). On failure reports "cannot open" or
-    /// "malformed JSON" with line and column (1-based, columns counted in bytes) and returns null; a file
-    /// that failed once is not reported again.
-    const SourceFile* load(const std::filesystem::path& path, LoadErrors& errors);
-    /// The dialogue script at `path`, read by the same rules as JSON files. On failure reports "cannot
-    /// open" or each syntax error at "file:line:column" and returns null; a file is reported once.
+    /// The parsed file at `path` (as locate() or the manifest gives it). On failure reports "cannot open
+    /// the file (...)", "not a regular file ...", a file over kMaxFileBytes, or "malformed JSON" with line
+    /// and column (1-based, columns counted in bytes), and returns null; a file that failed once is not
+    /// reported again.
+    const SourceFile* load(const std::filesystem::path& path, LoadErrors& errors,
+                           Excerpts excerpts = Excerpts::Quoted);
+    /// The file that `written` names when it is written in a file of `folder` (it is relative to that
+    /// folder), with symlinks resolved. Empty, with `problem` saying why, when it is empty, absolute, holds
+    /// a control character, or leads outside the game's folder.
+    std::filesystem::path locate(const std::string& written, const std::filesystem::path& folder,
+                                 std::string& problem) const;
+    /// The dialogue script at `path`, read by the same rules as JSON files. On failure reports why it
+    /// cannot be read, or each syntax error at "file:line:column", and returns null; a file is reported once.
     const DialogueScript* loadScript(const std::filesystem::path& path, LoadErrors& errors);
-    /// The identity that load() would give `path` (to detect include cycles before loading).
-    std::filesystem::path normalise(const std::filesystem::path& path) const;
     /// The message name of a path.
     std::string nameOf(const std::filesystem::path& path) const;
+    const std::filesystem::path& root() const { return root_; }
 
-    /// Parses `text` as one JSON document; on failure sets `error` to "line:column: message".
-    static bool parse(const std::string& text, Json& out, std::string& error);
+    /// Parses `text` as one JSON document of at most kMaxJsonDepth levels; never throws. On failure sets
+    /// `error` to "line:column: message"; with Excerpts::Hidden the message never quotes the text.
+    static bool parse(const std::string& text, Json& out, std::string& error,
+                      Excerpts excerpts = Excerpts::Quoted);
 
 private:
-    /// The bytes of the file at `key` (normalised); reports "cannot open" under `name` and returns false.
-    bool readText(const std::filesystem::path& key, const std::string& name, std::string& text,
-                  LoadErrors& errors);
+    /// The bytes of the file at `path` (see readTextFile); reports why not under `name` and returns false.
+    static bool readText(const std::filesystem::path& path, const std::string& name, std::string& text,
+                         LoadErrors& errors);
 
     std::filesystem::path root_;
     std::map<std::filesystem::path, std::unique_ptr<SourceFile>> files_;       // null: failed

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -36,6 +37,35 @@ void expected(ReadContext& cx, std::string_view what, const Json& found) {
 
 Json nullable(Json schema) {
     return {{"oneOf", Json::array({std::move(schema), {{"type", "null"}}})}};
+}
+
+bool readFloat(const Json& j, float& out, ReadContext& cx) {
+    const double wide = j.get<double>();
+    const double magnitude = std::fabs(wide);
+    if (magnitude > std::numeric_limits<float>::max() ||
+        (magnitude != 0.0 && magnitude < std::numeric_limits<float>::denorm_min())) {
+        cx.error(fmt::format("the number {} is out of the range of a 32-bit float (-3.4028235e38 to "
+                             "3.4028235e38, and non-zero values at least 1.4e-45 in magnitude)",
+                             j.dump()));
+        return false;
+    }
+    out = static_cast<float>(wide);
+    return true;
+}
+
+bool readInt(const Json& j, int& out, ReadContext& cx) {
+    const bool fits = j.is_number_unsigned()
+                          ? j.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+                          : j.get<long long>() >= std::numeric_limits<int>::min() &&
+                                j.get<long long>() <= std::numeric_limits<int>::max();
+    if (!fits) {
+        cx.error(fmt::format("the integer {} is out of the range of a 32-bit integer (-2147483648 to "
+                             "2147483647)",
+                             j.dump()));
+        return false;
+    }
+    out = static_cast<int>(j.get<long long>());
+    return true;
 }
 
 void readFields(const std::vector<FieldInfo>& fields, const std::string& type, void* owner, const Json& j,
@@ -88,10 +118,7 @@ void visitFields(const std::vector<FieldInfo>& fields, void* owner, RefVisitor& 
 
 void Codec<int>::read(const Json& j, int& v, ReadContext& cx) {
     if (!j.is_number_integer()) return codec::expected(cx, "an integer", j);
-    const auto wide = j.get<long long>();
-    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
-        return cx.error("integer out of the 32-bit range: " + j.dump());
-    v = static_cast<int>(wide);
+    codec::readInt(j, v, cx);
 }
 
 void Codec<std::u16string>::read(const Json& j, std::u16string& v, ReadContext& cx) {
@@ -187,20 +214,16 @@ void Codec<Curve>::read(const Json& j, Curve& v, ReadContext& cx) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         PathScope item(cx, "[" + std::to_string(i) + "]");
         const Json& k = keys[i];
-        CurveKey key;
-        if (k.is_array() && (k.size() == 2 || k.size() == 4) &&
-            std::all_of(k.begin(), k.end(), [](const Json& n) { return n.is_number(); })) {
-            key.time = k[0].get<float>();
-            key.value = k[1].get<float>();
-            if (k.size() == 4) {
-                key.inTangent = k[2].get<float>();
-                key.outTangent = k[3].get<float>();
-            }
-        } else {
+        if (!k.is_array() || (k.size() != 2 && k.size() != 4) ||
+            !std::all_of(k.begin(), k.end(), [](const Json& n) { return n.is_number(); })) {
             codec::expected(cx, "a key [time, value] or [time, value, inTangent, outTangent]", k);
             continue;
         }
-        v.keys.push_back(key);
+        float numbers[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        bool fits = true;
+        for (std::size_t n = 0; n < k.size() && fits; ++n)
+            fits = codec::readFloat(k[n], numbers[n], cx);
+        if (fits) v.keys.push_back(CurveKey{numbers[0], numbers[1], numbers[2], numbers[3]});
     }
 }
 
@@ -255,15 +278,20 @@ void Codec<ColorGradient>::read(const Json& j, ColorGradient& v, ReadContext& cx
                 codec::expected(cx, fmt::format("{{\"time\": t, \"{}\": ...}}", valueKey), k);
                 continue;
             }
+            float time = 0.0f;
+            {
+                PathScope t(cx, "time");
+                if (!codec::readFloat(k["time"], time, cx)) continue;
+            }
             if (key == "colorKeys") {
                 GradientColorKey ck;
-                ck.time = k["time"].get<float>();
+                ck.time = time;
                 PathScope c(cx, "color");
                 Codec<Color>::read(k["color"], ck.color, cx);
                 v.colorKeys.push_back(ck);
             } else {
                 GradientAlphaKey ak;
-                ak.time = k["time"].get<float>();
+                ak.time = time;
                 PathScope a(cx, "alpha");
                 Codec<float>::read(k["alpha"], ak.alpha, cx);
                 v.alphaKeys.push_back(ak);
@@ -322,14 +350,20 @@ bool readArgument(const Json* j, const ArgType& type, OpArg& out, ReadContext& c
         if (!j->is_boolean()) break;
         out = j->get<bool>();
         return true;
-    case ArgKind::Int:
+    case ArgKind::Int: {
+        int value = 0;
         if (!j->is_number_integer()) break;
-        out = j->get<int>();
+        if (!codec::readInt(*j, value, cx)) return false;
+        out = value;
         return true;
-    case ArgKind::Float:
+    }
+    case ArgKind::Float: {
+        float value = 0.0f;
         if (!j->is_number()) break;
-        out = j->get<float>();
+        if (!codec::readFloat(*j, value, cx)) return false;
+        out = value;
         return true;
+    }
     case ArgKind::String:
         if (!j->is_string()) break;
         out = j->get<std::string>();

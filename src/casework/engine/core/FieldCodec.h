@@ -17,6 +17,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -37,6 +39,12 @@ Json number(float value);
 std::string typeName(const Json& j);
 void expected(ReadContext& cx, std::string_view what, const Json& found);
 Json nullable(Json schema);
+/// `j` (a number) as a float. False, after reporting the float's range, when a 32-bit float cannot hold
+/// it: beyond about 3.4e38 in magnitude, or a non-zero magnitude below 1.4e-45 (which would become 0).
+bool readFloat(const Json& j, float& out, ReadContext& cx);
+/// `j` (an integer) as an int. False, after reporting the int's range, outside -2147483648 to 2147483647
+/// (an integer above 2^63 included, which would otherwise wrap).
+bool readInt(const Json& j, int& out, ReadContext& cx);
 } // namespace codec
 
 // Enumerations: EnumNames and CASEWORK_ENUM are declared in TypeDecl.h.
@@ -73,7 +81,7 @@ template <>
 struct Codec<float> {
     static void read(const Json& j, float& v, ReadContext& cx) {
         if (!j.is_number()) return codec::expected(cx, "a number", j);
-        v = j.get<float>();
+        codec::readFloat(j, v, cx);
     }
     static Json write(const float& v, WriteContext&) { return codec::number(v); }
     static Json schema(SchemaContext&) { return {{"type", "number"}}; }
@@ -112,9 +120,13 @@ struct VectorCodec {
     template <class V>
     static void read(const Json& j, V& v, ReadContext& cx) {
         if (!j.is_array() || j.size() != N) return codec::expected(cx, std::to_string(N) + " numbers", j);
-        for (int i = 0; i < N; ++i) {
+        for (int i = 0; i < N; ++i)
             if (!j[i].is_number()) return codec::expected(cx, std::to_string(N) + " numbers", j);
-            v[i] = j[i].template get<float>();
+        for (int i = 0; i < N; ++i) {
+            float component = 0.0f;
+            PathScope scope(cx, "[" + std::to_string(i) + "]");
+            if (!codec::readFloat(j[i], component, cx)) return;
+            v[i] = component;
         }
     }
     template <class V>
@@ -154,10 +166,17 @@ struct Codec<Color> {
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void read(const Json& j, E& v, ReadContext& cx) {
-        if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
-            return;
-        }
+        // A number is accepted only when it is the number of one of the names (read without wrapping).
+        const bool fitsLong =
+            j.is_number_integer() &&
+            (!j.is_number_unsigned() ||
+             j.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<long long>::max()));
+        if (fitsLong)
+            for (const auto& [name, value] : EnumNames<E>::values)
+                if (static_cast<long long>(value) == j.get<long long>()) {
+                    v = value;
+                    return;
+                }
         if (j.is_string()) {
             for (const auto& [name, value] : EnumNames<E>::values)
                 if (name == j.get<std::string>()) {
