@@ -3,6 +3,7 @@
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/store/PrefsStore.h"
+#include "casework/progress/PrefsKeys.h"
 #include "casework/progress/StatisticsEventSystem.h"
 
 #include <cmath>
@@ -71,9 +72,9 @@ void LoveScale::AddLoveScale(int total) {
             rest -= max;
             ++ValueLove;
             StatisticsEventSystem::ValueLoveScale = static_cast<int>(rest);
-            prefs.setInt("ValueLoveScale", StatisticsEventSystem::ValueLoveScale);
+            prefs.setInt(prefkeys::kLoveScale, StatisticsEventSystem::ValueLoveScale);
             StatisticsEventSystem::ValueLoveLevel = ValueLove;
-            prefs.setInt("ValueLoveLevel", ValueLove);
+            prefs.setInt(prefkeys::kLoveLevel, ValueLove);
         }
         Value = static_cast<int>(rest);
     }

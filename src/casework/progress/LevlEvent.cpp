@@ -3,6 +3,7 @@
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/store/PrefsStore.h"
+#include "casework/progress/PrefsKeys.h"
 #include "casework/progress/StatisticsEventSystem.h"
 
 #include <cfenv>
@@ -11,10 +12,6 @@
 namespace casework {
 
 CASEWORK_REGISTER(LevlEvent)
-
-namespace {
-constexpr const char* kCurrentSceneKey = "CurretIndexScene";
-} // namespace
 
 void LevlEvent::describe(TypeBuilder<LevlEvent>& t) {
     t.summary("Marks a level: reports its start, times it, and offers restart and end to callback lists.");
@@ -50,10 +47,10 @@ void LevlEvent::StartLevel() {
     if (!holder) return;
     PrefsStore& prefs = world().prefs();
     const std::string& scene = world().activeSceneName();
-    if (prefs.getString(kCurrentSceneKey, "") != scene) holder->AddLevelCount();
+    if (prefs.getString(prefkeys::kCurrentScene, "") != scene) holder->AddLevelCount();
     holder->AddlevelTry();
     holder->StartLevel(NameLevel);
-    prefs.setString(kCurrentSceneKey, scene);
+    prefs.setString(prefkeys::kCurrentScene, scene);
     GoLevel = true;
 }
 

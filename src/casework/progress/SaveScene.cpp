@@ -3,6 +3,7 @@
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/store/PrefsStore.h"
+#include "casework/progress/PrefsKeys.h"
 
 namespace casework {
 
@@ -13,7 +14,7 @@ void SaveScene::describe(TypeBuilder<SaveScene>& t) {
 }
 
 void SaveScene::onStart() {
-    world().prefs().setInt("saveScene", world().activeSceneIndex());
+    world().prefs().setInt(prefkeys::kSaveScene, world().activeSceneIndex());
 }
 
 } // namespace casework

@@ -8,6 +8,7 @@
 #include "casework/engine/core/World.h"
 #include "casework/engine/store/PrefsStore.h"
 #include "casework/progress/Item.h"
+#include "casework/progress/PrefsKeys.h"
 #include "casework/progress/ScenesManager.h"
 #include "casework/services/AnalyticsEventsHandler.h"
 #include "casework/services/ServiceLookup.h"
@@ -45,12 +46,6 @@ Json describeCarried(const Ref<Item>& item) {
 } // namespace
 
 namespace {
-constexpr const char* kLoveScaleKey = "ValueLoveScale";
-constexpr const char* kLoveLevelKey = "ValueLoveLevel";
-constexpr const char* kLevelTryKey = "LevelTry";
-constexpr const char* kLevelCountKey = "AddLevelCount";
-constexpr const char* kLevelLoopKey = "AddLevelLoop";
-
 void resetStatics() {
     StatisticsEventSystem::statisticsEventSystem = nullptr;
     StatisticsEventSystem::AdditionalScene = true;
@@ -106,11 +101,11 @@ void StatisticsEventSystem::describe(TypeBuilder<StatisticsEventSystem>& t) {
 void StatisticsEventSystem::onCreate() {
     statisticsEventSystem = Ref<StatisticsEventSystem>(this);
     const PrefsStore& prefs = world().prefs();
-    ValueLoveScale = prefs.getInt(kLoveScaleKey, 0);
-    ValueLoveLevel = prefs.getInt(kLoveLevelKey, 0);
-    levelTry = prefs.getInt(kLevelTryKey, 0);
-    LevelCount = prefs.getInt(kLevelCountKey, 0);
-    LevelLoop = prefs.getInt(kLevelLoopKey, 0);
+    ValueLoveScale = prefs.getInt(prefkeys::kLoveScale, 0);
+    ValueLoveLevel = prefs.getInt(prefkeys::kLoveLevel, 0);
+    levelTry = prefs.getInt(prefkeys::kLevelTry, 0);
+    LevelCount = prefs.getInt(prefkeys::kLevelCount, 0);
+    LevelLoop = prefs.getInt(prefkeys::kLevelLoop, 0);
 }
 
 namespace {
@@ -125,38 +120,38 @@ int wrapSub(int a, int b) {
 } // namespace
 
 void StatisticsEventSystem::AddLoveScale(int value) {
-    changeAffection(ValueLoveScale, wrapAdd(ValueLoveScale, value), OnUpdateLoveScale, kLoveScaleKey);
+    changeAffection(ValueLoveScale, wrapAdd(ValueLoveScale, value), OnUpdateLoveScale, prefkeys::kLoveScale);
 }
 void StatisticsEventSystem::RemoveLoveScale(int value) {
-    changeAffection(ValueLoveScale, wrapSub(ValueLoveScale, value), OnUpdateLoveScale, kLoveScaleKey);
+    changeAffection(ValueLoveScale, wrapSub(ValueLoveScale, value), OnUpdateLoveScale, prefkeys::kLoveScale);
 }
 void StatisticsEventSystem::SetLoveScale(int value) {
-    changeAffection(ValueLoveScale, value, OnUpdateLoveScale, kLoveScaleKey);
+    changeAffection(ValueLoveScale, value, OnUpdateLoveScale, prefkeys::kLoveScale);
 }
 void StatisticsEventSystem::AddLoveLevel(int value) {
-    changeAffection(ValueLoveLevel, wrapAdd(ValueLoveLevel, value), OnUpdateLoveLevel, kLoveLevelKey);
+    changeAffection(ValueLoveLevel, wrapAdd(ValueLoveLevel, value), OnUpdateLoveLevel, prefkeys::kLoveLevel);
 }
 void StatisticsEventSystem::RemoveLoveLevel(int value) {
-    changeAffection(ValueLoveLevel, wrapSub(ValueLoveLevel, value), OnUpdateLoveLevel, kLoveLevelKey);
+    changeAffection(ValueLoveLevel, wrapSub(ValueLoveLevel, value), OnUpdateLoveLevel, prefkeys::kLoveLevel);
 }
 void StatisticsEventSystem::SetLoveLevel(int value) {
-    changeAffection(ValueLoveLevel, value, OnUpdateLoveLevel, kLoveLevelKey);
+    changeAffection(ValueLoveLevel, value, OnUpdateLoveLevel, prefkeys::kLoveLevel);
 }
 
 void StatisticsEventSystem::AddlevelTry() {
     levelTry = wrapAdd(levelTry, 1);
-    world().prefs().setInt(kLevelTryKey, levelTry);
+    world().prefs().setInt(prefkeys::kLevelTry, levelTry);
 }
 
 void StatisticsEventSystem::AddLevelCount() {
     LevelCount = wrapAdd(LevelCount, 1);
     CounterAdditionalScene = wrapAdd(CounterAdditionalScene, 1);
-    world().prefs().setInt(kLevelCountKey, LevelCount);
+    world().prefs().setInt(prefkeys::kLevelCount, LevelCount);
 }
 
 void StatisticsEventSystem::AddLevelLoop() {
     LevelLoop = wrapAdd(LevelLoop, 1);
-    world().prefs().setInt(kLevelLoopKey, LevelLoop);
+    world().prefs().setInt(prefkeys::kLevelLoop, LevelLoop);
 }
 
 std::string StatisticsEventSystem::reportLine(int levelCount, const std::optional<std::string>& nameLevel,
