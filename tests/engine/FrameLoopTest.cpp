@@ -141,6 +141,84 @@ TEST(FrameLoop, DelayedCallsRunByNameOnGameTimeAndUnknownNamesAreReported) {
     EXPECT_THAT(log.lines[0], ::testing::HasSubstr("\"Nope\""));
 }
 
+// Delayed-call and destruction order: each call notes "<object>.<name>@<frame>"; A schedules E (no delay)
+// and F (a negative one) while calls run; a destruction notes how many siblings its object still sees.
+class Caller : public SceneScript {
+    CASEWORK_TYPE(Caller, SceneScript)
+
+public:
+    static std::vector<std::string>& seen() {
+        static std::vector<std::string> list;
+        return list;
+    }
+    void note(const char* name) {
+        seen().push_back(object().name() + "." + name + "@" + std::to_string(world().frameCount()));
+    }
+    void A() {
+        note("A");
+        invoke("E", 0.0f);
+        invoke("F", -1.0f);
+    }
+    void B() { note("B"); }
+    void C() { note("C"); }
+    void D() { note("D"); }
+    void E() { note("E"); }
+    void F() { note("F"); }
+    static void describe(TypeBuilder<Caller>& t) {
+        t.operation("A", &Caller::A).operation("B", &Caller::B).operation("C", &Caller::C);
+        t.operation("D", &Caller::D).operation("E", &Caller::E).operation("F", &Caller::F);
+    }
+
+protected:
+    void onDestroy() override {
+        const SceneObject* p = object().parent();
+        seen().push_back(object().name() + " sees " + std::to_string(p ? p->childCount() : 0));
+    }
+};
+CASEWORK_REGISTER(Caller)
+
+TEST(FrameLoop, DelayedCallsFireByDueTimeThenSchedulingOrderAndCallsScheduledMeanwhileWait) {
+    Caller::seen().clear();
+    World world;
+    auto& c = *world.createObject("X").add<Caller>();
+    c.invoke("B", 0.5f);
+    c.invoke("A", 0.25f);
+    c.invoke("C", 0.5f);
+    c.invoke("D", 0.25f);
+    for (int i = 0; i < 3; ++i)
+        world.frame(0.25f);
+    EXPECT_THAT(Caller::seen(), ElementsAreArray({"X.A@1", "X.D@1", "X.F@2", "X.E@2", "X.B@2", "X.C@2"}));
+}
+
+TEST(FrameLoop, ManyDestructionsInAFrameKeepTheSurvivorsInOrderAndDropTheDestroyedCalls) {
+    Caller::seen().clear();
+    World world;
+    SceneObject& parent = world.createObject("P");
+    std::vector<SceneObject*> kids;
+    for (int i = 0; i < 6; ++i) {
+        kids.push_back(&world.createObject(std::to_string(i), &parent));
+        kids.back()->add<Caller>()->invoke("B", 0.5f);
+    }
+    SceneObject& lonely = world.createObject("R"); // a root among roots
+    world.createObject("S");
+    for (int i : {4, 0, 2})
+        world.destroy(*kids[static_cast<std::size_t>(i)]);
+    world.destroy(lonely);
+    world.frame(0.25f);
+    world.frame(0.25f);
+    // Each destruction sees the ones before it gone; the delayed calls of the destroyed never run.
+    EXPECT_THAT(Caller::seen(),
+                ElementsAreArray({"4 sees 6", "0 sees 5", "2 sees 4", "1.B@2", "3.B@2", "5.B@2"}));
+    ASSERT_EQ(parent.childCount(), 3u);
+    EXPECT_EQ(parent.child(0), kids[1]);
+    EXPECT_EQ(parent.child(2), kids[5]);
+    EXPECT_EQ(kids[5]->siblingIndex(), 2);
+    EXPECT_TRUE(kids[4]->destroyed());
+    EXPECT_EQ(kids[4]->lastPath(), "P/4");
+    EXPECT_EQ(world.roots().size(), 2u);
+    EXPECT_EQ(world.findByPath("S"), world.roots()[1]);
+}
+
 TEST(FrameLoop, PhasesRunInTheDocumentedOrder) {
     World world;
     journal().clear();

@@ -68,7 +68,14 @@ void SceneObject::setTag(std::string tag) {
 }
 
 std::vector<Ref<SceneObject>>& SceneObject::siblings() {
-    return parent_ ? parent_->children_ : world_->rootList(*this);
+    if (!parent_) return world_->rootList(*this);
+    parent_->children();
+    return parent_->children_;
+}
+
+void SceneObject::dropDestroyedChildren() const {
+    std::erase_if(children_, [this](const Ref<SceneObject>& c) { return c->parent_ != this; });
+    childrenStale_ = false;
 }
 
 int SceneObject::siblingIndex() const {
@@ -122,7 +129,7 @@ bool SceneObject::precedes(const SceneObject& other) const {
     }
     // Siblings now: the one met first among the parent's children (or among the roots) comes first.
     if (!a->parent_ && a->persistent_ != b->persistent_) return a->persistent_;
-    for (const auto& s : a->parent_ ? a->parent_->children_ : world_->rootList(*a)) {
+    for (const auto& s : a->parent_ ? a->parent_->children() : world_->rootList(*a)) {
         if (s.get() == a) return true;
         if (s.get() == b) return false;
     }
@@ -167,7 +174,7 @@ glm::vec3 SceneObject::position() const {
 
 void SceneObject::forgetExactPositions(bool self) {
     if (self) exactPositionValid_ = false;
-    for (auto& c : children_)
+    for (auto& c : children())
         c->forgetExactPositions(true);
 }
 

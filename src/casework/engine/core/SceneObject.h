@@ -59,9 +59,12 @@ public:
     void setTag(std::string tag);
 
     SceneObject* parent() const { return parent_; }
-    std::size_t childCount() const { return children_.size(); }
-    SceneObject* child(std::size_t index) const { return children_[index].get(); }
-    const std::vector<Ref<SceneObject>>& children() const { return children_; }
+    std::size_t childCount() const { return children().size(); }
+    SceneObject* child(std::size_t index) const { return children()[index].get(); }
+    const std::vector<Ref<SceneObject>>& children() const {
+        if (childrenStale_) dropDestroyedChildren();
+        return children_;
+    }
     /// Index among the parent's children (or among the scene's roots).
     int siblingIndex() const;
     /// Moves the object to `index` among its siblings; out-of-range indexes are clamped.
@@ -160,6 +163,8 @@ private:
     /// Drops the remembered exact world positions of the children (and of this object when `self`).
     void forgetExactPositions(bool self);
     std::vector<Ref<SceneObject>>& siblings();
+    /// Removes the children whose destruction took effect since the list was last read.
+    void dropDestroyedChildren() const;
 
     World* world_;
     std::string name_;
@@ -176,7 +181,10 @@ private:
     Life* life_;
     SceneObject* parent_ = nullptr;
     std::string lastPath_; // set by World when the destruction takes effect
-    std::vector<Ref<SceneObject>> children_;
+    // A destroyed child leaves the list when the list is next read, so that destroying many children of
+    // one parent in a frame compacts the list once instead of erasing from its middle for each.
+    mutable std::vector<Ref<SceneObject>> children_;
+    mutable bool childrenStale_ = false;
     std::vector<std::unique_ptr<Component>> components_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

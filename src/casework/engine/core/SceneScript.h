@@ -80,6 +80,7 @@ private:
     std::int32_t frameSlot_ = -1;
     std::int32_t fixedSlot_ = -1;
     std::int32_t startSlot_ = -1;
+    std::int32_t delayedCalls_ = 0; // calls of it waiting in the world's heap
     std::vector<std::uint32_t> tasks_;
 };
 

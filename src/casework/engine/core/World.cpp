@@ -56,8 +56,8 @@ World::World(WorldSettings settings)
 World::~World() {
     pendingLoad_.reset(); // a world that goes away loads nothing more
     unloadScene();
-    for (auto roots = persistentRoots_; auto& r : roots)
-        finalize(*r);
+    const auto persistent = persistentRoots_;
+    finalizeAll(persistent);
     endOfFrame();
     persistentRoots_.clear();
     // The run is over: statics let go of what they kept (the carried item, the singletons) while the
@@ -140,30 +140,33 @@ void World::runFixedStep() {
 }
 
 void World::runDelayedCalls() {
-    // Calls scheduled while these run wait for a later frame, even with a zero delay.
+    // Calls scheduled while these run wait for a later frame, even with a zero delay; one with a negative
+    // delay sorts before older calls, so it is set aside and rejoins the heap afterwards.
     const std::uint64_t last = delayedOrder_;
-    for (;;) {
-        auto due = delayedCalls_.end();
-        for (auto it = delayedCalls_.begin(); it != delayedCalls_.end(); ++it) {
-            if (it->order > last || it->due > time_) continue;
-            if (due == delayedCalls_.end() || it->due < due->due ||
-                (it->due == due->due && it->order < due->order))
-                due = it;
+    while (!delayedCalls_.empty() && delayedCalls_.front().due <= time_) {
+        std::pop_heap(delayedCalls_.begin(), delayedCalls_.end(), firesLater);
+        const DelayedCall call = delayedCalls_.back();
+        delayedCalls_.pop_back();
+        if (call.order > last) {
+            delayedLater_.push_back(call);
+            continue;
         }
-        if (due == delayedCalls_.end()) return;
-        const DelayedCall call = *due;
-        delayedCalls_.erase(due);
+        --call.script->delayedCalls_;
         if (observer_) observer_->delayedCall(*call.script, call.op->name, call.due, true);
         call.op->call(call.script, OpArg{});
     }
+    for (const DelayedCall& call : delayedLater_) {
+        delayedCalls_.push_back(call);
+        std::push_heap(delayedCalls_.begin(), delayedCalls_.end(), firesLater);
+    }
+    delayedLater_.clear();
 }
 
 void World::endOfFrame() {
     std::vector<Ref<SceneObject>> batch;
     while (!pendingDestroy_.empty()) {
         batch.swap(pendingDestroy_);
-        for (Ref<SceneObject>& r : batch)
-            finalize(*r);
+        finalizeAll(batch);
         batch.clear();
     }
     if (!pendingLoad_) return;
@@ -176,6 +179,8 @@ void World::endOfFrame() {
 void World::scheduleCall(SceneScript& script, const OpInfo& op, float seconds) {
     const double due = time_ + static_cast<double>(seconds);
     delayedCalls_.push_back({&script, &op, due, ++delayedOrder_});
+    std::push_heap(delayedCalls_.begin(), delayedCalls_.end(), firesLater);
+    ++script.delayedCalls_;
     if (observer_) observer_->delayedCall(script, op.name, due, false);
 }
 
@@ -198,7 +203,7 @@ void World::refreshActivity(SceneObject& o) {
     }
     std::vector<SceneObject*> children;
     children.reserve(o.children_.size());
-    for (auto& c : o.children_)
+    for (auto& c : o.children())
         children.push_back(c.get());
     for (SceneObject* c : children)
         if (c->parent_ == &o) refreshActivity(*c);
@@ -327,24 +332,39 @@ void World::finalize(SceneObject& root) {
         for (auto& c : o.components_) {
             if (c->type().kind != TypeKind::Script) continue;
             auto* s = static_cast<SceneScript*>(c.get());
-            std::erase_if(delayedCalls_, [s](const DelayedCall& d) { return d.script == s; });
-            if (s->startSlot_ >= 0)
-                std::replace(startList_.begin(), startList_.end(), s, static_cast<SceneScript*>(nullptr));
+            destroyedWithCalls_ = destroyedWithCalls_ || s->delayedCalls_ > 0;
+            // A slot outside the list belongs to a batch of starts being run (a load from onStart).
+            const auto slot = static_cast<std::size_t>(s->startSlot_);
+            if (s->startSlot_ >= 0 && slot < startList_.size() && startList_[slot] == s)
+                startList_[slot] = nullptr;
             s->startSlot_ = -1;
         }
         o.lastPath_ = o.path(); // still attached here: the full path
         o.destroyed_ = true;
         o.life_->kill();
     });
+    // Leaves its list when the list is next read (dropDestroyedChildren, dropDestroyedRoots).
     if (root.parent_) {
-        auto& list = root.parent_->children_;
-        list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+        root.parent_->childrenStale_ = true;
         root.parent_ = nullptr;
     } else {
-        for (auto* list : {&sceneRoots_, &persistentRoots_, &templateRoots_})
-            list->erase(std::remove(list->begin(), list->end(), keep), list->end());
+        rootsStale_ = true;
     }
     forEachInTree(root, [this](SceneObject& o) { releaseReferences(o); });
+}
+
+void World::finalizeAll(const std::vector<Ref<SceneObject>>& batch) {
+    for (const Ref<SceneObject>& r : batch)
+        finalize(*r);
+    dropDestroyedCalls();
+}
+
+void World::dropDestroyedCalls() {
+    // Once for the whole batch, while its scripts still exist: the heap is filtered and rebuilt.
+    if (!destroyedWithCalls_) return;
+    destroyedWithCalls_ = false;
+    std::erase_if(delayedCalls_, [](const DelayedCall& d) { return d.script->destroyed_; });
+    std::make_heap(delayedCalls_.begin(), delayedCalls_.end(), firesLater);
 }
 
 void World::releaseReferences(SceneObject& o) {
@@ -362,6 +382,7 @@ SceneObject& World::newObject(std::string name) {
 }
 
 std::vector<Ref<SceneObject>>& World::rootList(const SceneObject& o) {
+    dropDestroyedRoots();
     if (o.template_) return templateRoots_;
     return o.persistent_ ? persistentRoots_ : sceneRoots_;
 }
@@ -466,12 +487,21 @@ void World::keepAcrossLoads(SceneObject& object) {
     if (root->persistent_ || root->template_) return;
     ++liveVersion_; // persistent roots come first in hierarchy order
     Ref<SceneObject> keep(root);
+    dropDestroyedRoots();
     sceneRoots_.erase(std::remove(sceneRoots_.begin(), sceneRoots_.end(), keep), sceneRoots_.end());
     root->persistent_ = true;
     persistentRoots_.push_back(keep);
 }
 
+void World::dropDestroyedRoots() const {
+    if (!rootsStale_) return;
+    rootsStale_ = false;
+    for (auto* list : {&sceneRoots_, &persistentRoots_, &templateRoots_})
+        std::erase_if(*list, [](const Ref<SceneObject>& r) { return r->destroyed_; });
+}
+
 std::vector<SceneObject*> World::roots() const {
+    dropDestroyedRoots();
     std::vector<SceneObject*> out;
     for (auto& r : persistentRoots_)
         out.push_back(r.get());
@@ -550,15 +580,14 @@ bool World::loadSceneNow(int buildIndex, std::string& error) {
 }
 
 void World::unloadScene() {
-    for (auto roots = sceneRoots_; auto& r : roots)
-        finalize(*r);
-    for (auto roots = templateRoots_; auto& r : roots)
-        finalize(*r);
+    const auto scene = sceneRoots_;
+    finalizeAll(scene);
+    const auto templates = templateRoots_;
+    finalizeAll(templates);
     std::vector<Ref<SceneObject>> batch;
     while (!pendingDestroy_.empty()) {
         batch.swap(pendingDestroy_);
-        for (Ref<SceneObject>& r : batch)
-            finalize(*r);
+        finalizeAll(batch);
         batch.clear();
     }
 }

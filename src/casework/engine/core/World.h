@@ -223,6 +223,10 @@ private:
         double due;
         std::uint64_t order;
     };
+    /// Orders the heap of delayed calls: the earliest due first, then the first scheduled.
+    static bool firesLater(const DelayedCall& a, const DelayedCall& b) {
+        return a.due != b.due ? a.due > b.due : a.order > b.order;
+    }
     template <class F>
     void walkScripts(std::vector<SceneScript*>& list, bool& dirty, F&& call);
     void compact(std::vector<SceneScript*>& list, bool& dirty, std::int32_t SceneScript::*slot);
@@ -232,6 +236,9 @@ private:
     void runDelayedCalls();
     void endOfFrame();
     void finalize(SceneObject& object);
+    /// Finalizes every object of `batch`, then drops the delayed calls of the scripts destroyed.
+    void finalizeAll(const std::vector<Ref<SceneObject>>& batch);
+    void dropDestroyedCalls();
     void startLifecycle(SceneObject& object);
     void enableScript(SceneScript& script);
     void disableScript(SceneScript& script);
@@ -243,6 +250,8 @@ private:
     bool performLoad(int index, std::string& error);
     SceneObject& newObject(std::string name);
     std::vector<Ref<SceneObject>>& rootList(const SceneObject& object);
+    /// Removes destroyed objects from the lists of roots, once after many destructions (see children_).
+    void dropDestroyedRoots() const;
 
     WorldSettings settings_;
     Log log_;
@@ -264,16 +273,21 @@ private:
     float timeScale_ = 1.0f;
     bool inFixedStep_ = false;
 
-    std::vector<Ref<SceneObject>> persistentRoots_;
-    std::vector<Ref<SceneObject>> sceneRoots_;
-    std::vector<Ref<SceneObject>> templateRoots_;
+    // A destroyed root leaves its list when the lists are next read (rootsStale_), so an unload or a mass
+    // destruction compacts them once.
+    mutable std::vector<Ref<SceneObject>> persistentRoots_;
+    mutable std::vector<Ref<SceneObject>> sceneRoots_;
+    mutable std::vector<Ref<SceneObject>> templateRoots_;
+    mutable bool rootsStale_ = false;
     std::vector<SceneScript*> frameList_, fixedList_, startList_;
     bool frameDirty_ = false, fixedDirty_ = false, startDirty_ = false;
     std::vector<Ref<SceneObject>> pendingDestroy_;
     std::vector<std::vector<Component*>> liveLists_; // by TypeInfo::liveList
     std::uint64_t liveVersion_ = 0;
-    std::vector<DelayedCall> delayedCalls_;
+    std::vector<DelayedCall> delayedCalls_; // a heap by firesLater
+    std::vector<DelayedCall> delayedLater_; // scheduled while calls run, waiting to rejoin the heap
     std::uint64_t delayedOrder_ = 0;
+    bool destroyedWithCalls_ = false; // a script with delayed calls was destroyed: drop them
     std::vector<Ref<UiButton>> pendingClicks_, clicksInFlight_;
 
     std::vector<std::string> sceneNames_;
