@@ -42,11 +42,11 @@ std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErro
     std::unique_ptr<Game> game(new Game());
     // The game's folder is the real manifest's folder: a symlinked manifest plays as the one it names.
     std::error_code ec;
-    std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(manifest), ec);
-    if (ec) path = std::filesystem::absolute(manifest).lexically_normal();
-    game->files_ = std::make_unique<SourceFiles>(path.parent_path());
+    std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(manifest), ec);
+    if (ec) real = std::filesystem::absolute(manifest).lexically_normal();
+    game->files_ = std::make_unique<SourceFiles>(real.parent_path());
     // The manifest holds the advertising service's key: its parse errors never quote it.
-    const SourceFile* file = game->files_->load(path, errors, Excerpts::Hidden);
+    const SourceFile* file = game->files_->load(real, errors, Excerpts::Hidden);
     if (!file) return nullptr;
     game->readManifest(*file, errors);
 
