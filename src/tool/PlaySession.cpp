@@ -52,9 +52,12 @@ void PlaySession::stop(std::string reason) {
     endReason_ = std::move(reason);
 }
 
-bool PlaySession::runAction(const TimelineEntry& e, bool& traced) {
-    if (!traced) transcript_->traceLine("input", e.text);
-    traced = true;
+bool PlaySession::runAction(TimelineEntry& e, std::uint64_t frame) {
+    context_.firstRun = e.startedAt == 0;
+    if (context_.firstRun) {
+        transcript_->traceLine("input", e.text);
+        e.startedAt = frame;
+    }
     const ActionOutcome outcome = e.run(context_);
     if (outcome.kind == ActionOutcome::Kind::Waiting) return false;
     lastActivity_ = world_->realTime() + frameTime_;
@@ -73,11 +76,16 @@ bool PlaySession::runAction(const TimelineEntry& e, bool& traced) {
 }
 
 void PlaySession::runDueActions(std::uint64_t frame) {
-    for (; next_ < timeline_.size() && timeline_[next_].frame <= frame; ++next_, waitingTraced_ = false)
-        if (!runAction(timeline_[next_], waitingTraced_)) return;
+    for (; next_ < timeline_.size() && timeline_[next_].frame <= frame; ++next_) {
+        if (!runAction(timeline_[next_], frame)) return;
+        // A relative action counts from the frame in which this one finished.
+        if (next_ + 1 < timeline_.size() && timeline_[next_ + 1].relative)
+            timeline_[next_ + 1].frame = std::min(
+                Timeline::kMaxFrame, std::max<std::uint64_t>(1, frame + timeline_[next_ + 1].offset));
+    }
     std::size_t done = 0;
-    for (bool traced = false; done < live_.size(); ++done, traced = false)
-        if (!runAction(live_[done], traced)) break;
+    for (; done < live_.size(); ++done)
+        if (!runAction(live_[done], frame)) break;
     live_.erase(live_.begin(), live_.begin() + static_cast<std::ptrdiff_t>(done));
 }
 

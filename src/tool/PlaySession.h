@@ -75,8 +75,8 @@ public:
 
 private:
     void runDueActions(std::uint64_t frame);
-    /// Runs one action; false when it has to wait (or ended the run).
-    bool runAction(const TimelineEntry& e, bool& traced);
+    /// Runs one action before `frame`; false when it has to wait (or ended the run).
+    bool runAction(TimelineEntry& e, std::uint64_t frame);
     void stop(std::string reason);
 
     StopRules rules_;
@@ -91,7 +91,6 @@ private:
     std::vector<TimelineEntry> timeline_;
     std::size_t next_ = 0;
     std::vector<TimelineEntry> live_;
-    bool waitingTraced_ = false; // the action at the head was shown as input already
     double lastActivity_ = 0.0;
     std::uint64_t sceneLoads_ = 0;
     bool ended_ = false;

@@ -18,11 +18,28 @@ std::string knownVerbs() {
     return known;
 }
 
-// The frame named by "@SECONDS" or "@fFRAME"; an empty string, or what is wrong.
+// The frame named by "@SECONDS" or "@fFRAME", or the frames counted by "+SECONDS" or "+fN"; an empty
+// string, or what is wrong.
 std::string readTime(const std::string& at, double frameTime, std::uint64_t& frame) {
-    if (at.size() < 2 || at[0] != '@')
-        return "a line starts with @TIME (seconds) or @fFRAME, e.g. \"@1.5 quit\"";
+    const bool relative = at.size() >= 2 && at[0] == '+';
+    if (at.size() < 2 || (at[0] != '@' && !relative))
+        return "a time is @SECONDS, @fFRAME, +SECONDS or +fFRAMES, e.g. \"@1.5 quit\"";
     const double maxSeconds = static_cast<double>(Timeline::kMaxFrame) * frameTime;
+    if (relative) {
+        long long n = 0;
+        double seconds = 0;
+        if (at[1] == 'f') {
+            if (!number_text::integer(at.substr(2), n) || n < 0 ||
+                static_cast<std::uint64_t>(n) > Timeline::kMaxFrame)
+                return fmt::format("a relative frame count is +fN with N from 0 to {}", Timeline::kMaxFrame);
+            frame = static_cast<std::uint64_t>(n);
+            return {};
+        }
+        if (!number_text::real(at.substr(1), seconds) || seconds < 0 || seconds > maxSeconds)
+            return fmt::format("a relative time is +SECONDS from 0 to {}", maxSeconds);
+        frame = static_cast<std::uint64_t>(std::max(0.0, std::ceil(seconds / frameTime - 0.01)));
+        return {};
+    }
     if (at[1] == 'f') {
         long long n = 0;
         if (!number_text::integer(at.substr(2), n) || n < 1 ||
@@ -78,12 +95,14 @@ bool Timeline::parse(const std::string& text, const std::string& fileName, doubl
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const auto first = raw.find_first_not_of(" \t");
         if (first == std::string::npos || raw[first] == '#') continue;
-        const auto atEnd = std::min(raw.find_first_of(" \t", first), raw.size());
-        const std::string at = raw.substr(first, atEnd - first);
         auto fail = [&](const std::string& message) {
             errors.push_back(fmt::format("{}:{}: {}", fileName, lineNo, message));
         };
-        std::uint64_t frame = 1;
+        // A line without a time runs right after the previous action.
+        const bool timed = raw[first] == '@' || raw[first] == '+';
+        const auto atEnd = timed ? std::min(raw.find_first_of(" \t", first), raw.size()) : first;
+        const std::string at = timed ? raw.substr(first, atEnd - first) : "+0";
+        std::uint64_t frame = 0;
         if (std::string problem = readTime(at, frameTime, frame); !problem.empty()) {
             fail(problem);
             continue;
@@ -99,10 +118,21 @@ bool Timeline::parse(const std::string& text, const std::string& fileName, doubl
             continue;
         }
         e.line = lineNo;
+        if (at[0] == '+') {
+            e.relative = true;
+            e.offset = frame;
+            // The frame it would have if nothing waited: after the previous line's (frame 0 at the start).
+            e.frame =
+                std::min(Timeline::kMaxFrame,
+                         std::max<std::uint64_t>(1, (entries_.empty() ? 0 : entries_.back().frame) + frame));
+        }
         entries_.push_back(std::move(e));
     }
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const TimelineEntry& a, const TimelineEntry& b) { return a.frame < b.frame; });
+    const bool anyRelative =
+        std::any_of(entries_.begin(), entries_.end(), [](const TimelineEntry& e) { return e.relative; });
+    if (!anyRelative)
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const TimelineEntry& a, const TimelineEntry& b) { return a.frame < b.frame; });
     return errors.size() == errorsBefore;
 }
 

@@ -32,6 +32,19 @@ TEST_F(RaycastTest, ScreenCentreLooksAlongForwardAndCornersSpanTheFieldOfView) {
     EXPECT_NEAR(right.direction.x / right.direction.z, 0.5f, 1e-5f); // aspect 0.5
 }
 
+// A host taps a world object at the pixel the camera shows it at: the ray through that pixel hits it.
+TEST_F(RaycastTest, WorldToScreenPointIsTheInverseOfTheRayAndRefusesPointsBehind) {
+    camera.object().setLocalPosition({1, 2, -3});
+    camera.object().setLocalRotation(glm::angleAxis(0.3f, glm::normalize(glm::vec3(1, 2, 0))));
+    SceneObject& target = box("Target", camera.object().transformPoint({0.7f, -0.4f, 6.0f}));
+    const auto pixel = camera.worldToScreenPoint(target.position());
+    ASSERT_TRUE(pixel);
+    const auto hit = world.raycast(camera.screenPointToRay(*pixel));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &target);
+    EXPECT_FALSE(camera.worldToScreenPoint(camera.object().transformPoint({0, 0, -1})));
+}
+
 TEST_F(RaycastTest, FirstHitWinsAndIgnoredLayersAndInactiveObjectsAreSkipped) {
     box("Far", {0, 0, 10});
     SceneObject& nearBox = box("Near", {0, 0, 5});

@@ -1,9 +1,7 @@
 // The play session every host drives: actions that wait hold back the ones after them, a failed action
 // ends the run, live input runs after the timeline's, and the run ends by itself by the stop rules.
 #include "tool/PlaySession.h"
-#include "casework/engine/store/MemoryPrefsStore.h"
-#include "casework/loader/Game.h"
-#include "support/ToolFixture.h"
+#include "SessionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,39 +30,12 @@ const bool registered =
                           }),
      true);
 
-class Session : public test::ToolFixture {
+class Session : public test::SessionFixture {
 protected:
-    // Plays `timeline` on an empty one-scene game with the given rules; returns the transcript.
-    std::vector<std::string> play(const std::string& timeline, PlaySession::StopRules rules,
-                                  const std::vector<std::string>& live = {}) {
-        EXPECT_TRUE(registered);
-        const auto manifest = file("g/game.json", R"({"name": "G", "scenes": ["s.json"],
-            "settings": {"frameTime": 0.1, "fixedDeltaTime": 0.1}})");
-        file("g/s.json", R"({"name": "S", "objects": [{"name": "A"}]})");
-        LoadErrors errors;
-        std::unique_ptr<Game> game = Game::open(manifest, errors);
-        EXPECT_TRUE(game) << (errors.size() ? errors.list()[0].text() : "");
-        Timeline parsed;
-        std::vector<std::string> problems;
-        EXPECT_TRUE(parsed.parse(timeline, "t", 0.1, problems)) << (problems.empty() ? "" : problems[0]);
-        MemoryPrefsStore store;
-        std::vector<std::string> lines;
-        Transcript::Options options;
-        options.trace = true;
-        options.onLine = [&lines](const std::string& line) { lines.push_back(line); };
-        PlaySession session(*game, store, options, parsed.entries(), std::move(rules));
-        for (const std::string& action : live) {
-            TimelineEntry e;
-            EXPECT_EQ(Timeline::parseAction(action, 1, e), "");
-            session.queue(std::move(e));
-        }
-        while (session.step()) {
-        }
-        session.finish({});
-        failed_ = session.failed();
-        return lines;
+    void SetUp() override {
+        SessionFixture::SetUp();
+        ASSERT_TRUE(registered);
     }
-    bool failed_ = false;
 };
 
 TEST_F(Session, AWaitingActionHoldsBackLaterOnesAndShowsOnceAsInput) {

@@ -54,14 +54,14 @@ TEST(Timeline, NumbersOutsideWhatTheGameCanHoldAreRefusedWithTheirRange) {
 TEST(Timeline, EveryProblemOfAFileIsReportedInOnePassWithItsLine) {
     const std::vector<std::string> errors = problems("# a walkthrough\n"
                                                      "@1 touch down 1 10 10\n"
-                                                     "quit\n"
+                                                     "+x quit\n"
                                                      "@2 jump\n"
                                                      "@3\n"
                                                      "@4 click\n"
                                                      "@5 ads fill maybe\n");
     ASSERT_EQ(errors.size(), 5u);
-    EXPECT_EQ(errors[0], "t.timeline:3: a line starts with @TIME (seconds) or @fFRAME, e.g. \"@1.5 quit\"");
-    EXPECT_EQ(errors[1].rfind("t.timeline:4: unknown action \"jump\" (actions: ads, click, dump, ", 0), 0u)
+    EXPECT_EQ(errors[0].rfind("t.timeline:3: a relative time is +SECONDS from 0 to ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind("t.timeline:4: unknown action \"jump\" (actions: ads, answer, click, ", 0), 0u)
         << errors[1];
     EXPECT_EQ(errors[2], "t.timeline:5: an action is missing after @3");
     EXPECT_EQ(errors[3], "t.timeline:6: expected click OBJECT/PATH (usage: click OBJECT/PATH)");

@@ -31,6 +31,10 @@ struct TimelineContext {
     FingerTracker& fingers;               ///< the fingers on the simulated screen
     TranscriptSink* transcript = nullptr; ///< where an action records what it shows (null: nowhere)
     bool quit = false;                    ///< set by an action to end the run before the coming frame
+    /// Set by the host before each run of an action: true the first time, false when it runs again after
+    /// waiting, so an action that waits knows when to start watching (the same prepared action may be
+    /// played by several runs one after another).
+    bool firstRun = true;
 };
 
 /// The result of running a prepared action once.

@@ -33,4 +33,15 @@ Ray Camera::screenPointToRay(glm::vec2 pixels) const {
     return Ray{object().position() + rot * (local * nearClip), dir}; // origin on the near plane
 }
 
+std::optional<glm::vec2> Camera::worldToScreenPoint(glm::vec3 point) const {
+    const glm::vec3 local = glm::inverse(object().rotation()) * (point - object().position());
+    if (local.z <= 0.0f) return std::nullopt;
+    const glm::ivec2 screen = world().screenSize();
+    const float halfHeight = std::tan(fieldOfView * 0.5f * 0.017453292f);
+    const float nx = local.x / (local.z * halfHeight * aspect());
+    const float ny = local.y / (local.z * halfHeight);
+    return glm::vec2((nx + 1.0f) * 0.5f * static_cast<float>(screen.x),
+                     (ny + 1.0f) * 0.5f * static_cast<float>(screen.y));
+}
+
 } // namespace casework

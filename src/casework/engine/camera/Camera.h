@@ -6,6 +6,8 @@
 
 #include <glm/glm.hpp>
 
+#include <optional>
+
 namespace casework {
 
 class Camera : public Component {
@@ -21,6 +23,9 @@ public:
     float aspect() const;
     /// The ray from the near plane through a screen point (pixels, origin at the bottom left).
     Ray screenPointToRay(glm::vec2 pixels) const;
+    /// The screen point (pixels, origin at the bottom left) that a world point is seen at: the inverse of
+    /// screenPointToRay. None for a point on or behind the camera's plane.
+    std::optional<glm::vec2> worldToScreenPoint(glm::vec3 world) const;
     static void describe(TypeBuilder<Camera>& t);
 };
 

@@ -1,0 +1,171 @@
+#include "tool/SceneQuery.h"
+
+#include "casework/dialogue/AnswerButton.h"
+#include "casework/dialogue/DialogManager.h"
+#include "casework/engine/camera/Camera.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/ui/UiButton.h"
+#include "casework/engine/ui/UiRect.h"
+#include "casework/engine/ui/UiText.h"
+#include "casework/scenario/EventsSystem.h"
+
+#include <algorithm>
+
+namespace casework::scene_query {
+namespace {
+
+void walk(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
+    if (object.destroyed() || object.destroyPending()) return;
+    visit(object);
+    for (const Ref<SceneObject>& child : object.children())
+        if (child) walk(*child, visit);
+}
+
+bool live(const SceneObject& o) {
+    return o.activeInHierarchy() && !o.destroyPending() && !o.destroyed();
+}
+
+// The answer record behind a button: the one with its label in a dialogue whose panel holds the button.
+const DialogManager::Answer* answerRecord(World& world, const SceneObject& button, const std::string& label) {
+    const DialogManager::Answer* found = nullptr;
+    forEachObject(world, [&](SceneObject& o) {
+        if (found) return;
+        for (DialogManager* dm : o.getAll<DialogManager>())
+            for (const DialogManager::Dialog& d : dm->Dialogs)
+                if (d.AnswerPanel && button.parent() == d.AnswerPanel.get())
+                    for (const DialogManager::Answer& a : d.Answers)
+                        if (!found && a.Text == label) found = &a;
+    });
+    return found;
+}
+
+// True when a script of type T on a live object of the scene satisfies `test`.
+template <class T, class Test>
+bool anyLive(World& world, Test test) {
+    bool found = false;
+    forEachObject(world, [&](SceneObject& o) {
+        if (found || !live(o)) return;
+        for (const T* script : o.getAll<T>())
+            found = found || test(*script);
+    });
+    return found;
+}
+
+} // namespace
+
+void forEachObject(World& world, const std::function<void(SceneObject&)>& visit) {
+    for (SceneObject* root : world.roots())
+        if (root) walk(*root, visit);
+}
+
+std::vector<ShownAnswer> shownAnswers(World& world) {
+    std::vector<ShownAnswer> out;
+    forEachObject(world, [&](SceneObject& o) {
+        if (!live(o)) return;
+        AnswerButton* labels = o.get<AnswerButton>();
+        UiButton* button = o.get<UiButton>();
+        if (!labels || !button || !labels->Text) return;
+        ShownAnswer a;
+        a.text = labels->Text->textUtf8();
+        if (const DialogManager::Answer* record = answerRecord(world, o, a.text)) {
+            a.love = record->AddingScaleLove;
+            a.withAd = record->Type == DialogManager::Answer::TypeAnswer::AnswerWithAdvertising;
+        }
+        a.path = o.path();
+        a.button = button;
+        out.push_back(std::move(a));
+    });
+    return out;
+}
+
+std::vector<std::string> pressableButtons(World& world) {
+    std::vector<std::string> out;
+    forEachObject(world, [&](SceneObject& o) {
+        if (!live(o) || o.get<AnswerButton>()) return;
+        const UiButton* b = o.get<UiButton>();
+        if (b && b->interactable && (b->listenerCount() > 0 || !b->onClick.bindings.empty()))
+            out.push_back(o.path());
+    });
+    return out;
+}
+
+std::optional<glm::vec2> screenPoint(World& world, const SceneObject& object) {
+    if (object.get<UiRect>()) return glm::vec2(object.position());
+    std::vector<const Camera*> cameras;
+    for (Component* c : world.liveComponents<Camera>())
+        if (static_cast<Camera*>(c)->enabled) cameras.push_back(static_cast<const Camera*>(c));
+    const Camera* main = world.mainCamera();
+    std::sort(cameras.begin(), cameras.end(), [main](const Camera* a, const Camera* b) {
+        if ((a == main) != (b == main)) return a == main;
+        return a->object().precedes(b->object());
+    });
+    const glm::vec2 screen(world.screenSize());
+    std::optional<glm::vec2> seen;
+    for (const Camera* camera : cameras) {
+        const std::optional<glm::vec2> p = camera->worldToScreenPoint(object.position());
+        if (!p || p->x < 0 || p->y < 0 || p->x > screen.x || p->y > screen.y) continue;
+        const auto hit = world.raycast(camera->screenPointToRay(*p));
+        if (hit && hit->object == &object) return p;
+        if (!seen) seen = p;
+    }
+    return seen;
+}
+
+std::string visibleText(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.substr(i, 7) == "<color=") {
+            const std::size_t close = text.find('>', i);
+            if (close == std::string_view::npos) break;
+            const std::string_view tag = text.substr(i, close + 1 - i);
+            // "<color=#rrggbbaa>" with alpha 00 hides what it holds, up to its "</color>".
+            const bool hidden = tag.size() == 17 && tag.substr(14, 2) == "00";
+            i = close + 1;
+            if (hidden) {
+                const std::size_t end = text.find("</color>", i);
+                i = end == std::string_view::npos ? text.size() : end + 8;
+            }
+            continue;
+        }
+        if (text.substr(i, 8) == "</color>") {
+            i += 8;
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+bool runnerOnEntry(World& world, std::string_view id) {
+    return anyLive<EventsSystem>(
+        world, [id](const EventsSystem& r) { return r.CurretEvent && r.CurretEvent->id == id; });
+}
+
+bool dialogueCurrent(World& world, std::string_view id) {
+    return anyLive<DialogManager>(
+        world, [id](const DialogManager& d) { return d.CurrentlyDialog && d.CurrentlyDialog->id == id; });
+}
+
+std::size_t readQuoted(std::string_view text, std::string& out) {
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string_view::npos || text[i] != '"') return 0;
+    out.clear();
+    for (++i; i < text.size(); ++i) {
+        if (text[i] == '"') return i + 1;
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) ++i;
+        out += text[i];
+    }
+    return 0;
+}
+
+std::string quote(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace casework::scene_query

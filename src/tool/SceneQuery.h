@@ -1,0 +1,67 @@
+#pragma once
+// SceneQuery: what a host that plays by intent reads from the live scene: the answers on screen, the
+// buttons that can be pressed, the object a path names, where an object is on the screen. Shared by the
+// timeline's intent verbs (answer, tap, until), the terminal player and the explorer, so all three see the
+// same choices.
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace casework {
+
+class SceneObject;
+class UiButton;
+class World;
+
+/// An answer button on screen.
+struct ShownAnswer {
+    std::string text;    ///< its label
+    int love = 0;        ///< the affection it adds (from its dialogue's answer record)
+    bool withAd = false; ///< applied only after a rewarded video
+    std::string path;    ///< the button's object path (for `click`)
+    UiButton* button = nullptr;
+};
+
+namespace scene_query {
+
+/// Calls `visit` for every object of the scene (persistent roots first), depth first in sibling order,
+/// skipping objects whose destruction is pending or done. Inactive objects are visited too.
+void forEachObject(World& world, const std::function<void(SceneObject&)>& visit);
+
+/// The answer buttons that are active in the scene, in panel order.
+std::vector<ShownAnswer> shownAnswers(World& world);
+
+/// The buttons a player could press now: active in the hierarchy, interactable, with at least one listener,
+/// and not answer buttons (those are in shownAnswers). By path, in scene order.
+std::vector<std::string> pressableButtons(World& world);
+
+/// Where a player touches to reach `object`, in screen pixels (origin bottom left): a UI node's world
+/// position read as pixels; a world object's position as a live camera shows it: the main camera first,
+/// then the other live cameras in scene order. The first camera that shows it on screen with nothing in
+/// front of it wins, else the first that shows it on screen at all. None when no camera shows it.
+std::optional<glm::vec2> screenPoint(World& world, const SceneObject& object);
+
+/// What a player reads in a UiText: its text without the spans typing hides ("<color=#rrggbb00>...</color>")
+/// and without colour tags.
+std::string visibleText(std::string_view richText);
+
+/// True when a scenario runner of the scene is on the entry `id`.
+bool runnerOnEntry(World& world, std::string_view id);
+
+/// True when a dialogue runner of the scene is playing (or offering the answers of) dialogue `id`.
+bool dialogueCurrent(World& world, std::string_view id);
+
+/// Reads a double-quoted string at the start of `text` (after spaces), with \" and \\ escapes. Returns the
+/// length read (0 when `text` does not start with a well-formed quoted string) and sets `out`.
+std::size_t readQuoted(std::string_view text, std::string& out);
+
+/// `text` as a double-quoted string with \" and \\ escaped (what readQuoted reads back).
+std::string quote(std::string_view text);
+
+} // namespace scene_query
+} // namespace casework
