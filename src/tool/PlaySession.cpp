@@ -22,6 +22,7 @@ PlaySession::PlaySession(const Game& game, PrefsStore& store, Transcript::Option
     world_->setService<AdsSettings>(ads_.get());
     world_->setPrefs(&store);
     transcript_->watchPrefs(store);
+    store_ = &store;
     services_ = HostSetup::installAll(*world_);
     game.attach(*world_);
     std::string error;
@@ -105,6 +106,12 @@ bool PlaySession::step() {
     world_->touches().setTouches(fingers_.touches());
     world_->frame(static_cast<float>(frameTime_));
     fingers_.afterFrame();
+    // Playing on would show progress that is gone, and a boot scene reading failed values reloads itself
+    // every frame.
+    if (store_->lostWrites() != 0) {
+        stop("the progress store lost a write (see the FAILED prefs line)");
+        return true;
+    }
     if (transcript_->sceneLoads() != sceneLoads_) {
         sceneLoads_ = transcript_->sceneLoads();
         lastActivity_ = world_->realTime();

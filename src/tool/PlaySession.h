@@ -11,7 +11,7 @@
 // k run in order, then the actions queued live, each shown as an `input` trace line; an action that is
 // still waiting holds back every later one until a later frame; `quit` ends the run here; (3) the fingers'
 // touches go to the world and the world plays the frame; (4) the run ends once nothing is left to do and
-// nothing happened for the idle time.
+// nothing happened for the idle time; it also ends once the progress store has lost a write.
 
 #include "casework/host/FingerTracker.h"
 #include "tool/Timeline.h"
@@ -81,6 +81,7 @@ private:
 
     StopRules rules_;
     double frameTime_;
+    PrefsStore* store_ = nullptr;
     std::unique_ptr<AdsSettings> ads_;
     std::unique_ptr<World> world_;
     std::unique_ptr<Transcript> transcript_;

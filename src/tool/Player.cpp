@@ -51,16 +51,16 @@ namespace {
 
 // The run's progress store: `--fresh` alone plays on an empty store in memory, so the per-user store on disk
 // is neither read nor touched; `--fresh --prefs FILE` empties FILE first. Null when the file cannot be
-// opened (reported); `failed` is set when a later write fails.
+// emptied or opened (reported); `failed` is set when a later write or commit fails.
 std::unique_ptr<PrefsStore> openStore(const PlayOptions& opt, const std::string& gameName, bool& failed) {
     if (opt.fresh && !opt.prefs) return std::make_unique<MemoryPrefsStore>();
     const std::filesystem::path path = opt.prefs ? *opt.prefs : defaultPrefsPath(gameName);
-    if (opt.fresh) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        std::filesystem::remove(path.string() + "-journal", ignored);
-    }
     std::string error;
+    // Playing on the old progress after a failed delete would pass for a fresh run.
+    if (opt.fresh && !SqlitePrefsStore::remove(path, error)) {
+        std::fprintf(stderr, "casework: --fresh cannot empty the progress store: %s\n", error.c_str());
+        return nullptr;
+    }
     std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::open(path, error);
     if (!store) {
         std::fprintf(stderr, "casework: %s\n", error.c_str());
@@ -225,6 +225,7 @@ int play(const PlayOptions& opt) {
     while (session.step()) {
     }
     session.finish(opt.dumps);
+    (void)store->commit(); // writes after the last frame; a failure sets storeFailed
     bool outputFailed = session.transcript().writeFailed();
     outputFailed = !analytics.close() || outputFailed;
     outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || outputFailed;

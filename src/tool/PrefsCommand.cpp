@@ -74,14 +74,12 @@ std::optional<PrefsValue> valueToSet(const PrefsOptions& opt, const std::optiona
 
 int removeStore(const std::filesystem::path& path) {
     std::error_code ec;
-    const bool existed = std::filesystem::remove(path, ec);
-    if (ec) {
-        printError("cannot remove " + path.string() + ": " + ec.message());
+    const bool existed = std::filesystem::exists(path, ec);
+    std::string error;
+    if (!SqlitePrefsStore::remove(path, error)) {
+        printError(error);
         return exit_code::kIoError;
     }
-    // The journals SQLite may leave beside the file belong to it.
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        std::filesystem::remove(path.string() + suffix, ec);
     printError(existed ? "removed " + path.string() : "no progress store at " + path.string());
     return exit_code::kDone;
 }
@@ -130,6 +128,7 @@ int prefsCommand(const PrefsOptions& opt) {
             store->setInt(opt.key, *number);
         else
             store->setString(opt.key, std::get<std::string>(*value));
+        (void)store->commit(); // a failure sets `failed`
         if (!failed) printLine(opt.key + " = " + shown(*value));
     }
     return failed ? exit_code::kIoError : exit_code::kDone;

@@ -101,11 +101,15 @@ void Transcript::detach() {
 
 void Transcript::watchPrefs(PrefsStore& store) {
     watched_ = &store;
-    store.setWriteObserver([this](std::string_view key, const PrefsValue& value) {
+    store.setWriteObserver([this](std::string_view key, const PrefsValue& value, std::string_view failure) {
         const std::string shown = std::holds_alternative<int>(value)
                                       ? std::to_string(std::get<int>(value))
                                       : jsonQuoted(std::get<std::string>(value));
-        record("prefs", fmt::format("{} = {}", key, shown));
+        // A lost write must never read like a kept one: the designer would trust progress that is gone.
+        if (failure.empty())
+            record("prefs", fmt::format("{} = {}", key, shown));
+        else
+            record("prefs", fmt::format("{} = {} FAILED: {}", key, shown, failure));
     });
 }
 

@@ -41,7 +41,8 @@ public:
     Transcript(const Transcript&) = delete;
     Transcript& operator=(const Transcript&) = delete;
 
-    /// Also records every write to `store`.
+    /// Also records every write to `store`: `prefs: KEY = VALUE`, or `prefs: KEY = VALUE FAILED: WHY` for
+    /// a write the store could not keep (a write lost with its frame's commit shows a second time so).
     void watchPrefs(PrefsStore& store);
     /// While set, lines are stamped as belonging to the coming frame (the timeline's input for it).
     void setInputPhase(bool on, double frameTime);

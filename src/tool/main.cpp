@@ -26,7 +26,9 @@ const char* const kExitCodes = R"(Exit codes:
   2   usage error
   65  errors in the game's files or in the timeline (all of them are printed to stderr)
   66  the manifest, the timeline or the expected transcript cannot be read
-  74  the progress store, the analytics file or the transcript (stdout) cannot be opened or written)";
+  74  the progress store, the analytics file or the transcript (stdout) cannot be opened or written
+      (a run stops at the end of the frame in which its store lost a write), or --fresh cannot
+      empty the progress store)";
 
 std::string actionsHelp() {
     std::string out = "Timeline actions:";
@@ -68,9 +70,11 @@ int main(int argc, char** argv) {
     playCmd->add_option("--prefs", play.prefs,
                         "progress store (SQLite) file; default $XDG_DATA_HOME/casework/<game name>.prefs "
                         "($XDG_DATA_HOME defaults to ~/.local/share)");
-    playCmd->add_flag("--fresh", play.fresh,
-                      "start from an empty progress store: with --prefs FILE, FILE is emptied first; "
-                      "without, the run keeps its store in memory and leaves the one on disk untouched");
+    playCmd->add_flag(
+        "--fresh", play.fresh,
+        "start from an empty progress store: with --prefs FILE, FILE is emptied first (exit 74 when it "
+        "cannot be); "
+        "without, the run keeps its store in memory and leaves the one on disk untouched");
     playCmd->add_option("--expect", play.expect,
                         "compare the transcript with this file; exit 1 with a diff when different");
     playCmd->add_option("--analytics", play.analytics,

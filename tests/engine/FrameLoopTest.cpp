@@ -5,6 +5,7 @@
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/math/MathUtil.h"
+#include "casework/engine/store/MemoryPrefsStore.h"
 #include "casework/engine/ui/UiButton.h"
 #include "support/Recorder.h"
 
@@ -230,6 +231,53 @@ TEST(FrameLoop, PhasesRunInTheDocumentedOrder) {
     world.frame(0.02f);
     EXPECT_THAT(journal(), ElementsAreArray({"R.onCreate", "R.onEnable", "R.onStart", "R.onFixedStep",
                                              "click", "R.onFrame", "R.Poke"}));
+}
+
+// Remembers, at each commit, which writes it had seen so far.
+class CommitLog : public MemoryPrefsStore {
+public:
+    std::vector<int> writesAtCommit;
+    int writes = 0;
+    CommitLog() {
+        setWriteObserver([this](std::string_view, const PrefsValue&, std::string_view) { ++writes; });
+    }
+    bool commit() override {
+        writesAtCommit.push_back(writes);
+        return true;
+    }
+};
+
+class Saver : public SceneScript {
+    CASEWORK_TYPE(Saver, SceneScript)
+
+public:
+    static void describe(TypeBuilder<Saver>&) {}
+
+protected:
+    void onFixedStep() override { world().prefs().setInt("step", world().prefs().getInt("step") + 1); }
+    void onFrame() override { world().prefs().setInt("frame", world().prefs().getInt("step")); }
+    void onDestroy() override { world().prefs().setInt("unloaded", 1); }
+};
+CASEWORK_REGISTER(Saver)
+
+TEST(FrameLoop, EveryWriteOfAFrameIsCommittedOnceAtItsEndAfterTheSceneLoad) {
+    CommitLog store;
+    World world;
+    world.setPrefs(&store);
+    world.setSceneList({"Boot", "Level"}, [](World& w, int index, std::string&) {
+        if (index == 0) w.createObject("Saver").add<Saver>();
+        return true;
+    });
+    std::string error;
+    ASSERT_TRUE(world.loadSceneNow(0, error));
+    world.frame(0.04f); // two fixed steps and a frame: three writes, one commit
+    EXPECT_EQ(store.writesAtCommit, std::vector<int>({3}));
+    EXPECT_EQ(store.getInt("frame"), 2) << "a read in the frame sees the frame's writes";
+    world.loadScene("Level");
+    world.frame(0.0f); // the frame's write and the unloaded scene's go together
+    EXPECT_EQ(store.writesAtCommit, std::vector<int>({3, 5}));
+    world.setPrefs(nullptr); // a store handed back is committed first
+    EXPECT_EQ(store.writesAtCommit, std::vector<int>({3, 5, 5}));
 }
 
 TEST(Copies, DeepCopyRemapsInsideReferencesAndKeepsOutsideOnes) {

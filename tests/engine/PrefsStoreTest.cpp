@@ -198,7 +198,8 @@ TYPED_TEST(PrefsStoreContract, WriteObserverSeesEveryWriteInOrderAfterItIsStored
     PrefsStore& store = *this->store_;
     std::vector<std::pair<std::string, PrefsValue>> seen;
     std::vector<bool> readBackMatches;
-    store.setWriteObserver([&](std::string_view key, const PrefsValue& value) {
+    store.setWriteObserver([&](std::string_view key, const PrefsValue& value, std::string_view failure) {
+        EXPECT_EQ(failure, "");
         seen.emplace_back(std::string(key), value);
         const bool matches = std::holds_alternative<int>(value)
                                  ? store.getInt(key, -1) == std::get<int>(value)
@@ -210,6 +211,7 @@ TYPED_TEST(PrefsStoreContract, WriteObserverSeesEveryWriteInOrderAfterItIsStored
     store.setString("CurretIndexScene", "Level_01");
     store.setInt("LevelTry", 1); // a repeated value is still a write
     (void)store.getInt("LevelTry");
+    EXPECT_TRUE(store.commit());
     store.setString("LevelTry", "two");
 
     const std::vector<std::pair<std::string, PrefsValue>> expected = {
@@ -223,7 +225,9 @@ TYPED_TEST(PrefsStoreContract, WriteObserverSeesEveryWriteInOrderAfterItIsStored
 
     store.setWriteObserver(nullptr);
     store.setInt("LevelTry", 3);
+    EXPECT_TRUE(store.commit());
     EXPECT_EQ(seen.size(), expected.size());
+    EXPECT_EQ(store.lostWrites(), 0u);
 }
 
 // ---- The SQLite file ----
@@ -233,34 +237,58 @@ protected:
     TempDir dir_;
 };
 
-TEST_F(SqlitePrefsStoreTest, ValuesAreSharedWithOtherStoresAndSurviveReopening) {
+TEST_F(SqlitePrefsStoreTest, OtherStoresSeeABatchOnceItIsCommittedAndItSurvivesReopening) {
     const fs::path file = dir_.path() / "new" / "nested" / "prefs.db";
     {
         auto first = openOrFail(file);
-        ASSERT_NE(first, nullptr);
+        auto second = openOrFail(file);
+        ASSERT_TRUE(first && second);
         first->setInt("ValueLoveLevel", 3);
         first->setString("CurretIndexScene", "Level_02");
-
-        auto second = openOrFail(file);
-        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first->getInt("ValueLoveLevel"), 3) << "the batch reads back in its own store";
+        EXPECT_FALSE(second->hasKey("ValueLoveLevel")) << "and nowhere else before its commit";
+        EXPECT_TRUE(first->commit());
         EXPECT_EQ(second->getInt("ValueLoveLevel"), 3);
         EXPECT_EQ(second->getString("CurretIndexScene"), "Level_02");
 
-        // Neither store caches: each sees what the other writes afterwards.
+        // Neither store caches: each sees what the other commits afterwards.
         first->setInt("ValueLoveLevel", 4);
+        EXPECT_TRUE(first->commit());
         EXPECT_EQ(second->getInt("ValueLoveLevel"), 4);
         second->setInt("saveScene", 7);
+        EXPECT_TRUE(second->commit());
         EXPECT_EQ(first->getInt("saveScene"), 7);
+
+        // A write that repeats the stored value opens no transaction: the file stays free for the other
+        // store, which would otherwise wait for the lock and fail.
+        first->setInt("saveScene", 7);
+        second->setInt("LevelTry", 1);
+        EXPECT_TRUE(second->commit());
+        EXPECT_TRUE(first->commit());
+        second->setInt("LevelTry", 2); // closing commits what is left
     }
+    // Closed, the store is the one file again, in the rollback journal that every reader understands.
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    EXPECT_FALSE(fs::exists(file.string() + "-shm"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* mode = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "delete");
+    sqlite3_finalize(mode);
+    sqlite3_close(db);
+
     auto reopened = openOrFail(file);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->getInt("ValueLoveLevel"), 4);
     EXPECT_EQ(reopened->getString("CurretIndexScene"), "Level_02");
     EXPECT_EQ(reopened->getInt("saveScene"), 7);
+    EXPECT_EQ(reopened->getInt("LevelTry"), 2);
     EXPECT_EQ(reopened->file(), file);
 }
 
-TEST_F(SqlitePrefsStoreTest, AKilledProcessLosesNothingItHadWritten) {
+TEST_F(SqlitePrefsStoreTest, AKilledProcessKeepsEveryCommittedBatchAndNoPartOfTheOpenOne) {
     const fs::path file = dir_.path() / "prefs.db";
     const pid_t child = fork();
     ASSERT_NE(child, -1);
@@ -271,17 +299,115 @@ TEST_F(SqlitePrefsStoreTest, AKilledProcessLosesNothingItHadWritten) {
         store->setInt("LevelTry", 11);
         store->setString("CurretIndexScene", "Level_05");
         store->setInt("LevelTry", 12);
-        kill(getpid(), SIGKILL); // no destructor, no clean close
+        if (!store->commit()) _exit(1);
+        store->setInt("LevelTry", 13);
+        store->setInt("saveScene", 2);
+        kill(getpid(), SIGKILL); // no commit, no destructor, no clean close
         _exit(2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
 
-    auto store = openOrFail(file);
+    auto store = openOrFail(file); // passes the integrity check
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->getInt("LevelTry"), 12);
     EXPECT_EQ(store->getString("CurretIndexScene"), "Level_05");
+    EXPECT_FALSE(store->hasKey("saveScene"));
+}
+
+// What a batch that cannot be kept tells: the error handler, the observer (once per write, with why it is
+// lost), the lost-write count and commit(); and the file keeps its last committed state.
+TEST_F(SqlitePrefsStoreTest, ABatchWithAFailedWriteIsLostWholeAndSaysSo) {
+    const fs::path file = dir_.path() / "prefs.db";
+    auto store = openOrFail(file);
+    ASSERT_NE(store, nullptr);
+    std::vector<std::string> errors, seen;
+    store->setErrorHandler([&](std::string_view message) { errors.emplace_back(message); });
+    store->setWriteObserver([&](std::string_view key, const PrefsValue&, std::string_view failure) {
+        seen.push_back(std::string(key) + (failure.empty() ? "" : " lost: " + std::string(failure)));
+    });
+    store->setInt("LevelTry", 1);
+    ASSERT_TRUE(store->commit());
+    // Another tool refuses one key; RAISE(ABORT) fails the statement and leaves the transaction open,
+    // RAISE(ROLLBACK) ends the transaction as a full disk does.
+    runSql(file, "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'bad' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                 "CREATE TRIGGER undo BEFORE INSERT ON prefs WHEN NEW.key = 'worse' "
+                 "BEGIN SELECT RAISE(ROLLBACK, 'rolled back'); END;");
+    for (const char* bad : {"bad", "worse"}) {
+        SCOPED_TRACE(bad);
+        errors.clear();
+        seen.clear();
+        const std::string cause = std::string(bad) == "bad" ? "refused" : "rolled back";
+        store->setInt("LevelTry", 2);
+        store->setInt(bad, 1);
+        store->setInt("saveScene", 3); // refused at once: the frame is lost already
+        EXPECT_EQ(store->getInt("LevelTry"), 1) << "the store reads what the file holds";
+        EXPECT_FALSE(store->commit());
+        EXPECT_EQ(seen,
+                  std::vector<std::string>({"LevelTry", std::string(bad) + " lost: not stored: " + cause,
+                                            "LevelTry lost: lost with a failed write of its frame: " + cause,
+                                            "saveScene lost: not stored: " + cause}));
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_NE(errors[0].find("cannot write key '" + std::string(bad) + "': " + cause), std::string::npos)
+            << errors[0];
+        EXPECT_NE(errors[1].find("cannot write key 'saveScene'"), std::string::npos) << errors[1];
+    }
+    EXPECT_EQ(store->lostWrites(), 6u);
+
+    // The next batch is a fresh start.
+    seen.clear();
+    store->setInt("LevelTry", 5);
+    EXPECT_TRUE(store->commit());
+    EXPECT_EQ(seen, std::vector<std::string>({"LevelTry"}));
+    EXPECT_EQ(openOrFail(file)->getInt("LevelTry"), 5);
+}
+
+TEST_F(SqlitePrefsStoreTest, ABatchThatFindsTheFileLockedFailsAfterItsWait) {
+    const fs::path file = dir_.path() / "prefs.db";
+    auto holder = openOrFail(file);
+    auto store = openOrFail(file);
+    ASSERT_TRUE(holder && store);
+    std::vector<std::string> errors;
+    store->setErrorHandler([&](std::string_view message) { errors.emplace_back(message); });
+    holder->setInt("LevelTry", 1); // its batch holds the write lock until it commits
+
+    store->setInt("saveScene", 2);
+    store->setInt("LevelTry", 3); // the same batch does not wait a second time
+    EXPECT_FALSE(store->commit());
+    EXPECT_EQ(store->lostWrites(), 2u);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("cannot write key 'saveScene': database is locked"), std::string::npos)
+        << errors[0];
+    EXPECT_TRUE(holder->commit());
+    store->setInt("saveScene", 2);
+    EXPECT_TRUE(store->commit());
+    EXPECT_EQ(holder->getInt("saveScene"), 2);
+}
+
+TEST_F(SqlitePrefsStoreTest, RemoveTakesTheCompanionFilesAndRefusesAFolder) {
+    const fs::path file = dir_.path() / "prefs.db";
+    std::string error;
+    EXPECT_TRUE(SqlitePrefsStore::remove(file, error)) << "nothing to remove is no failure";
+    {
+        auto store = openOrFail(file);
+        store->setInt("LevelTry", 1);
+        ASSERT_TRUE(store->commit());
+        ASSERT_TRUE(fs::exists(file.string() + "-wal")) << "an open store writes ahead";
+        // Removing while a killed run's files are still there leaves nothing to replay.
+        fs::copy_file(file, dir_.path() / "copy.db");
+        fs::copy_file(file.string() + "-wal", dir_.path() / "copy.db-wal");
+    }
+    const fs::path killed = dir_.path() / "copy.db";
+    ASSERT_TRUE(SqlitePrefsStore::remove(killed, error)) << error;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        EXPECT_FALSE(fs::exists(killed.string() + suffix)) << suffix;
+
+    fs::create_directories(file.string() + "-wal");
+    EXPECT_FALSE(SqlitePrefsStore::remove(file, error));
+    EXPECT_NE(error.find("'" + file.string() + "-wal': it is a folder"), std::string::npos) << error;
+    EXPECT_TRUE(fs::exists(file)) << "the database goes last";
 }
 
 TEST_F(SqlitePrefsStoreTest, FilesThatCannotServeAreRefusedWithTheirNameAndLeftUntouched) {
@@ -339,7 +465,12 @@ TEST_F(SqlitePrefsStoreTest, FailuresAfterOpeningAreReportedAndReadsGiveTheDefau
     };
     const std::vector<Case> cases = {
         {"table dropped by another tool", [](const fs::path& f) { runSql(f, "DROP TABLE prefs"); }},
-        {"file overwritten with garbage", [](const fs::path& f) { writeBytes(f, randomBytes(8192, 3)); }},
+        {"file, log and log index overwritten with garbage",
+         [](const fs::path& f) {
+             writeBytes(f, randomBytes(8192, 3));
+             writeBytes(f.string() + "-wal", randomBytes(8192, 5));
+             writeBytes(f.string() + "-shm", randomBytes(8192, 9));
+         }},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -349,9 +480,14 @@ TEST_F(SqlitePrefsStoreTest, FailuresAfterOpeningAreReportedAndReadsGiveTheDefau
         std::vector<std::string> errors;
         store->setErrorHandler([&](std::string_view message) { errors.emplace_back(message); });
         int observed = 0;
-        store->setWriteObserver([&](std::string_view, const PrefsValue&) { ++observed; });
+        int lost = 0;
+        store->setWriteObserver([&](std::string_view, const PrefsValue&, std::string_view failure) {
+            ++observed;
+            lost += failure.empty() ? 0 : 1;
+        });
         store->setInt("LevelTry", 2);
         store->setString("CurretIndexScene", "Level_01");
+        ASSERT_TRUE(store->commit());
         ASSERT_TRUE(errors.empty()) << errors.front();
 
         cases[i].sabotage(file);
@@ -366,6 +502,8 @@ TEST_F(SqlitePrefsStoreTest, FailuresAfterOpeningAreReportedAndReadsGiveTheDefau
         EXPECT_NE(errors[0].find("cannot read key 'LevelTry'"), std::string::npos) << errors[0];
         EXPECT_NE(errors[3].find("cannot write key 'LevelTry'"), std::string::npos) << errors[3];
         EXPECT_EQ(observed, 3); // the failed write is still a write the caller made
+        EXPECT_EQ(lost, 1);
+        EXPECT_FALSE(store->commit());
     }
 }
 

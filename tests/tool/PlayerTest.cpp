@@ -1,5 +1,6 @@
 // The built `casework` tool, run as a designer runs it: the demo's golden transcript, exit codes, the
 // timeline's touch phases and the progress store that persists between runs.
+#include "casework/engine/store/SqlitePrefsStore.h"
 #include "support/ToolFixture.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,38 @@ TEST_F(Tool, FreshWithoutPrefsLeavesThePerUserStoreAlone) {
     EXPECT_NE(fresh.out.find("prefs: saveScene = 0"), std::string::npos) << fresh.out;
     EXPECT_EQ(readAll(store), before);
     EXPECT_EQ(std::filesystem::last_write_time(store), stamp);
+}
+
+// Progress that cannot be kept ends the run with 74: it never plays old progress as fresh, never shows a
+// lost write as kept, and never plays on (a boot scene that reads failed values would reload itself forever).
+TEST_F(Tool, AStoreThatCannotKeepProgressStopsTheRun) {
+    const std::filesystem::path store = dir_ / "demo.prefs";
+    ASSERT_EQ(run("prefs set examples/demo/game.json saveScene 2 --prefs " + store.string()).code, 0);
+
+    file("demo.prefs-wal/keep"); // a companion that --fresh cannot delete
+    const ToolRun fresh = run(demo());
+    EXPECT_EQ(fresh.code, 74);
+    EXPECT_NE(
+        fresh.err.find("--fresh cannot empty the progress store: cannot remove '" + store.string() + "-wal'"),
+        std::string::npos)
+        << fresh.err;
+    EXPECT_EQ(fresh.out, "");
+    std::filesystem::remove_all(dir_ / "demo.prefs-wal");
+
+    std::string error;
+    auto holder = casework::SqlitePrefsStore::open(store, error);
+    ASSERT_NE(holder, nullptr) << error;
+    holder->setInt("held", 1); // its open batch keeps the file locked for the run
+    const ToolRun locked = run("play examples/demo/game.json --trace --prefs " + store.string());
+    EXPECT_EQ(locked.code, 74);
+    EXPECT_NE(locked.out.find("prefs: LevelTry = 1 FAILED: not stored: database is locked\n"),
+              std::string::npos)
+        << locked.out;
+    EXPECT_EQ(locked.out.find("prefs: LevelTry = 1\n"), std::string::npos) << locked.out;
+    EXPECT_NE(locked.out.find("end: the progress store lost a write"), std::string::npos) << locked.out;
+    EXPECT_LT(locked.out.size(), 4000u) << "the run stopped in the frame that lost the write";
+    EXPECT_NE(locked.err.find("cannot write key 'LevelTry': database is locked"), std::string::npos)
+        << locked.err;
 }
 
 // A transcript that cannot be written is a failed run, and names from the game's files never reach the

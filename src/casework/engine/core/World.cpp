@@ -67,6 +67,8 @@ World::~World() {
 }
 
 void World::setPrefs(PrefsStore* store) {
+    // The writes made so far belong to the store they were made to.
+    (void)prefs_->commit();
     prefs_ = store ? store : ownPrefs_.get();
 }
 
@@ -96,6 +98,8 @@ void World::frame(float realDeltaTime) {
     scheduler_->resumeRealTime(realTime_, frameCount_);
     runDelayedCalls();
     endOfFrame();
+    // A failed commit has gone to the store's own error reporting and to its write observer.
+    (void)prefs_->commit();
 }
 
 template <class F>

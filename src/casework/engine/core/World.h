@@ -92,7 +92,9 @@ public:
     static World* current();
 
     // Frame loop and clocks ------------------------------------------------------------------------------
-    /// Runs one frame whose real duration is `realDeltaTime` seconds.
+    /// Runs one frame whose real duration is `realDeltaTime` seconds. Its last act is to commit the
+    /// store's batch, so every write of the frame (including those of a scene load at its end) lands
+    /// together; writes made outside a frame go with the next frame's batch.
     void frame(float realDeltaTime);
     std::uint64_t frameCount() const { return frameCount_; }
     /// Elapsed time of the current step: the fixed step's duration inside a fixed step, else the frame's
@@ -117,7 +119,8 @@ public:
     AssetLibrary& assets() { return assets_; }
     Random& random() { return random_; }
     TouchInput& touches() { return touches_; }
-    /// The key-value store (an in-memory one until the host sets another; the host keeps ownership).
+    /// The key-value store (an in-memory one until the host sets another; the host keeps ownership). Its
+    /// batch is committed at the end of every frame (see frame()).
     PrefsStore& prefs() { return *prefs_; }
     void setPrefs(PrefsStore* store);
     glm::ivec2 screenSize() const { return settings_.screenSize; }

@@ -109,18 +109,44 @@ bool hasExpectedShape(sqlite3* db, std::string& cause) {
     return false;
 }
 
-// Brings a freshly opened connection into the state the store relies on, or says why it cannot.
-bool prepareDatabase(sqlite3* db, std::string& cause) {
+// The journal mode the connection is in after asking for `mode` ("wal", "delete"), or empty on failure.
+std::string journalMode(sqlite3* db, const char* sql, std::string& cause) {
+    std::string mode;
+    auto collect = [](void* out, int columns, char** values, char**) {
+        if (columns > 0 && values[0] != nullptr) *static_cast<std::string*>(out) = values[0];
+        return 0;
+    };
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, collect, &mode, &message) != SQLITE_OK) {
+        cause = message != nullptr ? message : errorText(db);
+        sqlite3_free(message);
+        return {};
+    }
+    return mode;
+}
+
+// Brings a freshly opened connection into the state the store relies on, or says why it cannot; `logged`
+// tells whether it writes ahead to a log.
+bool prepareDatabase(sqlite3* db, bool& logged, std::string& cause) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (!passesQuickCheck(db, cause)) return false;
-    // The rollback journal rather than WAL: writes are a handful per level, so WAL's speed buys
-    // nothing, while the rollback journal keeps every committed write in the one database file (no
-    // -wal/-shm companions that a copy of the file would miss). FULL sync makes each commit durable
-    // against power loss as well as against a killed process.
-    if (!execute(db, "PRAGMA journal_mode=DELETE", cause)) return false;
-    if (!execute(db, "PRAGMA synchronous=FULL", cause)) return false;
-    if (!execute(db, kCreateTable, cause)) return false;
-    return hasExpectedShape(db, cause);
+    if (!execute(db, kCreateTable, cause) || !hasExpectedShape(db, cause)) return false;
+    // Only now, so that a file refused above is left as it was found: a write-ahead log makes a commit
+    // one append and, with NORMAL sync, no flush to the disk, so the frame that starts a level commits in
+    // microseconds instead of several flushes. A killed process still loses no commit that returned (the
+    // log is in the operating system's hands); a power loss may lose the last commits but never leaves a
+    // damaged file. Closing returns the file to the rollback journal, so that a store at rest is a single
+    // file.
+    const std::string mode = journalMode(db, "PRAGMA journal_mode=WAL", cause);
+    if (mode.empty()) return false;
+    // A folder that cannot hold the log's files keeps the rollback journal: reads still work, and FULL
+    // sync keeps each commit as durable as the log's.
+    logged = mode == "wal";
+    return execute(db, logged ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", cause);
+}
+
+bool sameValue(const std::optional<PrefsValue>& held, const PrefsValue& value) {
+    return held && *held == value;
 }
 
 } // namespace
@@ -149,27 +175,61 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::
     Database db(raw);
     if (rc != SQLITE_OK) return fail(errorText(raw));
     std::string cause;
-    if (!prepareDatabase(db.get(), cause)) return fail(cause);
+    bool logged = false;
+    if (!prepareDatabase(db.get(), logged, cause)) return fail(cause);
 
     auto prepare = [&](const char* sql) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
         return Statement(statement);
     };
-    Statement select = prepare(kSelect);
-    Statement upsert = prepare(kUpsert);
-    if (!select || !upsert) return fail(errorText(db.get()));
+    Statements statements{prepare(kSelect), prepare(kUpsert), prepare("BEGIN IMMEDIATE"), prepare("COMMIT"),
+                          prepare("ROLLBACK")};
+    if (!statements.select || !statements.upsert || !statements.begin || !statements.commit ||
+        !statements.rollback)
+        return fail(errorText(db.get()));
     return std::unique_ptr<SqlitePrefsStore>(
-        new SqlitePrefsStore(file, std::move(db), std::move(select), std::move(upsert)));
+        new SqlitePrefsStore(file, std::move(db), std::move(statements), logged));
 }
 
-SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, Database db, Statement select,
-                                   Statement upsert)
-    : file_(std::move(file)), db_(std::move(db)), select_(std::move(select)), upsert_(std::move(upsert)) {}
+bool SqlitePrefsStore::remove(const std::filesystem::path& file, std::string& error) {
+    // A log left without its database would be replayed into the next, empty one.
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""}) {
+        const std::filesystem::path path = file.string() + suffix;
+        std::error_code ec;
+        // An empty folder would be removed as readily as a file, and it never belongs to a store.
+        if (std::filesystem::is_directory(path, ec)) {
+            error = "cannot remove '" + path.string() + "': it is a folder, not part of a progress store";
+            return false;
+        }
+        std::filesystem::remove(path, ec);
+        if (!ec) continue;
+        error = "cannot remove '" + path.string() + "': " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, Database db, Statements statements,
+                                   bool logged)
+    : file_(std::move(file)), db_(std::move(db)), statements_(std::move(statements)), logged_(logged) {}
 
 // Statements must be finalized before the connection closes; members die in reverse order, so
 // the statements (declared after db_) go first.
-SqlitePrefsStore::~SqlitePrefsStore() = default;
+SqlitePrefsStore::~SqlitePrefsStore() {
+    commit();
+    foldLog();
+}
+
+void SqlitePrefsStore::foldLog() {
+    if (!logged_) return;
+    // Another connection on the file keeps the log in use; the last one to close folds it. Waiting for
+    // it would only stall this close, so the lock is not waited for.
+    sqlite3_busy_timeout(db_.get(), 0);
+    std::string ignored;
+    if (journalMode(db_.get(), "PRAGMA journal_mode=DELETE", ignored) != "delete")
+        sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+}
 
 int SqlitePrefsStore::getInt(std::string_view key, int defaultValue) const {
     const Lookup found = read(key);
@@ -216,60 +276,127 @@ void SqlitePrefsStore::setErrorHandler(ErrorHandler handler) {
     errorHandler_ = std::move(handler);
 }
 
-SqlitePrefsStore::Lookup SqlitePrefsStore::read(std::string_view key) const {
+SqlitePrefsStore::Lookup SqlitePrefsStore::lookup(std::string_view key, std::string& cause) const {
     Lookup found;
-    std::string cause;
-    {
-        sqlite3_stmt* statement = select_.get();
-        StatementUse use(statement);
-        int rc = bindText(statement, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-        if (rc == SQLITE_ROW) {
-            found.present = true;
-            const int kind = sqlite3_column_int(statement, 0);
-            const bool isInt = sqlite3_column_type(statement, 1) == SQLITE_INTEGER;
-            const bool isText = sqlite3_column_type(statement, 2) == SQLITE_TEXT;
-            const sqlite3_int64 number = sqlite3_column_int64(statement, 1);
-            if (kind == kKindInt && isInt && number >= std::numeric_limits<int>::min() &&
-                number <= std::numeric_limits<int>::max()) {
-                found.value = static_cast<int>(number);
-            } else if (kind == kKindString && isText) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
-                found.value = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, 2)));
-            } else {
-                cause = "its row does not hold a valid integer or string";
-            }
-        } else if (rc != SQLITE_DONE) {
-            cause = errorText(db_.get());
-        }
+    sqlite3_stmt* statement = statements_.select.get();
+    StatementUse use(statement);
+    int rc = bindText(statement, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return found;
+    if (rc != SQLITE_ROW) {
+        cause = errorText(db_.get());
+        return found;
     }
+    found.present = true;
+    const int kind = sqlite3_column_int(statement, 0);
+    const bool isInt = sqlite3_column_type(statement, 1) == SQLITE_INTEGER;
+    const bool isText = sqlite3_column_type(statement, 2) == SQLITE_TEXT;
+    const sqlite3_int64 number = sqlite3_column_int64(statement, 1);
+    if (kind == kKindInt && isInt && number >= std::numeric_limits<int>::min() &&
+        number <= std::numeric_limits<int>::max()) {
+        found.value = static_cast<int>(number);
+    } else if (kind == kKindString && isText) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+        found.value = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, 2)));
+    } else {
+        cause = "its row does not hold a valid integer or string";
+    }
+    return found;
+}
+
+SqlitePrefsStore::Lookup SqlitePrefsStore::read(std::string_view key) const {
+    std::string cause;
+    Lookup found = lookup(key, cause);
     // Reported only once the statement is idle again, so the handler may use the store.
     if (!cause.empty()) report("cannot read key", key, cause);
     return found;
 }
 
+std::string SqlitePrefsStore::run(sqlite3_stmt* statement) const {
+    StatementUse use(statement);
+    return sqlite3_step(statement) == SQLITE_DONE ? std::string() : errorText(db_.get());
+}
+
+std::string SqlitePrefsStore::beginBatch() {
+    if (inBatch_ || !batchRefused_.empty()) return batchRefused_;
+    std::string cause = run(statements_.begin.get());
+    inBatch_ = cause.empty();
+    return cause;
+}
+
+std::string SqlitePrefsStore::upsert(std::string_view key, const PrefsValue& value) {
+    sqlite3_stmt* statement = statements_.upsert.get();
+    StatementUse use(statement);
+    const auto* number = std::get_if<int>(&value);
+    const auto* text = std::get_if<std::string>(&value);
+    int rc = bindText(statement, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, number != nullptr ? kKindInt : kKindString);
+    if (rc == SQLITE_OK && number != nullptr) rc = sqlite3_bind_int(statement, 3, *number);
+    if (rc == SQLITE_OK && text != nullptr) rc = bindText(statement, 4, *text);
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    return rc == SQLITE_DONE ? std::string() : errorText(db_.get());
+}
+
 void SqlitePrefsStore::write(std::string_view key, const PrefsValue& value) {
-    std::string cause;
-    {
-        sqlite3_stmt* statement = upsert_.get();
-        StatementUse use(statement);
-        const auto* number = std::get_if<int>(&value);
-        const auto* text = std::get_if<std::string>(&value);
-        int rc = bindText(statement, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, number != nullptr ? kKindInt : kKindString);
-        if (rc == SQLITE_OK && number != nullptr) rc = sqlite3_bind_int(statement, 3, *number);
-        if (rc == SQLITE_OK && text != nullptr) rc = bindText(statement, 4, *text);
-        // Outside an explicit transaction this one statement commits by itself before step returns.
-        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-        if (rc != SQLITE_DONE) cause = errorText(db_.get());
+    // A value that is already there needs no transaction: a frame that only repeats values costs reads.
+    // A row that cannot be read is simply written over.
+    std::string unread;
+    if (sameValue(lookup(key, unread).value, value)) {
+        notifyWrite(key, value);
+        return;
     }
-    if (!cause.empty()) report("cannot write key", key, cause);
-    notifyWrite(key, value);
+    std::string cause = beginBatch();
+    if (cause.empty()) cause = upsert(key, value);
+    if (cause.empty()) {
+        held_.push_back({std::string(key), value});
+        notifyWrite(key, value);
+        return;
+    }
+    report("cannot write key", key, cause);
+    notifyWrite(key, value, "not stored: " + cause);
+    // The writes of a frame land together or not at all, so the ones held so far go with this one.
+    abandonBatch(cause, "lost with a failed write of its frame: " + cause);
+}
+
+bool SqlitePrefsStore::commit() {
+    bool complete = !batchFailed_;
+    if (inBatch_) {
+        const std::string cause = run(statements_.commit.get());
+        if (cause.empty()) {
+            inBatch_ = false;
+            held_.clear();
+        } else {
+            reportText("prefs file '" + file_.string() + "': cannot commit " + std::to_string(held_.size()) +
+                       " write" + (held_.size() == 1 ? "" : "s") + ": " + cause);
+            abandonBatch(cause, "lost with its frame's commit: " + cause);
+            complete = false;
+        }
+    }
+    batchRefused_.clear();
+    batchFailed_ = false;
+    return complete;
+}
+
+void SqlitePrefsStore::abandonBatch(const std::string& cause, std::string_view lostBecause) {
+    batchFailed_ = true;
+    // Every later write of the batch is refused for the same cause rather than waiting on it again.
+    if (batchRefused_.empty()) batchRefused_ = cause;
+    // Some failures (a full disk, an I/O error) have rolled the transaction back already; others leave it
+    // open, and it is ended here so that the store reads what the file holds.
+    if (sqlite3_get_autocommit(db_.get()) == 0) (void)run(statements_.rollback.get());
+    inBatch_ = false;
+    std::vector<HeldWrite> lost;
+    lost.swap(held_);
+    for (const HeldWrite& w : lost)
+        notifyWrite(w.key, w.value, lostBecause);
 }
 
 void SqlitePrefsStore::report(std::string_view action, std::string_view key, std::string_view cause) const {
-    const std::string message = "prefs file '" + file_.string() + "': " + std::string(action) + " '" +
-                                std::string(key) + "': " + std::string(cause);
+    reportText("prefs file '" + file_.string() + "': " + std::string(action) + " '" + std::string(key) +
+               "': " + std::string(cause));
+}
+
+void SqlitePrefsStore::reportText(const std::string& message) const {
     if (errorHandler_) {
         errorHandler_(message);
         return;

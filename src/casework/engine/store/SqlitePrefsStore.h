@@ -23,17 +23,26 @@ namespace casework {
 ///
 /// with one row per key. `kind` 0 is an integer held in `int_value` (a 32-bit signed value) with
 /// `text_value` NULL; `kind` 1 is a string held in `text_value` (its bytes as written, UTF-8 by
-/// convention) with `int_value` NULL. Keys are compared bytewise. The file uses the default rollback
-/// journal, so it is complete in itself whenever no write is in progress. Other tables are left alone.
+/// convention) with `int_value` NULL. Keys are compared bytewise. Other tables are left alone.
 ///
-/// Every write is its own committed transaction before the call returns, so a process that is killed
-/// afterwards loses nothing it had written. Keys and values reach SQL only as bound parameters.
-/// After a successful open nothing throws or aborts: a read or write that fails is reported to the
-/// error handler, and a failed read gives the caller's default. A row that breaks the format above
-/// (unknown kind, missing value, integer out of range) is reported the same way and read as missing.
-/// Several stores, in one process or several, may use the same file at once; each read sees the
-/// latest committed write of any of them; a call that finds the file locked by another connection
-/// waits up to a second, then fails as above. Not for use from more than one thread at a time.
+/// Durability: while open, the store writes ahead to a `-wal` file beside the database (with the `-shm`
+/// index); closing it folds the log back into the database and returns the file to the rollback
+/// journal, so a store at rest is the one file. (A folder that cannot hold those files keeps the rollback
+/// journal with a full flush per commit.) A batch of writes (see PrefsStore) is one transaction, begun by
+/// the batch's first write that changes something and ended by `commit()`; a batch in which one write
+/// fails is rolled back whole. Once `commit()` has returned true, the batch survives the process being
+/// killed; after a power loss or an operating-system crash the file holds a consistent earlier state
+/// (the last batches may be missing). A killed process leaves the file consistent either way: the next
+/// open rolls an unfinished batch back.
+///
+/// Keys and values reach SQL only as bound parameters. After a successful open nothing throws or
+/// aborts: a read, write or commit that fails is reported to the error handler, and a failed read gives
+/// the caller's default. A row that breaks the format above (unknown kind, missing value, integer out
+/// of range) is reported the same way and read as missing. Several stores, in one process or several,
+/// may use the same file at once; each read sees the latest committed batch of any of them (and this
+/// store's own uncommitted one). While a batch is open the file is locked for other writers; a batch
+/// that finds the file locked by another connection waits up to a second, then every write of that
+/// batch fails as above. Not for use from more than one thread at a time.
 class SqlitePrefsStore : public PrefsStore {
 public:
     /// Receives one human-readable line per failure, naming the file and the key concerned.
@@ -48,7 +57,16 @@ public:
     [[nodiscard]] static std::unique_ptr<SqlitePrefsStore> open(const std::filesystem::path& file,
                                                                 std::string& error);
 
-    /// Closes the file. Every write has already been committed, so nothing is lost here.
+    /// Deletes the store kept in `file` with the companion files SQLite keeps beside it (`-journal`,
+    /// `-wal`, `-shm`), so that a store opened there next starts empty. A file that does not exist is
+    /// not an error. Returns false, with `error` naming the file and the cause, when one of them exists
+    /// and cannot be removed or is a folder; the database goes last, so a failure never leaves a log
+    /// without its file.
+    /// The store must not be open.
+    [[nodiscard]] static bool remove(const std::filesystem::path& file, std::string& error);
+
+    /// Commits the open batch (a failure is reported), folds the write-ahead log into the file and
+    /// closes it.
     ~SqlitePrefsStore() override;
 
     [[nodiscard]] int getInt(std::string_view key, int defaultValue = 0) const override;
@@ -57,6 +75,7 @@ public:
                                         std::string_view defaultValue = "") const override;
     void setString(std::string_view key, std::string_view value) override;
     [[nodiscard]] bool hasKey(std::string_view key) const override;
+    bool commit() override;
 
     /// Every key stored, sorted bytewise (for tools that list a store). A failed read is reported to
     /// the error handler and gives the keys read so far.
@@ -88,18 +107,50 @@ private:
         std::optional<PrefsValue> value;
     };
 
-    SqlitePrefsStore(std::filesystem::path file, Database db, Statement select, Statement upsert);
+    // The statements prepared once at open and kept for the life of the store; each use resets its
+    // statement before returning.
+    struct Statements {
+        Statement select;
+        Statement upsert;
+        Statement begin;
+        Statement commit;
+        Statement rollback;
+    };
+    // A write of the open batch, kept so that a failed commit can say which writes it lost.
+    struct HeldWrite {
+        std::string key;
+        PrefsValue value;
+    };
 
+    SqlitePrefsStore(std::filesystem::path file, Database db, Statements statements, bool logged);
+
+    // A read that leaves reporting to the caller: `cause` is set when the row cannot be read.
+    [[nodiscard]] Lookup lookup(std::string_view key, std::string& cause) const;
     [[nodiscard]] Lookup read(std::string_view key) const;
     void write(std::string_view key, const PrefsValue& value);
+    // Opens the batch's transaction unless it is open; empty, or why it cannot be opened.
+    [[nodiscard]] std::string beginBatch();
+    // Stores one row in the open transaction; empty, or the failure.
+    [[nodiscard]] std::string upsert(std::string_view key, const PrefsValue& value);
+    // Ends the batch as failed: rolls its transaction back, tells the observer that every held write is
+    // lost (`lostBecause`) and refuses the batch's later writes with `cause`.
+    void abandonBatch(const std::string& cause, std::string_view lostBecause);
+    // Runs a statement that returns no rows; empty, or the failure.
+    [[nodiscard]] std::string run(sqlite3_stmt* statement) const;
     void report(std::string_view action, std::string_view key, std::string_view cause) const;
+    void reportText(const std::string& message) const;
+    // Folds the write-ahead log back into the file when no other connection still uses it.
+    void foldLog();
 
     std::filesystem::path file_;
     Database db_;
-    // Prepared once and kept for the life of the store; each use resets it before returning.
-    Statement select_;
-    Statement upsert_;
+    Statements statements_;
     ErrorHandler errorHandler_;
+    bool logged_;                 // writes ahead to a log (else the rollback journal)
+    bool inBatch_ = false;        // the batch's transaction is open
+    std::string batchRefused_;    // why the batch's transaction could not be opened
+    bool batchFailed_ = false;    // some write since the last commit was lost
+    std::vector<HeldWrite> held_; // the writes of the open transaction, in order
 };
 
 } // namespace casework
