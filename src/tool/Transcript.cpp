@@ -176,7 +176,6 @@ void Transcript::sceneLoaded(std::string_view name, int index) {
 }
 
 void Transcript::textChanged(const UiText& text) {
-    // Typing changes a text every frame: build the line only when it is shown.
     if (!options_.trace) return;
     record("text", fmt::format("{} = {}", text.object().path(), jsonQuoted(text.textUtf8())));
 }
@@ -194,17 +193,21 @@ void Transcript::callbacksInvoked(const CallbackList& list) {
     record("calls", fmt::format("{}: {}", list.label.empty() ? "(code)" : list.label, calls));
 }
 
+// Trace lines are built only when tracing: without it a frame of events formats nothing.
 void Transcript::buttonClicked(const SceneObject& button, bool accepted) {
+    if (!options_.trace) return;
     traceLine("click", accepted ? button.path()
                                 : button.path() + " (ignored: inactive, destroyed or not interactable)");
 }
 
 void Transcript::delayedCall(const SceneScript& script, std::string_view operation, double due, bool ran) {
+    if (!options_.trace) return;
     const std::string who = fmt::format("{} {}.{}", script.object().path(), script.type().name, operation);
     traceLine("delay", ran ? who + " runs" : fmt::format("{} due at t={:.3f}", who, due));
 }
 
 void Transcript::trace(const SceneScript& script, std::string_view text) {
+    if (!options_.trace) return;
     traceLine("trace", fmt::format("{} {}: {}", script.object().path(), script.type().name, text));
 }
 

@@ -172,6 +172,24 @@ TEST_F(DialogManagerTest, NewDialogStartsWhileTheOldTaskKeepsTypingItsWidget) {
     EXPECT_THAT(fired(), ElementsAre("Ann.StarSay", "Bob.StarSay", "Bob.EndSay", "Bob.EndSay"));
 }
 
+TEST_F(DialogManagerTest, TwoSpeechesTypingIntoOneWidgetEachShowTheirOwnText) {
+    // The old speech's task goes on writing the widget the new one types into: every unit either task
+    // writes shows that task's own speech, never an edit of the other's.
+    addExecutor("Ann");
+    addDialog("long", "Ann", {speech(u"abcdef", -1.0f, 0.0f, 0.0f, false)});
+    addDialog("short", "Ann", {speech(u"xy", -1.0f, 0.0f, 0.0f, false)});
+    dialogs->StartDialog("long");
+    frames(2);
+    dialogs->StartDialog("short");
+    std::vector<std::string> shown;
+    for (int i = 0; i < 6; ++i) {
+        frames(1);
+        shown.push_back(textOf("Ann").textUtf8());
+    }
+    EXPECT_THAT(shown, ElementsAre("abc<color=#ffffff00>def</color>", "xy<color=#ffffff00></color>", "xy",
+                                   "abcdef<color=#ffffff00></color>", "abcdef", "abcdef"));
+}
+
 TEST_F(DialogManagerTest, DialogsThatCannotStartLeaveTheManagerIdle) {
     struct Case {
         const char* id;

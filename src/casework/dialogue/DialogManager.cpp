@@ -12,6 +12,7 @@
 #include "casework/services/AdsManager.h"
 
 #include <algorithm>
+#include <array>
 
 namespace casework {
 
@@ -233,12 +234,24 @@ FrameTask DialogManager::TextCounter(const Speech& speech, Ref<UiText> widget) {
     if (CurrentlyExecutor) CurrentlyExecutor->OnStarSay.invoke();
     if (AudioManager && speech.AudioClip) AudioManager->StartAudio(speech.AudioClip);
 
-    std::u16string shown;
-    shown.reserve(text.size() + kHiddenOpen.size() + kHiddenClose.size());
+    // The text is built whole for the first unit; each next one moves a unit in front of the opening
+    // tag in place, unless someone else wrote the widget meanwhile (another speech's task), when it is
+    // built whole again.
+    std::array<char16_t, kHiddenOpen.size() + 1> moved{};
+    std::copy(kHiddenOpen.begin(), kHiddenOpen.end(), moved.begin() + 1);
+    std::uint64_t written = 0;
     for (std::size_t visible = 1; visible <= text.size(); ++visible) {
-        shown.assign(text, 0, visible);
-        shown.append(kHiddenOpen).append(text, visible).append(kHiddenClose);
-        widget->setText(shown);
+        if (visible > 1 && widget->version() == written) {
+            moved[0] = text[visible - 1];
+            widget->overwrite(visible - 1, std::u16string_view(moved.data(), moved.size()));
+        } else {
+            std::u16string shown;
+            shown.reserve(text.size() + kHiddenOpen.size() + kHiddenClose.size());
+            shown.assign(text, 0, visible);
+            shown.append(kHiddenOpen).append(text, visible).append(kHiddenClose);
+            widget->setText(std::move(shown));
+        }
+        written = widget->version();
         co_await waitRealSeconds(wait);
     }
     if (!audioLink && CurrentlyExecutor) CurrentlyExecutor->OnEndSay.invoke();

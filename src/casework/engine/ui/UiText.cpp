@@ -5,6 +5,8 @@
 #include "casework/engine/core/WorldObserver.h"
 #include "casework/engine/math/Utf.h"
 
+#include <algorithm>
+
 namespace casework {
 
 CASEWORK_REGISTER(UiText)
@@ -21,6 +23,19 @@ std::string UiText::textUtf8() const {
 void UiText::setText(std::u16string text) {
     if (text == text_) return;
     text_ = std::move(text);
+    changed();
+}
+
+void UiText::overwrite(std::size_t pos, std::u16string_view units) {
+    if (pos >= text_.size()) return;
+    units = units.substr(0, text_.size() - pos);
+    if (std::u16string_view(text_).substr(pos, units.size()) == units) return;
+    std::copy(units.begin(), units.end(), text_.begin() + static_cast<std::ptrdiff_t>(pos));
+    changed();
+}
+
+void UiText::changed() {
+    ++version_;
     if (WorldObserver* o = world().observer()) o->textChanged(*this);
 }
 

@@ -5,6 +5,7 @@
 
 #include "casework/engine/core/Component.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,10 +20,19 @@ public:
     std::string textUtf8() const;
     void setText(std::u16string text);
     void setText(std::string_view utf8);
+    /// Writes `units` over the text from unit `pos` on, keeping its length (a range past the end is cut
+    /// short); reported like setText when it changes something. Costs the units written, not the text, so
+    /// a text revealed a unit at a time is edited in place.
+    void overwrite(std::size_t pos, std::u16string_view units);
+    /// Counts the changes of the text: a writer that edits in place sees whether anyone else wrote since.
+    std::uint64_t version() const { return version_; }
     static void describe(TypeBuilder<UiText>& t);
 
 private:
+    void changed();
+
     std::u16string text_;
+    std::uint64_t version_ = 0;
 };
 
 } // namespace casework
