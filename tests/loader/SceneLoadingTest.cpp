@@ -6,9 +6,12 @@
 #include "casework/engine/core/World.h"
 #include "casework/engine/ui/UiButton.h"
 #include "casework/loader/Game.h"
+#include "casework/loader/SceneKeys.h"
 #include "casework/loader/SceneSchema.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace casework::test {
 namespace {
@@ -152,6 +155,17 @@ TEST(SceneLoading, SchemaDescribesRegisteredTypesAndTheirFields) {
     EXPECT_EQ(probe["additionalProperties"], false);
     EXPECT_TRUE(schema["$defs"].contains("LoaderProbe.Entry"));
     EXPECT_TRUE(schema["$defs"].contains("asset:AudioClip"));
+
+    // The schema accepts exactly the keys the composer accepts.
+    const auto keysOf = [](const Json& properties) {
+        std::set<std::string> keys;
+        for (const auto& [key, value] : properties.items())
+            keys.insert(key);
+        return keys;
+    };
+    const auto setOf = [](const auto& keys) { return std::set<std::string>(keys.begin(), keys.end()); };
+    EXPECT_EQ(keysOf(schema["$defs"]["object"]["properties"]), setOf(scenekeys::kObjectKeys));
+    EXPECT_EQ(keysOf(schema["properties"]), setOf(scenekeys::kSceneFileKeys));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "casework/loader/SceneComposer.h"
 
 #include "casework/engine/core/Reflection.h"
+#include "casework/loader/SceneKeys.h"
 
 #include <fmt/format.h>
 
@@ -8,10 +9,8 @@
 #include <map>
 
 namespace casework {
+using namespace scenekeys;
 namespace {
-
-const char* const kObjectKeys[] = {"name",     "id",       "active", "tag",        "layer",
-                                   "position", "rotation", "scale",  "components", "children"};
 
 std::string joinQuoted(const std::vector<std::string>& names) {
     std::string out;
@@ -69,34 +68,32 @@ std::unique_ptr<SceneModel> SceneComposer::compose(const std::filesystem::path& 
         return nullptr;
     }
     for (const auto& [key, value] : j.items())
-        if (key != "name" && key != "include" && key != "assets" && key != "objects" && key != "templates")
+        if (!contains(kSceneFileKeys, key))
             errors_.add(file->name, key,
-                        "unknown key in a scene file (its keys: name, include, assets, objects, templates)",
+                        "unknown key in a scene file (its keys: " + joined(kSceneFileKeys) + ")",
                         file->positionOf(&value));
-    if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
+    if (!j.contains(kName) || !j[kName].is_string() || j[kName].get<std::string>().empty())
         errors_.add(file->name, "name", "a scene needs a non-empty \"name\" (the name scripts load it by)",
-                    file->positionOf(j.contains("name") ? &j["name"] : &j));
+                    file->positionOf(j.contains(kName) ? &j[kName] : &j));
     else
-        model->name = j["name"].get<std::string>();
+        model->name = j[kName].get<std::string>();
 
     std::vector<std::filesystem::path> stack{file->path};
-    if (j.contains("include")) readAssetFiles(j["include"], *file, stack);
-    if (j.contains("assets")) readAssets(j["assets"], *file, false);
-    if (j.contains("objects")) readList(j["objects"], *file, nullptr, false, model->roots, "objects", stack);
-    if (j.contains("templates"))
-        readList(j["templates"], *file, nullptr, true, model->templates, "templates", stack);
+    if (j.contains(kInclude)) readAssetFiles(j[kInclude], *file, stack);
+    if (j.contains(kAssets)) readAssets(j[kAssets], *file, false);
+    if (j.contains(kObjects)) readList(j[kObjects], *file, nullptr, false, model->roots, kObjects, stack);
+    if (j.contains(kTemplates))
+        readList(j[kTemplates], *file, nullptr, true, model->templates, kTemplates, stack);
 
     assignPaths(model->roots, "");
     assignPaths(model->templates, "template ");
     for (const auto& node : model->objects) {
-        if (node->json->contains("components")) readComponents((*node->json)["components"], *node);
+        if (node->json->contains(kComponents)) readComponents((*node->json)[kComponents], *node);
         for (const auto& [key, value] : node->json->items())
-            if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) == std::end(kObjectKeys))
-                errors_.add(
-                    node->file->name, node->path + "." + key,
-                    "unknown key in an object (its keys: name, id, active, tag, layer, position, rotation, "
-                    "scale, components, children)",
-                    node->file->positionOf(&value));
+            if (!contains(kObjectKeys, key))
+                errors_.add(node->file->name, node->path + "." + key,
+                            "unknown key in an object (its keys: " + joined(kObjectKeys) + ")",
+                            node->file->positionOf(&value));
     }
     registerIds();
     model_ = nullptr;
@@ -152,12 +149,12 @@ void SceneComposer::readAssetFiles(const Json& list, const SourceFile& from,
         const SourceFile* file = enter(list[i].get<std::string>(), from, &list[i], where, stack);
         if (!file) continue;
         for (const auto& [key, value] : file->json.items())
-            if (key != "include" && key != "assets")
+            if (!contains(kAssetFileKeys, key))
                 errors_.add(file->name, key, "an asset file holds only \"assets\" and \"include\"",
                             file->positionOf(&value));
         stack.push_back(file->path);
-        if (file->json.contains("include")) readAssetFiles(file->json["include"], *file, stack);
-        if (file->json.contains("assets")) readAssets(file->json["assets"], *file, true);
+        if (file->json.contains(kInclude)) readAssetFiles(file->json[kInclude], *file, stack);
+        if (file->json.contains(kAssets)) readAssets(file->json[kAssets], *file, true);
         stack.pop_back();
     }
 }
@@ -170,12 +167,12 @@ void SceneComposer::readAssets(const Json& assets, const SourceFile& file, bool 
     }
     for (const auto& [name, j] : assets.items()) {
         const std::string where = "assets/" + name;
-        if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+        if (!j.is_object() || !j.contains(kType) || !j[kType].is_string()) {
             errors_.add(file.name, where, "an asset is an object with its \"type\" ({\"type\": \"Sprite\"})",
                         file.positionOf(&j));
             continue;
         }
-        const std::string typeName = j["type"].get<std::string>();
+        const std::string typeName = j[kType].get<std::string>();
         const TypeInfo* type = TypeRegistry::instance().find(typeName);
         if (!type || type->kind != TypeKind::Asset || !type->createAsset) {
             std::vector<std::string> names;
@@ -185,7 +182,7 @@ void SceneComposer::readAssets(const Json& assets, const SourceFile& file, bool 
             errors_.add(file.name, where + ".type",
                         fmt::format("unknown asset type \"{}\"{} (asset types: {})", typeName,
                                     hint.empty() ? "" : "; " + hint, joinQuoted(names)),
-                        file.positionOf(&j["type"]));
+                        file.positionOf(&j[kType]));
             continue;
         }
         if (auto it = model_->assetsByName.find(name); it != model_->assetsByName.end()) {
@@ -218,7 +215,7 @@ void SceneComposer::readList(const Json& list, const SourceFile& file, ObjectNod
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string itemWhere = fmt::format("{}[{}]", where, i);
         const Json& item = list[i];
-        if (item.is_object() && item.contains("include")) {
+        if (item.is_object() && item.contains(kInclude)) {
             includePart(item, file, parent, isTemplate, out, itemWhere, stack);
             continue;
         }
@@ -230,33 +227,32 @@ void SceneComposer::readList(const Json& list, const SourceFile& file, ObjectNod
 void SceneComposer::includePart(const Json& entry, const SourceFile& from, ObjectNode* parent,
                                 bool isTemplate, std::vector<ObjectNode*>& out, std::string_view where,
                                 std::vector<std::filesystem::path>& stack) {
-    if (entry.size() != 1 || !entry["include"].is_string()) {
+    if (entry.size() != 1 || !entry[kInclude].is_string()) {
         errors_.add(from.name, std::string(where),
                     "an include entry is {\"include\": \"relative/path.json\"} and nothing else",
                     from.positionOf(&entry));
         return;
     }
-    const SourceFile* part =
-        enter(entry["include"].get<std::string>(), from, &entry["include"], where, stack);
+    const SourceFile* part = enter(entry[kInclude].get<std::string>(), from, &entry[kInclude], where, stack);
     if (!part) return;
     const Json& j = part->json;
     for (const auto& [key, value] : j.items()) {
-        if (key == "name")
+        if (key == kName)
             errors_.add(part->name, "name",
                         "a part file has no \"name\" (only a scene has one); "
                         "is this a scene included by mistake?",
                         part->positionOf(&value));
-        else if (key != "include" && key != "assets" && key != "objects" && key != "templates")
+        else if (!contains(kPartFileKeys, key))
             errors_.add(part->name, key,
-                        "unknown key in a part file (its keys: include, assets, objects, templates)",
+                        "unknown key in a part file (its keys: " + joined(kPartFileKeys) + ")",
                         part->positionOf(&value));
     }
     stack.push_back(part->path);
-    if (j.contains("include")) readAssetFiles(j["include"], *part, stack);
-    if (j.contains("assets")) readAssets(j["assets"], *part, false);
-    if (j.contains("objects")) readList(j["objects"], *part, parent, isTemplate, out, "objects", stack);
-    if (j.contains("templates"))
-        readList(j["templates"], *part, nullptr, true, model_->templates, "templates", stack);
+    if (j.contains(kInclude)) readAssetFiles(j[kInclude], *part, stack);
+    if (j.contains(kAssets)) readAssets(j[kAssets], *part, false);
+    if (j.contains(kObjects)) readList(j[kObjects], *part, parent, isTemplate, out, kObjects, stack);
+    if (j.contains(kTemplates))
+        readList(j[kTemplates], *part, nullptr, true, model_->templates, kTemplates, stack);
     stack.pop_back();
 }
 
@@ -270,9 +266,9 @@ ObjectNode* SceneComposer::readObject(const Json& j, const SourceFile& file, Obj
                     file.positionOf(&j));
         return nullptr;
     }
-    if (!j.contains("name") || !j["name"].is_string()) {
+    if (!j.contains(kName) || !j[kName].is_string()) {
         errors_.add(file.name, place, "an object needs a \"name\" (a string)",
-                    file.positionOf(j.contains("name") ? &j["name"] : &j));
+                    file.positionOf(j.contains(kName) ? &j[kName] : &j));
         return nullptr;
     }
     auto owned = std::make_unique<ObjectNode>();
@@ -281,26 +277,26 @@ ObjectNode* SceneComposer::readObject(const Json& j, const SourceFile& file, Obj
     node->index = model_->objects.size();
     node->json = &j;
     node->file = &file;
-    node->name = j["name"].get<std::string>();
+    node->name = j[kName].get<std::string>();
     node->isTemplate = isTemplate;
     node->parent = parent;
     model_->objects.push_back(std::move(owned));
-    if (j.contains("id")) {
-        if (j["id"].is_string() && !j["id"].get<std::string>().empty())
-            node->id = j["id"].get<std::string>();
+    if (j.contains(kId)) {
+        if (j[kId].is_string() && !j[kId].get<std::string>().empty())
+            node->id = j[kId].get<std::string>();
         else
-            errors_.add(file.name, place + ".id", "an id is a non-empty string", file.positionOf(&j["id"]));
+            errors_.add(file.name, place + ".id", "an id is a non-empty string", file.positionOf(&j[kId]));
     }
-    if (!j.contains("children")) return node;
-    if (node->depth == kMaxObjectDepth && !(j["children"].is_array() && j["children"].empty())) {
+    if (!j.contains(kChildren)) return node;
+    if (node->depth == kMaxObjectDepth && !(j[kChildren].is_array() && j[kChildren].empty())) {
         errors_.add(file.name, place + ".children",
                     fmt::format("objects nest deeper than {} levels (the limit of a scene, counted across "
                                 "part files)",
                                 kMaxObjectDepth),
-                    file.positionOf(&j["children"]));
+                    file.positionOf(&j[kChildren]));
         return node;
     }
-    readList(j["children"], file, node, isTemplate, node->children, "children", stack);
+    readList(j[kChildren], file, node, isTemplate, node->children, kChildren, stack);
     return node;
 }
 
@@ -314,13 +310,13 @@ void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& c = list[i];
         const std::string where = fmt::format("{}.components[{}]", node.path, i);
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        if (!c.is_object() || !c.contains(kType) || !c[kType].is_string()) {
             errors_.add(node.file->name, where,
                         "a component is an object with its \"type\" ({\"type\": \"UiText\"})",
                         node.file->positionOf(&c));
             continue;
         }
-        const std::string typeName = c["type"].get<std::string>();
+        const std::string typeName = c[kType].get<std::string>();
         const TypeInfo* type = TypeRegistry::instance().find(typeName);
         if (!type || type->kind == TypeKind::Asset || !type->createComponent) {
             std::vector<std::string> names;
@@ -332,7 +328,7 @@ void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
             std::string hint = type ? std::string() : suggestion(typeName, names);
             errors_.add(node.file->name, where + ".type",
                         fmt::format("{} \"{}\"{}", why, typeName, hint.empty() ? "" : "; " + hint),
-                        node.file->positionOf(&c["type"]));
+                        node.file->positionOf(&c[kType]));
             continue;
         }
         const int same = seen[type]++;
@@ -348,12 +344,12 @@ const Json* SceneComposer::includeScript(const Json& component, ObjectNode& node
     static const TypeInfo* const manager = TypeRegistry::instance().find("DialogManager");
     const auto dialogs = component.find("Dialogs");
     if (!manager || dialogs == component.end() || !dialogs->is_object() ||
-        !TypeRegistry::instance().find(component["type"].get<std::string>())->isA(*manager))
+        !TypeRegistry::instance().find(component[kType].get<std::string>())->isA(*manager))
         return &component;
     auto expanded = std::make_unique<Json>(component);
     // A failed include leaves no dialogues, so that the reader does not report the include as a bad list.
     (*expanded)["Dialogs"] = Json::array();
-    if (dialogs->size() != 1 || !dialogs->contains("include") || !(*dialogs)["include"].is_string()) {
+    if (dialogs->size() != 1 || !dialogs->contains(kInclude) || !(*dialogs)[kInclude].is_string()) {
         errors_.add(node.file->name, where + ".Dialogs",
                     "\"Dialogs\" is a list of dialogues or {\"include\": \"relative/path.dlg\"}, a dialogue "
                     "script",
@@ -361,10 +357,10 @@ const Json* SceneComposer::includeScript(const Json& component, ObjectNode& node
     } else {
         std::string problem;
         const std::filesystem::path path =
-            files_.locate((*dialogs)["include"].get<std::string>(), node.file->path.parent_path(), problem);
+            files_.locate((*dialogs)[kInclude].get<std::string>(), node.file->path.parent_path(), problem);
         if (path.empty())
             errors_.add(node.file->name, where + ".Dialogs.include", problem,
-                        node.file->positionOf(&(*dialogs)["include"]));
+                        node.file->positionOf(&(*dialogs)[kInclude]));
         else
             script = files_.loadScript(path, errors_);
         if (script) (*expanded)["Dialogs"] = script->dialogs;
@@ -391,7 +387,7 @@ void SceneComposer::registerIds() {
         errors_.add(node->file->name, node->path + ".id",
                     fmt::format("duplicate id \"{}\": also the id of {} in {}", node->id, first.path,
                                 first.file->name),
-                    node->file->positionOf(&(*node->json)["id"]));
+                    node->file->positionOf(&(*node->json)[kId]));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "casework/engine/core/FieldCodec.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/World.h"
+#include "casework/loader/SceneKeys.h"
 
 #include <fmt/format.h>
 
@@ -143,20 +144,20 @@ void SceneReader::readObject(const ObjectNode& node) {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     segments_.clear();
     // Object keys are shown as "Path.key".
-    auto field = [&](const char* key, auto& value) {
+    auto field = [&](std::string_view key, auto& value) {
         if (!j.contains(key)) return;
         PathScope scope(*this, key);
         Codec<std::decay_t<decltype(value)>>::read(j[key], value, *this);
     };
-    field("active", active);
-    field("tag", tag);
-    field("layer", layer);
-    field("position", position);
-    field("rotation", rotation);
-    field("scale", scale);
-    if (layer < 0 || layer > 31) {
-        PathScope scope(*this, "layer");
-        error(fmt::format("a layer is 0 to 31, not {}", layer));
+    field(scenekeys::kActive, active);
+    field(scenekeys::kTag, tag);
+    field(scenekeys::kLayer, layer);
+    field(scenekeys::kPosition, position);
+    field(scenekeys::kRotation, rotation);
+    field(scenekeys::kScale, scale);
+    if (layer < 0 || layer > kMaxLayer) {
+        PathScope scope(*this, scenekeys::kLayer);
+        error(fmt::format("a layer is 0 to {}, not {}", kMaxLayer, layer));
     }
     if (o) {
         o->setTag(tag);

@@ -1,8 +1,11 @@
 #include "casework/loader/SceneSchema.h"
 
 #include "casework/engine/core/FieldCodec.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/loader/SceneKeys.h"
 
 namespace casework {
+using namespace scenekeys;
 namespace {
 
 class Definitions : public SchemaContext {
@@ -14,13 +17,13 @@ public:
 
 Json typeSchema(const TypeInfo& type, SchemaContext& cx) {
     Json props = Json::object();
-    props["type"] = {{"const", type.name}};
+    props[kType] = {{"const", type.name}};
     type.forEachField([&](const FieldInfo& f) {
         if (f.authored) props[f.name] = f.schema(cx);
     });
     Json out = {{"type", "object"},
                 {"properties", props},
-                {"required", Json::array({"type"})},
+                {"required", Json::array({kType})},
                 {"additionalProperties", false}};
     if (!type.summary.empty()) out["description"] = type.summary;
     return out;
@@ -44,25 +47,25 @@ Json sceneSchema() {
     const Json vec3 = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3}};
     cx.define("include", {{"type", "object"},
                           {"description", "splices in the objects, templates and assets of a part file"},
-                          {"properties", {{"include", {{"type", "string"}}}}},
-                          {"required", Json::array({"include"})},
+                          {"properties", {{kInclude, {{"type", "string"}}}}},
+                          {"required", Json::array({kInclude})},
                           {"additionalProperties", false}});
     cx.define("component", {{"oneOf", components}});
     cx.define("asset", {{"oneOf", assets}});
     Json rotation = Codec<glm::quat>::schema(cx);
     cx.define("object", {{"type", "object"},
                          {"properties",
-                          {{"name", {{"type", "string"}}},
-                           {"id", {{"type", "string"}, {"minLength", 1}}},
-                           {"active", {{"type", "boolean"}}},
-                           {"tag", {{"type", "string"}}},
-                           {"layer", {{"type", "integer"}, {"minimum", 0}, {"maximum", 31}}},
-                           {"position", vec3},
-                           {"rotation", rotation},
-                           {"scale", vec3},
-                           {"components", {{"type", "array"}, {"items", refTo("component")}}},
-                           {"children", {{"type", "array"}, {"items", refTo("entry")}}}}},
-                         {"required", Json::array({"name"})},
+                          {{kName, {{"type", "string"}}},
+                           {kId, {{"type", "string"}, {"minLength", 1}}},
+                           {kActive, {{"type", "boolean"}}},
+                           {kTag, {{"type", "string"}}},
+                           {kLayer, {{"type", "integer"}, {"minimum", 0}, {"maximum", kMaxLayer}}},
+                           {kPosition, vec3},
+                           {kRotation, rotation},
+                           {kScale, vec3},
+                           {kComponents, {{"type", "array"}, {"items", refTo("component")}}},
+                           {kChildren, {{"type", "array"}, {"items", refTo("entry")}}}}},
+                         {"required", Json::array({kName})},
                          {"additionalProperties", false}});
     cx.define("entry", {{"oneOf", Json::array({refTo("object"), refTo("include")})}});
     Json schema = {
@@ -70,12 +73,12 @@ Json sceneSchema() {
         {"title", "casework scene or part file"},
         {"type", "object"},
         {"properties",
-         {{"name", {{"type", "string"}, {"minLength", 1}, {"description", "scene name (scenes only)"}}},
-          {"include",
+         {{kName, {{"type", "string"}, {"minLength", 1}, {"description", "scene name (scenes only)"}}},
+          {kInclude,
            {{"type", "array"}, {"items", {{"type", "string"}}}, {"description", "shared asset files"}}},
-          {"assets", {{"type", "object"}, {"additionalProperties", refTo("asset")}}},
-          {"objects", {{"type", "array"}, {"items", refTo("entry")}}},
-          {"templates", {{"type", "array"}, {"items", refTo("entry")}}}}},
+          {kAssets, {{"type", "object"}, {"additionalProperties", refTo("asset")}}},
+          {kObjects, {{"type", "array"}, {"items", refTo("entry")}}},
+          {kTemplates, {{"type", "array"}, {"items", refTo("entry")}}}}},
         {"additionalProperties", false}};
     schema["$defs"] = std::move(cx.defs);
     return schema;

@@ -13,7 +13,7 @@ std::optional<RaycastHit> World::raycast(const Ray& ray, float maxDistance, std:
     std::optional<RaycastHit> best;
     for (SceneObject* root : roots())
         forEachInTree(*root, [&](SceneObject& o) {
-            if (!o.activeInHierarchy() || !(layers & (1u << (o.layer() & 31)))) return;
+            if (!o.activeInHierarchy() || !(layers & (1u << (o.layer() & kMaxLayer)))) return;
             for (const auto& c : o.components()) {
                 if (!c->is<Collider>()) continue;
                 auto* col = static_cast<Collider*>(c.get());

@@ -33,6 +33,9 @@ class Life;
 class TypeInfo;
 class World;
 
+/// The highest render / ray-cast layer: a layer is one bit of a 32-bit layer mask (World::raycast).
+inline constexpr int kMaxLayer = 31;
+
 class SceneObject {
 public:
     ~SceneObject();
@@ -51,7 +54,7 @@ public:
     /// Sets the own active flag; scripts below are created, enabled or disabled at once as needed.
     void setActive(bool active);
 
-    /// Render / ray-cast layer, 0..31. Layer 2 is ignored by default ray casts.
+    /// Render / ray-cast layer, 0..kMaxLayer. Layer 2 is ignored by default ray casts.
     int layer() const { return layer_; }
     void setLayer(int layer) { layer_ = layer; }
     /// Tag used by World::findWithTag; "Untagged" by default.
