@@ -226,6 +226,42 @@ TEST(AdsEvent, StepEndsWhenItsAdvertisementCannotBeShown) {
     EXPECT_EQ(std::count(journal().begin(), journal().end(), "Rewarded.Poke"), 1);
 }
 
+TEST(AdsEvent, OnlyTheStepWhoseRequestCameToNothingEnds) {
+    AdsHost host;
+    AdsEvent& interstitial = host.step("Interstitial");
+    AdsEvent& rewarded = host.step("Rewarded");
+    auto pokes = [] {
+        std::vector<std::string> out;
+        std::copy_if(journal().begin(), journal().end(), std::back_inserter(out),
+                     [](const std::string& line) { return line.ends_with(".Poke"); });
+        return out;
+    };
+    host.pacingReady();
+    interstitial.StartShowVideo();
+    host.frames(2, AdsHost::kFrame);
+    ASSERT_EQ(host.ads.onScreen(), AdKind::Interstitial);
+    journal().clear();
+    rewarded.StartRevord(); // its video cannot be shown over the interstitial: its display fails
+    host.frames(2, AdsHost::kFrame);
+    EXPECT_EQ(host.ads.showRequests(AdKind::Rewarded), 1);
+    EXPECT_THAT(pokes(), ElementsAre("Rewarded.Poke"));
+    EXPECT_TRUE(interstitial.Wait) << "its interstitial is still on screen";
+    host.ads.setFill(false); // the interstitial that the close asks for never loads
+    host.ads.close();
+    EXPECT_THAT(pokes(), ElementsAre("Rewarded.Poke", "Interstitial.Poke"));
+
+    // Nothing ready after the wait: the same, without a display attempt.
+    rewarded.StartRevord();
+    host.frames(2, AdsHost::kFrame);
+    ASSERT_EQ(host.ads.onScreen(), AdKind::Rewarded);
+    host.pacingReady();
+    interstitial.StartShowVideo();
+    host.frames(2, AdsHost::kFrame);
+    EXPECT_EQ(host.ads.showRequests(AdKind::Interstitial), 1);
+    EXPECT_FALSE(interstitial.Wait);
+    EXPECT_TRUE(rewarded.Wait) << "its video is still on screen";
+}
+
 TEST(AdsEvent, StepEnabledBeforeTheFrontStartedStillHearsIt) {
     test::ServiceHost host;
     // Scene order puts the step first: it is enabled before the front has run its first frame.

@@ -32,14 +32,14 @@ void AdsEvent::subscribe() {
     if (!current.isSet() || current == subscribedTo_) return;
     unsubscribe();
     current->OnEndRevord.subscribe<&AdsEvent::EndRevord>(this);
-    current->OnAdNotShown.subscribe<&AdsEvent::EndRevord>(this);
+    current->OnAdNotShown.subscribe<&AdsEvent::onAdNotShown>(this);
     subscribedTo_ = current;
 }
 
 void AdsEvent::unsubscribe() {
     if (!subscribedTo_.isSet()) return;
     subscribedTo_->OnEndRevord.unsubscribe<&AdsEvent::EndRevord>(this);
-    subscribedTo_->OnAdNotShown.unsubscribe<&AdsEvent::EndRevord>(this);
+    subscribedTo_->OnAdNotShown.unsubscribe<&AdsEvent::onAdNotShown>(this);
     subscribedTo_ = nullptr;
 }
 
@@ -59,7 +59,7 @@ void AdsEvent::StartRevord() {
         return;
     }
     if (isActiveAndEnabled()) subscribe();
-    ads->ShowRewarded();
+    request_ = ads->requestRewarded();
     MyTimer::Timer = 0.0f;
 }
 
@@ -75,8 +75,12 @@ void AdsEvent::StartShowVideo() {
         return;
     }
     if (isActiveAndEnabled()) subscribe();
-    ads->ShowVideo();
+    request_ = ads->requestVideo();
     MyTimer::Timer = 0.0f;
+}
+
+void AdsEvent::onAdNotShown(std::uint64_t request) {
+    if (request != 0 && request == request_) EndRevord();
 }
 
 void AdsEvent::EndRevord() {

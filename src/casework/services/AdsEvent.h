@@ -6,6 +6,8 @@
 #include "casework/engine/core/CallbackList.h"
 #include "casework/scenario/Event.h"
 
+#include <cstdint>
+
 namespace casework {
 
 class AdsManager;
@@ -21,9 +23,11 @@ public:
     void StartRevord();
     /// Waits; shows an interstitial if the pacing timer allows (and resets it), else ends at once.
     void StartShowVideo();
-    // A waiting step also ends when the ad front reports that its advertisement could not be shown (none
-    // ready, display failed) or when there is no ad front at all: the scenario must not hang on an
-    // advertisement that never comes. A rewarded video closed without its reward keeps the step waiting.
+    // A waiting step also ends when the ad front reports that the advertisement this step asked for could
+    // not be shown (none ready, display failed) or when there is no ad front at all: the scenario must not
+    // hang on an advertisement that never comes. Another step's request that comes to nothing leaves it
+    // waiting (its own advertisement may be on screen), and so does a rewarded video closed without its
+    // reward.
 
     static void describe(TypeBuilder<AdsEvent>& t);
 
@@ -35,6 +39,8 @@ private:
     /// End handler subscribed to the ad front's OnEndRevord: if waiting, invokes the list, ends the step and
     /// stops waiting.
     void EndRevord();
+    /// Subscribed to the ad front's OnAdNotShown: ends the step if `request` is the one it is waiting for.
+    void onAdNotShown(std::uint64_t request);
     /// Subscribes to the current ad front (unless already subscribed to it).
     void subscribe();
     void unsubscribe();
@@ -42,6 +48,7 @@ private:
     AdsManager* front();
 
     Ref<AdsManager> subscribedTo_; ///< the front whose signals this step is subscribed to
+    std::uint64_t request_ = 0;    ///< the show request the step made last (0: none)
 };
 
 } // namespace casework

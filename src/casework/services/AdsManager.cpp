@@ -141,32 +141,44 @@ void AdsManager::LoadRewarded() {
 }
 
 void AdsManager::ShowVideo() {
-    if (!MyTimer::Finished) return;
-    startTask(showInterstitialTask());
+    (void)requestVideo();
 }
 
 void AdsManager::ShowRewarded() {
-    startTask(showRewardedTask());
+    (void)requestRewarded();
 }
 
-FrameTask AdsManager::showInterstitialTask() {
+std::uint64_t AdsManager::requestVideo() {
+    if (!MyTimer::Finished) return 0;
+    startTask(showInterstitialTask(++lastRequest_));
+    return lastRequest_;
+}
+
+std::uint64_t AdsManager::requestRewarded() {
+    startTask(showRewardedTask(++lastRequest_));
+    return lastRequest_;
+}
+
+FrameTask AdsManager::showInterstitialTask(std::uint64_t request) {
     co_await waitRealSeconds(kShowWaitSeconds);
     AdsSdk* ads = sdk();
     if (ads && ads->isInterstitialReady(InterstitialAdUnitId)) {
+        showingInterstitial_ = request;
         ads->showInterstitial(InterstitialAdUnitId);
         co_return;
     }
-    OnAdNotShown.raise();
+    OnAdNotShown.raise(request);
 }
 
-FrameTask AdsManager::showRewardedTask() {
+FrameTask AdsManager::showRewardedTask(std::uint64_t request) {
     co_await waitRealSeconds(kShowWaitSeconds);
     AdsSdk* ads = sdk();
     if (ads && ads->isRewardedReady(RewardedAdUnitId)) {
+        showingRewarded_ = request;
         ads->showRewarded(RewardedAdUnitId);
         co_return;
     }
-    OnAdNotShown.raise();
+    OnAdNotShown.raise(request);
 }
 
 float AdsManager::retryDelay(int attempt) {
@@ -189,7 +201,7 @@ void AdsManager::onInterstitialLoadFailed(const std::string&, const AdError&) {
 
 void AdsManager::onInterstitialDisplayFailed(const std::string&, const AdError&, const AdInfoPtr&) {
     LoadInterstitial();
-    OnAdNotShown.raise();
+    OnAdNotShown.raise(showingInterstitial_);
 }
 
 void AdsManager::onInterstitialHidden(const std::string&, const AdInfoPtr&) {
@@ -219,7 +231,7 @@ void AdsManager::onRewardedLoadFailed(const std::string&, const AdError&) {
 
 void AdsManager::onRewardedDisplayFailed(const std::string&, const AdError&, const AdInfoPtr&) {
     LoadRewarded();
-    OnAdNotShown.raise();
+    OnAdNotShown.raise(showingRewarded_);
 }
 
 void AdsManager::onRewardedDisplayed(const std::string&, const AdInfoPtr&) {

@@ -16,6 +16,7 @@
 #include "casework/engine/core/Signal.h"
 #include "casework/engine/services/AdsSdk.h"
 
+#include <cstdint>
 #include <string>
 
 namespace casework {
@@ -34,10 +35,11 @@ public:
     int rewardedRetryAttempt = 0;     ///< consecutive failed rewarded loads since the last success
     /// The end signal: an interstitial was hidden, or a rewarded video granted a new reward.
     Signal<> OnEndRevord;
-    /// Raised when a requested advertisement cannot be shown: none was ready after the wait, or its display
-    /// failed. The end signal is not raised then; advertisement steps listen here so that they do not wait
-    /// forever for an advertisement that never came.
-    Signal<> OnAdNotShown;
+    /// Raised with the number of a show request (see requestVideo and requestRewarded) whose advertisement
+    /// cannot be shown: none was ready after the wait, or its display failed. The end signal is not raised
+    /// then. An advertisement step listens here for its own request, so that it does not wait forever for
+    /// an advertisement that never came, while a step whose advertisement is on screen keeps waiting.
+    Signal<std::uint64_t> OnAdNotShown;
     /// The record of the rewarded video whose reward was passed on last (compared by identity).
     AdInfoPtr LastId;
 
@@ -46,6 +48,10 @@ public:
     void ShowVideo();
     /// After 0.25 s of real time, shows the rewarded video if one is ready (not paced).
     void ShowRewarded();
+    /// ShowVideo and ShowRewarded that name their request: the number OnAdNotShown carries if that request
+    /// comes to nothing (never 0), or 0 when the pacing timer refused and nothing was started.
+    std::uint64_t requestVideo();
+    std::uint64_t requestRewarded();
 
     /// Seconds before the next load after `attempt` consecutive failures: 2^min(6, attempt).
     static float retryDelay(int attempt);
@@ -80,12 +86,17 @@ private:
 
     /// Counts one more failure in `attempt` and schedules `operation` after the back-off delay.
     void retry(int& attempt, const char* operation);
-    FrameTask showInterstitialTask();
-    FrameTask showRewardedTask();
+    FrameTask showInterstitialTask(std::uint64_t request);
+    FrameTask showRewardedTask(std::uint64_t request);
     AdsSdk* sdk() const;
     void unsubscribeAll();
 
     AdsSdk* subscribedSdk_ = nullptr; ///< the service whose events this front subscribed
+    std::uint64_t lastRequest_ = 0;   ///< the number of the latest show request
+    /// The request whose interstitial (rewarded video) was handed to the service last: a display failure
+    /// belongs to it.
+    std::uint64_t showingInterstitial_ = 0;
+    std::uint64_t showingRewarded_ = 0;
 };
 
 } // namespace casework
