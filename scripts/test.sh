@@ -6,6 +6,7 @@
 #   includes   the folder rules of the include graph, no cycle (scripts/check-includes.py, and its self-test)
 #   build      g++, RelWithDebInfo, warnings as errors, in build-dir (default: build)
 #   tests      the CTest suite of that build
+#   kill       100 runs of the demo killed at random moments, each store left checked (scripts/kill-test.py)
 #   sanitize   clang with -Wshadow -Wpedantic and AddressSanitizer + UndefinedBehaviorSanitizer, in
 #              build-dir-sanitize: the CTest suite, then the demo walkthrough against its golden transcript
 # --fast runs only build and tests (what a developer runs between edits).
@@ -48,6 +49,10 @@ run_tests() {
   ctest --test-dir "$build" --output-on-failure -j "$jobs"
 }
 
+kill_test() {
+  python3 scripts/kill-test.py --build "$build" --kills 100
+}
+
 sanitize() {
   local dir="$build-sanitize"
   CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -70,5 +75,6 @@ stage format check_format
 stage includes check_includes
 stage build build_gcc
 stage tests run_tests
+stage kill kill_test
 stage sanitize sanitize
 echo "== all stages passed" >&2
