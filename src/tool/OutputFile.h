@@ -1,7 +1,7 @@
 #pragma once
-// OutputFile: a file the tool writes (the analytics events), closed on every path out of a run. Writes
-// can fail late (a full disk shows at flush or close), so the owner closes it with close() and checks the
-// result; the destructor only closes what an early return left open.
+// OutputFile: a file the tool writes (the analytics events, a terminal session's transcript), closed on every
+// path out of a run. Writes can fail late (a full disk shows at flush or close), so the owner closes it with
+// close() and checks the result; the destructor only closes what an early return left open.
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +20,11 @@ public:
     /// Opens `path` for appending; false when it cannot be opened.
     bool openForAppend(const std::filesystem::path& path) {
         file_ = std::fopen(path.c_str(), "a");
+        return file_ != nullptr;
+    }
+    /// Opens `path` for writing from its start (emptied first); false when it cannot be opened.
+    bool openForWrite(const std::filesystem::path& path) {
+        file_ = std::fopen(path.c_str(), "w");
         return file_ != nullptr;
     }
     /// The open file, or null.

@@ -8,6 +8,13 @@
 #include "casework/engine/ui/UiButton.h"
 #include "casework/engine/ui/UiRect.h"
 #include "casework/engine/ui/UiText.h"
+#include "casework/minigames/CheckScript.h"
+#include "casework/minigames/Evidence.h"
+#include "casework/minigames/FingerprintСomparison.h"
+#include "casework/minigames/Identikit.h"
+#include "casework/minigames/Paint.h"
+#include "casework/minigames/Pulse.h"
+#include "casework/progress/Item.h"
 #include "casework/scenario/EventsSystem.h"
 
 #include <algorithm>
@@ -145,6 +152,27 @@ bool runnerOnEntry(World& world, std::string_view id) {
 bool dialogueCurrent(World& world, std::string_view id) {
     return anyLive<DialogManager>(
         world, [id](const DialogManager& d) { return d.CurrentlyDialog && d.CurrentlyDialog->id == id; });
+}
+
+std::vector<OpenMiniGame> openMiniGames(World& world) {
+    std::vector<OpenMiniGame> out;
+    forEachObject(world, [&](SceneObject& o) {
+        if (!live(o)) return;
+        for (const Event* step : o.getAll<Event>())
+            if (step->enabled() &&
+                (step->is<Pulse>() || step->is<Paint>() || step->is<CheckScript>() || step->is<Evidence>() ||
+                 step->is<Identikit>() || step->is<FingerprintСomparison>()))
+                out.push_back({std::string(step->type().name), o.path()});
+    });
+    return out;
+}
+
+std::vector<std::string> tappableItems(World& world) {
+    std::vector<std::string> out;
+    forEachObject(world, [&](SceneObject& o) {
+        if (live(o) && o.get<Item>() && screenPoint(world, o)) out.push_back(o.path());
+    });
+    return out;
 }
 
 std::size_t readQuoted(std::string_view text, std::string& out) {

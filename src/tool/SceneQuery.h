@@ -27,6 +27,12 @@ struct ShownAnswer {
     UiButton* button = nullptr;
 };
 
+/// A mini-game that is running: its step is active and enabled.
+struct OpenMiniGame {
+    std::string type; ///< its script's type name (Pulse, Paint, CheckScript, Evidence, Identikit, ...)
+    std::string path; ///< its object's path
+};
+
 namespace scene_query {
 
 /// Calls `visit` for every object of the scene (persistent roots first), depth first in sibling order,
@@ -55,6 +61,13 @@ bool runnerOnEntry(World& world, std::string_view id);
 
 /// True when a dialogue runner of the scene is playing (or offering the answers of) dialogue `id`.
 bool dialogueCurrent(World& world, std::string_view id);
+
+/// The mini-games that are running, in scene order.
+std::vector<OpenMiniGame> openMiniGames(World& world);
+
+/// The objects with an Item that a live camera shows on the screen (what an evidence pick can be tapped
+/// on), by path in scene order.
+std::vector<std::string> tappableItems(World& world);
 
 /// Reads a double-quoted string at the start of `text` (after spaces), with \" and \\ escapes. Returns the
 /// length read (0 when `text` does not start with a well-formed quoted string) and sets `out`.

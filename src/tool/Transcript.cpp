@@ -126,6 +126,7 @@ Transcript::Stamp Transcript::stamp() const {
 }
 
 void Transcript::record(std::string_view kind, std::string_view text) {
+    if (options_.onEvent) options_.onEvent(kind, text);
     const Stamp s = stamp();
     std::string line;
     if (options_.format == Format::Jsonl) {
@@ -149,6 +150,7 @@ void Transcript::emit(std::string line, bool red) {
 
 void Transcript::recordJson(std::string_view kind, const Json& data) {
     if (options_.format == Format::Text) return record(kind, data.dump());
+    if (options_.onEvent) options_.onEvent(kind, data.dump());
     const Stamp s = stamp();
     emit(fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"data\":{}}}", s.frame,
                      s.time, s.real, jsonQuoted(kind), data.dump()),
@@ -209,6 +211,10 @@ void Transcript::delayedCall(const SceneScript& script, std::string_view operati
 void Transcript::trace(const SceneScript& script, std::string_view text) {
     if (!options_.trace) return;
     traceLine("trace", fmt::format("{} {}: {}", script.object().path(), script.type().name, text));
+}
+
+void Transcript::story(const SceneScript&, std::string_view kind, std::string_view text, const SceneObject*) {
+    if (options_.onEvent && kind != "typing") options_.onEvent(kind, text);
 }
 
 } // namespace casework

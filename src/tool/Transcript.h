@@ -34,6 +34,10 @@ public:
         std::FILE* analytics = nullptr; ///< analytics events as JSON lines (null: none)
         /// Called with every line (without its newline, never coloured) as it is recorded (may be empty).
         std::function<void(const std::string& line)> onLine;
+        /// Called with the kind and text of every line before it is formatted (trace-only lines only when
+        /// tracing), and with every moment of the story that scripts tell the observer ("say" when a
+        /// speech is fully typed, "dialogue"), which are not lines of their own. May be empty.
+        std::function<void(std::string_view kind, std::string_view text)> onEvent;
     };
 
     Transcript(World& world, Options options);
@@ -71,6 +75,8 @@ public:
     void buttonClicked(const SceneObject& button, bool accepted) override;
     void delayedCall(const SceneScript& script, std::string_view operation, double due, bool ran) override;
     void trace(const SceneScript& script, std::string_view text) override;
+    void story(const SceneScript& script, std::string_view kind, std::string_view text,
+               const SceneObject* about) override;
 
     /// A structured record (a state dump): text format "kind: {compact JSON}", JSONL format
     /// {"frame":..,"time":..,"real":..,"kind":"dump","data":{...}}.

@@ -6,6 +6,7 @@
 #include "tool/LintCommand.h"
 #include "tool/Player.h"
 #include "tool/PrefsCommand.h"
+#include "tool/TerminalPlayer.h"
 
 #include <CLI/CLI.hpp>
 
@@ -87,6 +88,27 @@ int main(int argc, char** argv) {
                      "exit 1 when the run logs an error line (error), or an error or a warning line "
                      "(warning: timeline and warning lines); the first such line is repeated on stderr")
         ->check(CLI::IsMember({"error", "warning"}));
+    bool interactive = false;
+    InteractiveOptions terminal;
+    CLI::Option* interactiveFlag = playCmd->add_flag(
+        "--interactive", interactive,
+        "play in the terminal: type commands (a number for an answer, answer \"...\", tap PATH, "
+        "wait 2, until ..., dump PATH, undo, quit; help lists them); the screen shows each "
+        "speech once typed, the answers, the open mini-game and what can be pressed. Starts "
+        "from the progress store as play does but never writes it");
+    playCmd
+        ->add_option(
+            "--record", terminal.record,
+            "with --interactive: write what was played as a timeline (replays to the same transcript)")
+        ->needs(interactiveFlag);
+    playCmd
+        ->add_option(
+            "--transcript", terminal.transcript,
+            "with --interactive: write the run's transcript to this file (--trace and --format apply)")
+        ->needs(interactiveFlag);
+    for (const char* flag :
+         {"--input", "--expect", "--seconds", "--frames", "--dump", "--fail-on", "--analytics"})
+        interactiveFlag->excludes(playCmd->get_option(flag));
     playCmd->footer(actionsHelp());
 
     CheckOptions check;
@@ -171,6 +193,7 @@ int main(int argc, char** argv) {
     play.failOn = failOn == "error"     ? PlayOptions::FailOn::Error
                   : failOn == "warning" ? PlayOptions::FailOn::Warning
                                         : PlayOptions::FailOn::Never;
+    if (interactive) return playInteractive(play, terminal);
     play.colour = !std::getenv("NO_COLOR") && isatty(fileno(stdout));
     return casework::play(play);
 }
