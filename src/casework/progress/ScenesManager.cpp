@@ -1,6 +1,5 @@
 #include "casework/progress/ScenesManager.h"
 
-#include "casework/engine/core/StaticInspector.h"
 #include "casework/engine/core/StaticState.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
@@ -14,23 +13,11 @@ std::optional<std::string> ScenesManager::nextLevel;
 std::optional<std::string> ScenesManager::additionalSceneId;
 
 namespace {
-Json optionalText(const std::optional<std::string>& text) {
-    return text ? Json(*text) : Json();
-}
-
-[[maybe_unused]] const bool inspected = StaticInspector::add("ScenesManager", [] {
-    return Json{{"nextLevel", optionalText(ScenesManager::nextLevel)},
-                {"additionalSceneId", optionalText(ScenesManager::additionalSceneId)},
-                {"scenesManager", StaticInspector::reference(ScenesManager::scenesManager)}};
-});
-} // namespace
-
-namespace {
-void resetStatics() {
-    ScenesManager::scenesManager = nullptr;
-    ScenesManager::nextLevel.reset();
-    ScenesManager::additionalSceneId.reset();
-}
+[[maybe_unused]] const StaticState::Statics& statics =
+    StaticState::declare("ScenesManager")
+        .value("nextLevel", ScenesManager::nextLevel, std::nullopt)
+        .value("additionalSceneId", ScenesManager::additionalSceneId, std::nullopt)
+        .value("scenesManager", ScenesManager::scenesManager, nullptr);
 
 /// Hands the target to the engine's loader, which logs a name outside the game's list of scenes and
 /// leaves the game where it is. An absent target (no manager has run yet) is reported the same way.
@@ -45,8 +32,6 @@ void loadTarget(const std::optional<std::string>& target, const char* what) {
     world->loadScene(*target);
 }
 } // namespace
-
-CASEWORK_STATIC_RESET(resetStatics)
 
 void ScenesManager::describe(TypeBuilder<ScenesManager>& t) {
     t.summary(

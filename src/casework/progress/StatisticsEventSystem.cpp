@@ -17,10 +17,11 @@ namespace casework {
 
 CASEWORK_REGISTER(StatisticsEventSystem)
 
+// Start values: the declaration below.
 Ref<StatisticsEventSystem> StatisticsEventSystem::statisticsEventSystem;
-bool StatisticsEventSystem::AdditionalScene = true;
-int StatisticsEventSystem::ValueLoveScale = 0;
-int StatisticsEventSystem::ValueLoveLevel = 1;
+bool StatisticsEventSystem::AdditionalScene;
+int StatisticsEventSystem::ValueLoveScale;
+int StatisticsEventSystem::ValueLoveLevel;
 Signal<int> StatisticsEventSystem::OnUpdateLoveScale;
 Signal<int> StatisticsEventSystem::OnUpdateLoveLevel;
 Ref<casework::Item> StatisticsEventSystem::Item;
@@ -35,27 +36,19 @@ Json describeCarried(const Ref<Item>& item) {
             {"object", StaticInspector::reference(item)}};
 }
 
-[[maybe_unused]] const bool inspected = StaticInspector::add("StatisticsEventSystem", [] {
-    using S = StatisticsEventSystem;
-    return Json{{"ValueLoveScale", S::ValueLoveScale},
-                {"ValueLoveLevel", S::ValueLoveLevel},
-                {"AdditionalScene", S::AdditionalScene},
-                {"Item", describeCarried(S::Item)},
-                {"statisticsEventSystem", StaticInspector::reference(S::statisticsEventSystem)}};
-});
+using S = StatisticsEventSystem;
+[[maybe_unused]] const StaticState::Statics& statics =
+    StaticState::declare("StatisticsEventSystem")
+        .value("ValueLoveScale", S::ValueLoveScale, 0)
+        .value("ValueLoveLevel", S::ValueLoveLevel, 1)
+        .value("AdditionalScene", S::AdditionalScene, true)
+        .value("Item", S::Item, nullptr, describeCarried)
+        .value("statisticsEventSystem", S::statisticsEventSystem, nullptr)
+        .cleared(S::OnUpdateLoveScale)
+        .cleared(S::OnUpdateLoveLevel);
 } // namespace
 
 namespace {
-void resetStatics() {
-    StatisticsEventSystem::statisticsEventSystem = nullptr;
-    StatisticsEventSystem::AdditionalScene = true;
-    StatisticsEventSystem::ValueLoveScale = 0;
-    StatisticsEventSystem::ValueLoveLevel = 1;
-    StatisticsEventSystem::OnUpdateLoveScale.clear();
-    StatisticsEventSystem::OnUpdateLoveLevel.clear();
-    StatisticsEventSystem::Item = nullptr;
-}
-
 /// The store of the live world; affection operations are static and may run before any holder exists.
 PrefsStore* store() {
     World* world = World::current();
@@ -81,8 +74,6 @@ AnalyticsEventsHandler* analyticsFront(Log& log) {
     return nullptr;
 }
 } // namespace
-
-CASEWORK_STATIC_RESET(resetStatics)
 
 void StatisticsEventSystem::describe(TypeBuilder<StatisticsEventSystem>& t) {
     t.summary("Keeps level counters and affection values in the store and reports level start and end.");

@@ -54,13 +54,13 @@ void AdsEvent::StartRevord() {
     Wait = true;
     AdsManager* ads = front();
     if (!ads) {
-        MyTimer::Timer = 0.0f;
+        MyTimer::Reset();
         EndRevord();
         return;
     }
     if (isActiveAndEnabled()) subscribe();
     request_ = ads->requestRewarded();
-    MyTimer::Timer = 0.0f;
+    MyTimer::Reset();
 }
 
 void AdsEvent::StartShowVideo() {
@@ -76,7 +76,7 @@ void AdsEvent::StartShowVideo() {
     }
     if (isActiveAndEnabled()) subscribe();
     request_ = ads->requestVideo();
-    MyTimer::Timer = 0.0f;
+    MyTimer::Reset();
 }
 
 void AdsEvent::onAdNotShown(std::uint64_t request) {

@@ -1,6 +1,5 @@
 #include "casework/services/AdsManager.h"
 
-#include "casework/engine/core/StaticInspector.h"
 #include "casework/engine/core/StaticState.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
@@ -17,23 +16,14 @@ CASEWORK_REGISTER(AdsManager)
 Ref<AdsManager> AdsManager::instance;
 
 namespace {
-[[maybe_unused]] const bool inspected = StaticInspector::add("AdsManager", [] {
-    return Json{{"instance", StaticInspector::reference(AdsManager::instance)}};
-});
-} // namespace
-
-namespace {
-void resetStatics() {
-    AdsManager::instance = nullptr;
-}
+[[maybe_unused]] const StaticState::Statics& statics =
+    StaticState::declare("AdsManager").value("instance", AdsManager::instance, nullptr);
 
 /// Real time between a show request and the readiness check, seconds.
 constexpr float kShowWaitSeconds = 0.25f;
 /// The back-off stops growing after this many failures (2^6 = 64 seconds).
 constexpr int kMaxRetryExponent = 6;
 } // namespace
-
-CASEWORK_STATIC_RESET(resetStatics)
 
 void AdsManager::describe(TypeBuilder<AdsManager>& t) {
     t.summary("Ad front: keeps an interstitial and a rewarded video loaded and shows them on request.");
@@ -208,7 +198,7 @@ void AdsManager::onInterstitialHidden(const std::string&, const AdInfoPtr&) {
     log().info("Interstitial dismissed");
     OnEndRevord.raise();
     LoadInterstitial();
-    MyTimer::Timer = 0.0f;
+    MyTimer::Reset();
 }
 
 void AdsManager::onInterstitialRevenuePaid(const std::string&, const AdInfoPtr&) {

@@ -1,6 +1,5 @@
 #include "casework/services/AnalyticsEventsHandler.h"
 
-#include "casework/engine/core/StaticInspector.h"
 #include "casework/engine/core/StaticState.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
@@ -18,15 +17,9 @@ CASEWORK_REGISTER(AnalyticsEventsHandler)
 Ref<AnalyticsEventsHandler> AnalyticsEventsHandler::instance;
 
 namespace {
-[[maybe_unused]] const bool inspected = StaticInspector::add("AnalyticsEventsHandler", [] {
-    return Json{{"instance", StaticInspector::reference(AnalyticsEventsHandler::instance)}};
-});
-} // namespace
-
-namespace {
-void resetStatics() {
-    AnalyticsEventsHandler::instance = nullptr;
-}
+[[maybe_unused]] const StaticState::Statics& statics =
+    StaticState::declare("AnalyticsEventsHandler")
+        .value("instance", AnalyticsEventsHandler::instance, nullptr);
 
 // The front keeps no state of its own: its work goes to the live world, so a front whose scene is gone
 // still serves the statistics holder, which reaches it through `instance`.
@@ -34,8 +27,6 @@ World* liveWorld() {
     return World::current();
 }
 } // namespace
-
-CASEWORK_STATIC_RESET(resetStatics)
 
 void AnalyticsEventsHandler::describe(TypeBuilder<AnalyticsEventsHandler>& t) {
     t.summary("Analytics front: sends level events to the social and mobile analytics services.");

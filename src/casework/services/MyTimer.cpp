@@ -1,7 +1,5 @@
 #include "casework/services/MyTimer.h"
 
-#include "casework/engine/core/FieldCodec.h"
-#include "casework/engine/core/StaticInspector.h"
 #include "casework/engine/core/StaticState.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
@@ -10,23 +8,15 @@ namespace casework {
 
 CASEWORK_REGISTER(MyTimer)
 
-float MyTimer::Timer = 0.0f;
-bool MyTimer::Finished = false;
+// Start values: the declaration below.
+float MyTimer::Timer;
+bool MyTimer::Finished;
 
 namespace {
-[[maybe_unused]] const bool inspected = StaticInspector::add("MyTimer", [] {
-    return Json{{"Timer", codec::number(MyTimer::Timer)}, {"Finished", MyTimer::Finished}};
-});
+[[maybe_unused]] const StaticState::Statics& statics = StaticState::declare("MyTimer")
+                                                           .value("Timer", MyTimer::Timer, 0.0f)
+                                                           .value("Finished", MyTimer::Finished, false);
 } // namespace
-
-namespace {
-void resetStatics() {
-    MyTimer::Timer = 0.0f;
-    MyTimer::Finished = false;
-}
-} // namespace
-
-CASEWORK_STATIC_RESET(resetStatics)
 
 void MyTimer::describe(TypeBuilder<MyTimer>& t) {
     t.summary("Ad pacing timer: counts game time since the last advertisement; ready after 30 seconds.");

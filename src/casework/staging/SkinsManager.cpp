@@ -1,7 +1,6 @@
 #include "casework/staging/SkinsManager.h"
 
 #include "casework/engine/core/Log.h"
-#include "casework/engine/core/StaticInspector.h"
 #include "casework/engine/core/StaticState.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/media/LineStrip.h"
@@ -10,15 +9,13 @@
 
 namespace casework {
 
-std::int32_t SkinsManager::IndexSkin = 0;
+std::int32_t SkinsManager::IndexSkin; // start value: the declaration below
 
 CASEWORK_REGISTER(SkinsManager)
-CASEWORK_STATIC_RESET([] { SkinsManager::IndexSkin = 0; })
 
 namespace {
-[[maybe_unused]] const bool inspected = StaticInspector::add("SkinsManager", [] {
-    return Json{{"IndexSkin", SkinsManager::IndexSkin}};
-});
+[[maybe_unused]] const StaticState::Statics& statics =
+    StaticState::declare("SkinsManager").value("IndexSkin", SkinsManager::IndexSkin, 0);
 } // namespace
 
 void SkinsManager::describe(TypeBuilder<SkinsManager>& t) {

@@ -1,12 +1,9 @@
 #pragma once
 // StaticInspector: the static state of script classes that a person inspecting a run wants to see (the
-// affection values, the carried item, routing targets, the pacing timer, singletons). Each class registers
-// a function that describes its statics as JSON; the player's `dump statics` prints them all.
-//
-//   // in the class's .cpp, at namespace scope inside namespace casework:
-//   const bool inspected = StaticInspector::add("ScenesManager", [] {
-//       return Json{{"nextLevel", ScenesManager::nextLevel ? Json(*ScenesManager::nextLevel) : Json()}};
-//   });
+// affection values, the carried item, routing targets, the pacing timer, singletons). Each class has a
+// function that describes its statics as JSON; the player's `dump statics` prints them all. A class does
+// not register one by hand: declaring its statics (StaticState::declare, StaticState.h) registers it,
+// with the start values and resets, so the three cannot drift apart.
 //
 // References are shown through StaticInspector::reference (the same text as in object dumps), numbers
 // through codec::number.
