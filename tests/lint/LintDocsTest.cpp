@@ -68,9 +68,12 @@ TEST(LintDocs, EveryCodeHasABadAndAGoodExampleThatBehave) {
             good += f.text() + "\n";
         EXPECT_EQ(good, "") << "the good example has findings";
     }
-    for (const auto& [code, section] : docs)
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    for (const auto& entry : docs) {
+        const auto& code = entry.first;
         EXPECT_TRUE(std::any_of(codes.begin(), codes.end(), [&](const auto& c) { return c.code == code; }))
             << "docs/lint.md documents " << code << ", which no rule registers";
+    }
 }
 
 } // namespace

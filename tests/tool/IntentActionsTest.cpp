@@ -162,8 +162,8 @@ TEST_F(IntentDemo, TheWalkthroughStillReachesTheEndWhenASpeechTakesLonger) {
     // ... and the story is the same: Level1 won, Level2 lost once and won, on to the Bonus scene.
     std::vector<std::string> results;
     for (const std::string& line : linesWith(r.out, "analytics"))
-        if (const auto at = line.find("\"result\":\""); at != std::string::npos)
-            results.push_back(line.substr(at + 10, line.find('"', at + 10) - at - 10));
+        if (const auto from = line.find("\"result\":\""); from != std::string::npos)
+            results.push_back(line.substr(from + 10, line.find('"', from + 10) - from - 10));
     EXPECT_EQ(results, (std::vector<std::string>{"Win", "Restart", "Win"}));
     EXPECT_NE(r.out.find("scene: Bonus (index 3)"), std::string::npos);
     EXPECT_NE(r.out.rfind("end: quit"), std::string::npos);
