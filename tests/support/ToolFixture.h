@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,9 +32,11 @@ inline std::string readAll(const std::filesystem::path& p) {
 class ToolFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A parameterised test's name holds a '/': one folder per test all the same.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         dir_ = std::filesystem::temp_directory_path() /
-               ("casework-tool-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("casework-tool-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
@@ -45,11 +48,12 @@ protected:
         if (!text.empty()) std::ofstream(dir_ / name) << text;
         return dir_ / name;
     }
-    /// Runs the tool with `args` (a shell fragment) from the source folder, without colour.
+    /// Runs the tool with `args` (a shell fragment) from the source folder, without colour. A run that
+    /// hangs is stopped after a minute (exit 124), so that it fails its test instead of the suite.
     ToolRun run(const std::string& args) {
         const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-        const std::string command =
-            "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 " CASEWORK_TOOL " " + args + " >" + out + " 2>" + err;
+        const std::string command = "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 timeout 60 " CASEWORK_TOOL " " +
+                                    args + " >" + out + " 2>" + err;
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
     }
