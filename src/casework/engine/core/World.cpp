@@ -167,12 +167,7 @@ void World::runDelayedCalls() {
 }
 
 void World::endOfFrame() {
-    std::vector<Ref<SceneObject>> batch;
-    while (!pendingDestroy_.empty()) {
-        batch.swap(pendingDestroy_);
-        finalizeAll(batch);
-        batch.clear();
-    }
+    drainDestroyQueue();
     if (!pendingLoad_) return;
     const int index = *pendingLoad_;
     pendingLoad_.reset();
@@ -588,6 +583,11 @@ void World::unloadScene() {
     finalizeAll(scene);
     const auto templates = templateRoots_;
     finalizeAll(templates);
+    drainDestroyQueue();
+}
+
+void World::drainDestroyQueue() {
+    // Destructions asked for by onDestroy calls of this batch go to the next batch.
     std::vector<Ref<SceneObject>> batch;
     while (!pendingDestroy_.empty()) {
         batch.swap(pendingDestroy_);

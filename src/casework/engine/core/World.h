@@ -241,6 +241,8 @@ private:
     void finalize(SceneObject& object);
     /// Finalizes every object of `batch`, then drops the delayed calls of the scripts destroyed.
     void finalizeAll(const std::vector<Ref<SceneObject>>& batch);
+    /// Finalizes every queued destruction, including those queued while it runs.
+    void drainDestroyQueue();
     void dropDestroyedCalls();
     void startLifecycle(SceneObject& object);
     void enableScript(SceneScript& script);
