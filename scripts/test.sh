@@ -9,6 +9,9 @@
 #   kill       100 runs of the demo killed at random moments, each store left checked (scripts/kill-test.py)
 #   sanitize   clang with -Wshadow -Wpedantic and AddressSanitizer + UndefinedBehaviorSanitizer, in
 #              build-dir-sanitize: the CTest suite, then the demo walkthrough against its golden transcript
+#   fuzz       the libFuzzer harnesses of fuzz/, built on that sanitizer build (which carries the fuzzer's
+#              coverage for them): each replays its regression inputs, then fuzzes for 25 s
+#              (scripts/fuzz.sh; FUZZ_SECONDS=N changes the time, 0 skips the stage)
 # --fast runs only build and tests (what a developer runs between edits).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,12 +59,16 @@ kill_test() {
 sanitize() {
   local dir="$build-sanitize"
   CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DCASEWORK_SANITIZE=ON -DCASEWORK_BUILD_BENCH=OFF >/dev/null
+    -DCASEWORK_SANITIZE=ON -DCASEWORK_FUZZ=ON -DCASEWORK_BUILD_BENCH=OFF >/dev/null
   cmake --build "$dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
   # The suite plays the demo too; this is the walkthrough as a user runs it, with a progress file on disk.
   "$dir/casework" play examples/demo/game.json --input examples/demo/walkthrough.timeline --trace \
     --fresh --prefs "$dir/demo.prefs" --expect examples/demo/walkthrough.expected >/dev/null
+}
+
+fuzz() {
+  bash scripts/fuzz.sh --build "$build-sanitize" "${FUZZ_SECONDS:-25}"
 }
 
 if [ "$fast" = 1 ]; then
@@ -77,4 +84,5 @@ stage build build_gcc
 stage tests run_tests
 stage kill kill_test
 stage sanitize sanitize
+[ "${FUZZ_SECONDS:-25}" = 0 ] || stage fuzz fuzz
 echo "== all stages passed" >&2
