@@ -26,6 +26,7 @@ struct Handler {
         if (during) during(*this);
     }
     void Other(int v) { calls.push_back(name + "other" + std::to_string(v)); }
+    void Tagged(int* record, int v) { calls.push_back(name + "tagged" + std::to_string(v + *record)); }
 };
 
 TEST(Signal, RaiseWithoutSubscribersDoesNothingAndSameHandlerMayBeSubscribedTwice) {
@@ -53,6 +54,38 @@ TEST(Signal, UnsubscribeRemovesTheMostRecentMatchingSubscription) {
     s.unsubscribe<&Handler::Run>(&a);
     s.raise(1);
     EXPECT_THAT(calls, ElementsAreArray({"a1", "b1"})); // the first "a" stays, before "b"
+}
+
+TEST(Signal, UnsubscribeAllRemovesEveryHandlerOfOneInstanceOnly) {
+    calls.clear();
+    Signal<int> s;
+    Handler a{"a"}, b{"b"};
+    int record = 0;
+    s.subscribe<&Handler::Run>(&a);
+    s.subscribe<&Handler::Run>(&b);
+    s.subscribe<&Handler::Other>(&a);
+    s.subscribe<&Handler::Run>(&a);
+    s.subscribe<&Handler::Tagged>(&a, &record);
+    EXPECT_EQ(s.unsubscribeAll(&a), 4u);
+    EXPECT_EQ(s.unsubscribeAll(&a), 0u);
+    s.raise(1);
+    EXPECT_THAT(calls, ElementsAreArray({"b1"}));
+}
+
+TEST(Signal, UnsubscribeAllDuringARaiseTakesEffectFromTheNextRaise) {
+    calls.clear();
+    Signal<int> s;
+    Handler a{"a"}, b{"b"};
+    b.during = [&s, &a](Handler&) { s.unsubscribeAll(&a); };
+    s.subscribe<&Handler::Run>(&b);
+    s.subscribe<&Handler::Run>(&a);
+    s.subscribe<&Handler::Other>(&a);
+    s.raise(1);
+    EXPECT_THAT(calls, ElementsAreArray({"b1", "a1", "aother1"})) << "removed during the raise: still called";
+    calls.clear();
+    s.raise(2);
+    EXPECT_THAT(calls, ElementsAreArray({"b2"}));
+    EXPECT_EQ(s.size(), 1u);
 }
 
 // What one raise calls when its handlers change the subscriptions while it runs.

@@ -57,6 +57,19 @@ struct AdsHost : test::ServiceHost {
     }
 };
 
+TEST(AdsManager, ADestroyedFrontLeavesNoSubscriptionOnTheServiceThatOutlivesIt) {
+    AdsHost host;
+    const std::size_t ownFailureListener = 1; // recordFailure, subscribed by the host itself
+    EXPECT_EQ(host.ads.rewarded.rewardReceived.size(), 1u);
+    EXPECT_EQ(host.ads.interstitial.loadFailed.size(), ownFailureListener + 1);
+    host.world.destroy(host.front->object());
+    host.frames(1, AdsHost::kFrame);
+    EXPECT_TRUE(host.ads.initialised.empty());
+    EXPECT_TRUE(host.ads.rewarded.rewardReceived.empty());
+    EXPECT_TRUE(host.ads.interstitial.clicked.empty());
+    EXPECT_EQ(host.ads.interstitial.loadFailed.size(), ownFailureListener);
+}
+
 TEST(AdsManager, SetUpLoadsBothUnitsAndTheSettingsNeverReachTheLogOrTrace) {
     AdsHost host;
     EXPECT_EQ(AdsManager::instance.get(), host.front);

@@ -89,37 +89,9 @@ void AdsManager::unsubscribeAll() {
     AdsSdk* ads = subscribedSdk_;
     if (!ads) return;
     subscribedSdk_ = nullptr;
-    ads->initialised.unsubscribe<&AdsManager::onSdkInitialised>(this);
-    AdUnitEvents& in = ads->interstitial;
-    while (in.loaded.unsubscribe<&AdsManager::onInterstitialLoaded>(this)) {
-    }
-    while (in.loadFailed.unsubscribe<&AdsManager::onInterstitialLoadFailed>(this)) {
-    }
-    while (in.displayFailed.unsubscribe<&AdsManager::onInterstitialDisplayFailed>(this)) {
-    }
-    while (in.hidden.unsubscribe<&AdsManager::onInterstitialHidden>(this)) {
-    }
-    while (in.revenuePaid.unsubscribe<&AdsManager::onInterstitialRevenuePaid>(this)) {
-    }
-    while (in.clicked.unsubscribe<&AdsManager::onInterstitialClicked>(this)) {
-    }
-    AdUnitEvents& rw = ads->rewarded;
-    while (rw.loaded.unsubscribe<&AdsManager::onRewardedLoaded>(this)) {
-    }
-    while (rw.loadFailed.unsubscribe<&AdsManager::onRewardedLoadFailed>(this)) {
-    }
-    while (rw.displayFailed.unsubscribe<&AdsManager::onRewardedDisplayFailed>(this)) {
-    }
-    while (rw.displayed.unsubscribe<&AdsManager::onRewardedDisplayed>(this)) {
-    }
-    while (rw.hidden.unsubscribe<&AdsManager::onRewardedHidden>(this)) {
-    }
-    while (rw.revenuePaid.unsubscribe<&AdsManager::onRewardedRevenuePaid>(this)) {
-    }
-    while (rw.clicked.unsubscribe<&AdsManager::onRewardedClicked>(this)) {
-    }
-    while (rw.rewardReceived.unsubscribe<&AdsManager::onRewardReceived>(this)) {
-    }
+    ads->initialised.unsubscribeAll(this);
+    ads->interstitial.unsubscribeAll(this);
+    ads->rewarded.unsubscribeAll(this);
 }
 
 void AdsManager::LoadInterstitial() {

@@ -4,7 +4,8 @@
 // Contract
 // - A subscription is identified by its instance and its operation (and, for handlers that carry a
 //   record, that record): `subscribe<&T::Handler>(this)`. The same handler may be subscribed more than once.
-// - `unsubscribe` removes the most recent matching subscription and leaves every other one in place.
+// - `unsubscribe` removes the most recent matching subscription and leaves every other one in place;
+//   `unsubscribeAll(obj)` removes every subscription of one instance, whatever its operations and records.
 // - `raise` calls the subscriptions as they were when the raise began, in subscription order: one added
 //   during the raise is not called by it; one removed during the raise is still called by it. Raising
 //   without subscribers does nothing.
@@ -59,6 +60,25 @@ public:
         return remove(obj, &detail::operationKey<Method>, const_cast<void*>(static_cast<const void*>(extra)));
     }
     bool unsubscribe(void (*fn)(Args...)) { return remove(reinterpret_cast<void*>(fn), nullptr, nullptr); }
+    /// Removes every subscription of `obj` (the pointer it was subscribed with), as `unsubscribe` removes
+    /// one: a raise in progress still calls them. Returns how many there were.
+    template <class T>
+    std::size_t unsubscribeAll(const T* obj) {
+        std::size_t removed = 0;
+        const void* inst = obj;
+        for (Slot& s : slots_) {
+            if (s.removed != kNever || s.instance != inst) continue;
+            s.removed = ++clock_;
+            ++removed;
+        }
+        if (removed == 0) return 0;
+        garbage_ = true;
+        if (depth_ == 0)
+            compact();
+        else
+            settlePending_ = true;
+        return removed;
+    }
 
     /// Calls every subscription that existed when the raise began (see the contract above).
     void raise(Args... args) {

@@ -58,6 +58,19 @@ struct AdUnitEvents {
     Signal<const std::string&, const AdInfoPtr&> revenuePaid;
     Signal<const std::string&, const AdInfoPtr&> clicked;
     Signal<const std::string&, const AdReward&, const AdInfoPtr&> rewardReceived;
+
+    /// Removes every subscription of `owner` from every event of the unit.
+    template <class T>
+    void unsubscribeAll(const T* owner) {
+        loaded.unsubscribeAll(owner);
+        loadFailed.unsubscribeAll(owner);
+        displayFailed.unsubscribeAll(owner);
+        displayed.unsubscribeAll(owner);
+        hidden.unsubscribeAll(owner);
+        revenuePaid.unsubscribeAll(owner);
+        clicked.unsubscribeAll(owner);
+        rewardReceived.unsubscribeAll(owner);
+    }
 };
 
 /// The advertising settings of the game's account: the SDK key and the two ad unit ids. The host fills
