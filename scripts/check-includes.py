@@ -42,10 +42,12 @@ ALLOWED = {
     "casework/loader": ENGINE,
     # The linter reads scenes through the loader; the game systems reach it only through registration.
     "casework/lint": ENGINE + ["casework/loader"],
+    # Translations read the game's lines through the loader and report in the linter's findings.
+    "casework/locale": ENGINE + ["casework/loader", "casework/lint"],
     # The host (what a player or a test host needs) knows only the engine.
     "casework/host": ENGINE,
     # The tool may use everything below it.
-    "tool": ENGINE + GAME + GAME_TOP + ["casework/loader", "casework/lint", "casework/host"],
+    "tool": ENGINE + GAME + GAME_TOP + ["casework/loader", "casework/lint", "casework/locale", "casework/host"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<(casework/[^>]+)>)')

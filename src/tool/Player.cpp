@@ -4,6 +4,7 @@
 #include "casework/engine/store/SqlitePrefsStore.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/TextFile.h"
+#include "casework/locale/Translation.h"
 #include "tool/ExitCode.h"
 #include "tool/ExpectedTranscript.h"
 #include "tool/OutputFile.h"
@@ -74,6 +75,23 @@ std::unique_ptr<PrefsStore> openStore(const PlayOptions& opt, const std::string&
 }
 
 } // namespace
+
+int useLocale(const PlayOptions& opt, Game& game, std::string& firstFinding) {
+    if (!opt.locale) return exit_code::kDone;
+    LoadErrors errors;
+    std::vector<Finding> findings;
+    const bool loaded = loadLocale(game, *opt.locale, errors, findings) != nullptr;
+    for (const LoadError& e : errors.list())
+        std::fprintf(stderr, "%s\n", e.text().c_str());
+    if (!loaded)
+        return errors.size() == 1 && errors.list().front().message == "cannot open the file"
+                   ? exit_code::kCannotOpen
+                   : exit_code::kBadData;
+    for (const Finding& f : findings)
+        std::fprintf(stderr, "%s\n", f.text().c_str());
+    if (!findings.empty()) firstFinding = findings.front().text();
+    return exit_code::kDone;
+}
 
 std::filesystem::path defaultPrefsPath(const std::string& gameName) {
     std::filesystem::path base;
@@ -155,18 +173,19 @@ int stopRules(const PlayOptions& opt, double frameTime, PlaySession::StopRules& 
     return exit_code::kDone;
 }
 
-// The first line that fails the run under --fail-on, or empty.
-std::string failingLine(const PlayOptions& opt, const Transcript& transcript) {
+// The first line that fails the run under --fail-on, or empty; the locale's findings come before the
+// run's own warnings.
+std::string failingLine(const PlayOptions& opt, const Transcript& transcript, const std::string& finding) {
     if (opt.failOn == PlayOptions::FailOn::Never) return "";
     if (!transcript.firstError().empty() || opt.failOn == PlayOptions::FailOn::Error)
         return transcript.firstError();
-    return transcript.firstWarning();
+    return finding.empty() ? transcript.firstWarning() : finding;
 }
 
 // The exit code of a run that has played: a lost write first, then a failed action, then the comparison
 // and --fail-on (both reported when both fail).
 int verdict(const PlayOptions& opt, const PlaySession& session, bool storeFailed, bool outputFailed,
-            const std::optional<ExpectedTranscript>& expected) {
+            const std::optional<ExpectedTranscript>& expected, const std::string& firstFinding) {
     if (outputFailed) {
         std::fprintf(stderr, "casework: the transcript or the analytics file could not be written in full\n");
         return exit_code::kIoError;
@@ -182,7 +201,7 @@ int verdict(const PlayOptions& opt, const PlaySession& session, bool storeFailed
                      expected->diff(opt.expect->string()).c_str());
         code = exit_code::kDiffers;
     }
-    if (const std::string line = failingLine(opt, session.transcript()); !line.empty()) {
+    if (const std::string line = failingLine(opt, session.transcript(), firstFinding); !line.empty()) {
         std::fprintf(stderr,
                      "casework: --fail-on %s: the run logged this line (the first of its kind):\n%s\n",
                      opt.failOn == PlayOptions::FailOn::Error ? "error" : "warning", line.c_str());
@@ -202,6 +221,8 @@ int play(const PlayOptions& opt) {
     if ((code = stopRules(opt, frameTime, rules)) != exit_code::kDone) return code;
     RunInputs in;
     if ((code = readInputs(opt, frameTime, in)) != exit_code::kDone) return code;
+    std::string firstFinding;
+    if ((code = useLocale(opt, *game, firstFinding)) != exit_code::kDone) return code;
 
     bool storeFailed = false;
     std::unique_ptr<PrefsStore> store = openStore(opt, game->name(), storeFailed);
@@ -229,7 +250,7 @@ int play(const PlayOptions& opt) {
     bool outputFailed = session.transcript().writeFailed();
     outputFailed = !analytics.close() || outputFailed;
     outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || outputFailed;
-    return verdict(opt, session, storeFailed, outputFailed, in.expected);
+    return verdict(opt, session, storeFailed, outputFailed, in.expected, firstFinding);
 }
 
 } // namespace casework

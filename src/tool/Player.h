@@ -31,6 +31,8 @@ struct PlayOptions {
     bool fresh = false;
     std::optional<std::filesystem::path> expect;
     std::optional<std::filesystem::path> analytics;
+    /// A translation table to play with (see loadLocale in casework/loader/Translation.h).
+    std::optional<std::filesystem::path> locale;
     bool colour = false;
     /// Dumped at the end of the run, as the timeline's `dump` action takes them ("PATH [subtree]",
     /// "statics").
@@ -44,6 +46,10 @@ int play(const PlayOptions& options);
 /// Opens the game at `manifest`, printing every load error to stderr; null on failure, with `code` set to
 /// 65 (errors in its files) or 66 (the manifest cannot be read).
 std::unique_ptr<Game> openGame(const std::filesystem::path& manifest, int& code);
+/// Makes `game` speak the language of `opt.locale` (when set), printing to stderr the lines that keep their
+/// authored text (the first of them in `firstFinding`); 0, or the exit code (65, 66) after reporting why
+/// the table cannot be used.
+int useLocale(const PlayOptions& opt, Game& game, std::string& firstFinding);
 /// Where the progress store of a game lives by default: $XDG_DATA_HOME/casework/<name>.prefs, with
 /// $XDG_DATA_HOME defaulting to $HOME/.local/share (and to the current folder without HOME).
 std::filesystem::path defaultPrefsPath(const std::string& gameName);

@@ -295,6 +295,8 @@ int playInteractive(const PlayOptions& play, const InteractiveOptions& options) 
     int code = exit_code::kDone;
     std::unique_ptr<Game> game = openGame(play.game, code);
     if (!game) return code;
+    std::string firstFinding;
+    if ((code = useLocale(play, *game, firstFinding)) != exit_code::kDone) return code;
     StoreSnapshot start;
     if (!readStartProgress(play, game->name(), start)) return exit_code::kIoError;
     Terminal terminal(*game, play, options, std::move(start));

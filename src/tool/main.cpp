@@ -6,6 +6,7 @@
 #include "tool/LintCommand.h"
 #include "tool/Player.h"
 #include "tool/PrefsCommand.h"
+#include "tool/StringsCommand.h"
 #include "tool/TerminalPlayer.h"
 
 #include <CLI/CLI.hpp>
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
                         "compare the transcript with this file; exit 1 with a diff when different");
     playCmd->add_option("--analytics", play.analytics,
                         "append the mobile analytics events to this file as JSON lines");
+    playCmd->add_option("--locale", play.locale,
+                        "play with the translated texts of this table (CSV, from casework strings extract); "
+                        "lines it lacks keep their authored text, each reported on stderr");
     playCmd->add_option("--dump", play.dumps,
                         "at the end, dump the object at PATH (\"PATH subtree\": and everything below it; "
                         "\"statics\": the static state); repeatable");
@@ -123,6 +127,10 @@ int main(int argc, char** argv) {
             ->check(CLI::IsMember({"text", "json"}));
     }
     checkCmd->add_flag("--werror", check.werror, "findings are errors: exit 65 when there is any");
+    std::filesystem::path localeToCheck;
+    checkCmd->add_option("--locale", localeToCheck,
+                         "instead, check this translation table (CSV): lines untranslated, missing, stale, "
+                         "over-long or with other markup (see docs/translations.md)");
     PrefsOptions prefs;
     bool asString = false, asInt = false;
     CLI::App* prefsCmd = app.add_subcommand(
@@ -152,6 +160,9 @@ int main(int argc, char** argv) {
         cmd->callback([&prefs, action = v.action] { prefs.action = action; });
     }
 
+    StringsOptions strings;
+    CLI::App* stringsCmd = addStringsCommand(app, strings);
+
     DialogueOptions dialogue;
     CLI::App* dialogueCmd = addDialogueCommand(app, dialogue);
 
@@ -173,11 +184,13 @@ int main(int argc, char** argv) {
         std::printf("%s\n", sceneSchema().dump(2).c_str());
         return exit_code::kDone;
     }
+    if ((*checkCmd || *lintCmd) && !localeToCheck.empty()) return checkLocale(check.game, localeToCheck);
     if (*checkCmd || *lintCmd) {
         check.werror = check.werror || *lintCmd;
         check.json = checkFormat == "json";
         return checkCommand(check);
     }
+    if (*stringsCmd) return stringsCommand(strings);
     if (*dialogueCmd) return dialogueCommand(dialogue);
     if (*prefsCmd) {
         if (asString && asInt) {

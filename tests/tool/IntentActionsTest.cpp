@@ -143,12 +143,12 @@ TEST_F(IntentDemo, TheWalkthroughStillReachesTheEndWhenASpeechTakesLonger) {
                           std::filesystem::copy_options::recursive);
     const std::filesystem::path script = demo / "parts/dialogue-level1.dlg";
     std::string text = test::readAll(script);
-    const std::string said = "I heard a scream at midnight. [voice-l1-witness-1 start=0.2 speed=0.6 end=0.3]";
+    const std::string said = "I heard a scream at midnight. [voice-l1-witness-1 start=0.2 speed=0.6 end=0.3";
     const auto at = text.find(said);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, said.size(),
                  "I heard a scream at midnight, a long one, then a door. [voice-l1-witness-1 start=0.2 "
-                 "speed=2.6 end=0.3]");
+                 "speed=2.6 end=0.3");
     std::ofstream(script) << text;
 
     const test::ToolRun r = playDemo(test::readAll(CASEWORK_SOURCE_DIR "/examples/demo/walkthrough.timeline"),

@@ -1,5 +1,7 @@
 #include "casework/loader/DialogueScript.h"
 
+#include "casework/engine/math/Utf.h"
+
 #include <fmt/format.h>
 
 #include <cctype>
@@ -19,48 +21,6 @@ bool isBare(char c) {
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// The first invalid UTF-8 sequence of `text` (its byte offset), or npos.
-std::size_t invalidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t n = c < 0x80           ? 1
-                              : (c >> 5) == 0x6  ? 2
-                              : (c >> 4) == 0xE  ? 3
-                              : (c >> 3) == 0x1E ? 4
-                                                 : 0;
-        if (n == 0 || i + n > text.size()) return i;
-        char32_t cp = n == 1 ? c : c & (0x7F >> n);
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto d = static_cast<unsigned char>(text[i + k]);
-            if ((d >> 6) != 0x2) return i;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
-        i += n;
-    }
-    return std::string_view::npos;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // A syntax error: thrown inside one line's parse and caught per line, so that one run reports every bad
@@ -283,7 +243,7 @@ public:
             std::string_view line = text.substr(start, end - start);
             if (line.ends_with('\r')) line.remove_suffix(1);
             ++number;
-            if (const std::size_t bad = invalidUtf8(line); bad != std::string_view::npos) {
+            if (const std::size_t bad = firstInvalidUtf8(line); bad != std::string_view::npos) {
                 errors_.push_back({{static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(bad + 1)},
                                    "the file is not UTF-8 text (an invalid byte sequence)"});
             } else {
@@ -566,12 +526,12 @@ private:
 
 } // namespace
 
-SourcePosition DialogueScript::find(std::string_view path) const {
+SourcePosition DialogueScript::find(std::string_view place) const {
     for (;;) {
-        if (auto it = positions.find(path); it != positions.end()) return it->second;
-        const std::size_t cut = path.find_last_of(".[");
+        if (auto it = positions.find(place); it != positions.end()) return it->second;
+        const std::size_t cut = place.find_last_of(".[");
         if (cut == std::string_view::npos || cut == 0) return {};
-        path = path.substr(0, cut);
+        place = place.substr(0, cut);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "casework/engine/core/Reflection.h"
 #include "casework/loader/SourcePositions.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,16 +31,17 @@ struct ScriptError {
 };
 
 struct DialogueScript {
-    std::string name; ///< as messages show it (relative to the game's folder)
+    std::string name;           ///< as messages show it (relative to the game's folder)
+    std::filesystem::path path; ///< the file it was read from (empty for a script parsed from a string)
     /// The dialogue records, exactly as the JSON form writes a "Dialogs" list (an array of objects).
     Json dialogs = Json::array();
     /// Where each value was written, by its path inside the list ("[0]", "[0].Speechs[1].AudioClip",
     /// "[2].Answers[0].OnPressing[0].arg").
     std::map<std::string, SourcePosition, std::less<>> positions;
 
-    /// The position of the value at `path` or, when it has none of its own, of the nearest enclosing
+    /// The position of the value at `place` or, when it has none of its own, of the nearest enclosing
     /// value ("[0].Speechs[1].Text.x" falls back to "[0].Speechs[1].Text", then "[0].Speechs[1]"...).
-    SourcePosition find(std::string_view path) const;
+    SourcePosition find(std::string_view place) const;
     /// For a field of the DialogManager that includes the script ("Dialogs[0].Speechs[1].Text"): whether
     /// the script holds it, and then its position there (through find).
     bool holds(std::string_view componentField, SourcePosition& at) const;

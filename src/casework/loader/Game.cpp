@@ -186,6 +186,45 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
     }
 }
 
+namespace {
+
+// Puts the translation into the Text of every speech and answer of `dialogs` that `lookup` has one for.
+void translateList(Json& dialogs, const Game::TextLookup& lookup) {
+    auto translate = [&](Json& record) {
+        const auto id = record.find("LineId");
+        if (id == record.end() || !id->is_string()) return;
+        if (const std::string* text = lookup(id->get<std::string>())) record["Text"] = *text;
+    };
+    for (Json& dialog : dialogs) {
+        if (!dialog.is_object()) continue;
+        for (const char* list : {"Speechs", "Answers"})
+            if (const auto it = dialog.find(list); it != dialog.end() && it->is_array())
+                for (Json& record : *it)
+                    if (record.is_object()) translate(record);
+    }
+}
+
+} // namespace
+
+void Game::translate(const TextLookup& lookup) {
+    static const TypeInfo* const manager = TypeRegistry::instance().find("DialogManager");
+    for (const auto& scene : scenes_) {
+        if (!scene) continue;
+        for (const auto& node : scene->objects)
+            for (ComponentNode& c : node->components) {
+                if (!manager || !c.type->isA(*manager)) continue;
+                const auto dialogs = c.json->find("Dialogs");
+                if (dialogs == c.json->end() || !dialogs->is_array()) continue;
+                // The reader builds from `json`; positions for messages come from `authored`.
+                if (!c.authored) c.authored = c.json;
+                auto copy = std::make_unique<Json>(*c.json);
+                translateList((*copy)["Dialogs"], lookup);
+                c.json = copy.get();
+                scene->expanded.push_back(std::move(copy));
+            }
+    }
+}
+
 void Game::attach(World& world) const {
     world.setSceneList(sceneNames_,
                        [this](World& w, int index, std::string& error) { return build(w, index, error); });

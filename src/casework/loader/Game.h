@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,14 @@ public:
     const std::vector<std::string>& sceneNames() const { return sceneNames_; }
     /// The composed model of scene `index` (for tools and measurements).
     const SceneModel& scene(int index) const { return *scenes_.at(static_cast<std::size_t>(index)); }
+
+    /// The translation of a line id, or null to keep the authored text.
+    using TextLookup = std::function<const std::string*(const std::string& lineId)>;
+    /// Plays the game in another language: every scene built from now on shows `lookup`'s text for each
+    /// speech and answer whose line id it translates (loadLocale in casework/locale/Translation.h reads a
+    /// table and reports the lines that keep their authored text). Typing and lengths follow the new text.
+    /// The authored files, and what is read from them for messages, stay as they are.
+    void translate(const TextLookup& lookup);
 
     /// Installs the scene list and a builder into `world`, which must not outlive this game.
     void attach(World& world) const;

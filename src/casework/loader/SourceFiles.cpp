@@ -209,6 +209,7 @@ const DialogueScript* SourceFiles::loadScript(const std::filesystem::path& path,
     std::vector<ScriptError> syntax;
     auto script = std::make_unique<DialogueScript>(DialogueScript::parse(text, syntax));
     script->name = name;
+    script->path = path;
     for (const ScriptError& e : syntax)
         errors.add(name, "", e.message, e.at);
     if (!syntax.empty()) return nullptr;

@@ -1,0 +1,253 @@
+#include "tool/StringsCommand.h"
+
+#include "casework/loader/CsvTable.h"
+#include "casework/loader/DialogueScript.h"
+#include "casework/loader/Game.h"
+#include "casework/loader/SourceFiles.h"
+#include "casework/locale/TextLines.h"
+#include "casework/locale/Translation.h"
+#include "tool/ExitCode.h"
+#include "tool/Player.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace casework {
+namespace {
+
+// Text to insert at a byte offset of a file.
+struct Edit {
+    std::size_t offset;
+    std::string text;
+};
+
+bool readText(const std::filesystem::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+// The byte offset of a line and column (1-based, columns in bytes).
+std::size_t offsetOf(const std::string& text, SourcePosition at) {
+    std::size_t offset = 0;
+    for (std::uint32_t line = 1; line < at.line && offset != std::string::npos; ++line)
+        offset = text.find('\n', offset) + 1;
+    return offset + at.column - 1;
+}
+
+// A word as a script writes it: bare, or a JSON string when it holds a delimiter.
+std::string scriptWord(const std::string& word) {
+    return !word.empty() && word.find_first_of(" \t[]\"=") == std::string::npos ? word : Json(word).dump();
+}
+
+// Where a script line's id goes: inside the [ ] group that ends it, or in a new group.
+Edit scriptEdit(const std::string& text, SourcePosition at, const std::string& id) {
+    const std::size_t start = offsetOf(text, at);
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'))
+        --end;
+    std::size_t slashes = 0;
+    while (end >= 2 + slashes && text[end - 2 - slashes] == '\\')
+        ++slashes;
+    if (end > start && text[end - 1] == ']' && slashes % 2 == 0)
+        return {end - 1, (text[end - 2] == '[' ? "id=" : " id=") + scriptWord(id)};
+    return {end, " [id=" + scriptWord(id) + "]"};
+}
+
+// Where a JSON record's id goes: first, right after its "{".
+Edit jsonEdit(const std::string& text, SourcePosition at, const std::string& id) {
+    const std::size_t open = offsetOf(text, at) + 1;
+    const std::size_t next = text.find_first_not_of(" \t\r\n", open);
+    const bool empty = next != std::string::npos && text[next] == '}';
+    return {open, "\"LineId\": " + Json(id).dump() + (empty ? "" : ", ")};
+}
+
+// True when `after` is `before` with only "LineId" members added, `added` counting them.
+bool onlyIdsAdded(const Json& before, const Json& after, std::size_t& added) {
+    if (before.is_object() && after.is_object()) {
+        std::size_t kept = 0;
+        for (const auto& [key, value] : after.items()) {
+            const auto it = before.find(key);
+            if (it == before.end()) {
+                if (key != "LineId" || !value.is_string()) return false;
+                ++added;
+            } else if (!onlyIdsAdded(*it, value, added)) {
+                return false;
+            } else {
+                ++kept;
+            }
+        }
+        return kept == before.size();
+    }
+    if (before.is_array() && after.is_array()) {
+        if (before.size() != after.size()) return false;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (!onlyIdsAdded(before[i], after[i], added)) return false;
+        return true;
+    }
+    return before == after;
+}
+
+// The records of a file as its loader reads them; false when it does not read.
+bool records(const std::string& text, bool script, Json& out) {
+    if (script) {
+        std::vector<ScriptError> errors;
+        out = DialogueScript::parse(text, errors).dialogs;
+        return errors.empty();
+    }
+    std::string error;
+    return SourceFiles::parse(text, out, error);
+}
+
+// Applies the edits of one file, checks that it reads back as before plus the ids, and writes it.
+int writeIds(const std::filesystem::path& path, const std::string& name, bool script,
+             std::vector<std::pair<SourcePosition, std::string>> ids) {
+    std::string text;
+    if (!readText(path, text)) {
+        std::fprintf(stderr, "%s: cannot open the file\n", name.c_str());
+        return exit_code::kCannotOpen;
+    }
+    std::vector<Edit> edits;
+    for (const auto& [at, id] : ids)
+        edits.push_back(script ? scriptEdit(text, at, id) : jsonEdit(text, at, id));
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.offset > b.offset; });
+    std::string edited = text;
+    for (const Edit& e : edits)
+        edited.insert(e.offset, e.text);
+    Json before, after;
+    std::size_t added = 0;
+    if (!records(text, script, before) || !records(edited, script, after) ||
+        !onlyIdsAdded(before, after, added) || added != ids.size()) {
+        std::fprintf(stderr,
+                     "%s: the line ids could not be written so that the file reads back the same; "
+                     "nothing was changed (give them by hand: id=... in a script, \"LineId\" in "
+                     "JSON)\n",
+                     name.c_str());
+        return exit_code::kBadData;
+    }
+    const std::filesystem::path temporary = path.string() + ".ids-tmp";
+    std::ofstream out(temporary, std::ios::binary);
+    out << edited;
+    out.close();
+    std::error_code error;
+    if (!out || (std::filesystem::rename(temporary, path, error), error)) {
+        std::filesystem::remove(temporary, error);
+        std::fprintf(stderr, "%s: cannot be written\n", name.c_str());
+        return exit_code::kIoError;
+    }
+    std::printf("%s: %zu line id%s given\n", name.c_str(), ids.size(), ids.size() == 1 ? "" : "s");
+    return exit_code::kDone;
+}
+
+// A free id for a line: "<dialogue>.<k>" for the k-th speech, "<dialogue>.a<k>" for the k-th answer.
+std::string freshId(const TextLine& line, std::set<std::string>& taken) {
+    const std::string base = (line.dialog.empty() ? std::string("line") : line.dialog) +
+                             (line.kind == TextLine::Kind::Answer ? ".a" : ".");
+    for (std::size_t k = line.index + 1;; ++k)
+        if (const std::string id = base + std::to_string(k); taken.insert(id).second) return id;
+}
+
+int giveIds(const Game& game) {
+    const std::vector<TextLine> lines = textLines(game);
+    std::set<std::string> taken;
+    for (const TextLine& line : lines)
+        if (!line.id.empty()) taken.insert(line.id);
+    struct FileIds {
+        std::string name;
+        bool script;
+        std::vector<std::pair<SourcePosition, std::string>> ids;
+    };
+    std::map<std::filesystem::path, FileIds> files;
+    for (const TextLine& line : lines) {
+        if (!line.id.empty()) continue;
+        FileIds& f = files.try_emplace(line.path, FileIds{line.file, line.script, {}}).first->second;
+        f.ids.emplace_back(line.at, freshId(line, taken));
+    }
+    for (const auto& [path, f] : files)
+        if (const int code = writeIds(path, f.name, f.script, f.ids); code != exit_code::kDone) return code;
+    if (files.empty()) std::printf("every line has an id already\n");
+    return exit_code::kDone;
+}
+
+int extract(const Game& game) {
+    std::string out = CsvTable::line({"id", "speaker", "text", "context", "max_length", "translation"});
+    std::set<std::string> written;
+    std::size_t withoutId = 0;
+    for (const TextLine& line : textLines(game)) {
+        if (line.id.empty()) {
+            ++withoutId;
+            continue;
+        }
+        if (!written.insert(line.id).second) continue;
+        out += CsvTable::line({line.id, line.speaker, line.text, line.context,
+                               line.maxLength > 0 ? std::to_string(line.maxLength) : "", ""});
+    }
+    if (withoutId)
+        std::fprintf(stderr,
+                     "casework: %zu line%s without an id left out; casework strings ids gives them one\n",
+                     withoutId, withoutId == 1 ? "" : "s");
+    const bool ok = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
+    return ok ? exit_code::kDone : exit_code::kIoError;
+}
+
+} // namespace
+
+CLI::App* addStringsCommand(CLI::App& app, StringsOptions& options) {
+    CLI::App* cmd =
+        app.add_subcommand("strings", "The game's texts for translation: line ids and the table.");
+    cmd->require_subcommand(1);
+    CLI::App* ids = cmd->add_subcommand(
+        "ids", "Give every speech and answer of GAME without a line id a stable one, written into its file.");
+    ids->add_option("GAME", options.game, "the game's manifest")->required();
+    ids->callback([&options] { options.action = StringsOptions::Action::Ids; });
+    CLI::App* table = cmd->add_subcommand(
+        "extract",
+        "Print GAME's lines as a CSV table (id, speaker, text, context, max_length, translation).");
+    table->add_option("GAME", options.game, "the game's manifest")->required();
+    table->callback([&options] { options.action = StringsOptions::Action::Extract; });
+    return cmd;
+}
+
+int stringsCommand(const StringsOptions& options) {
+    int code = exit_code::kDone;
+    const std::unique_ptr<Game> game = openGame(options.game, code);
+    if (!game) return code;
+    return options.action == StringsOptions::Action::Ids ? giveIds(*game) : extract(*game);
+}
+
+int checkLocale(const std::filesystem::path& gamePath, const std::filesystem::path& tablePath) {
+    int code = exit_code::kDone;
+    const std::unique_ptr<Game> game = openGame(gamePath, code);
+    if (!game) return code;
+    LoadErrors errors;
+    const std::unique_ptr<Translation> table =
+        Translation::read(tablePath, tablePath.generic_string(), errors);
+    for (const LoadError& e : errors.list())
+        std::fprintf(stderr, "%s\n", e.text().c_str());
+    if (!table) return exit_code::kBadData;
+    const std::vector<TextLine> lines = textLines(*game);
+    const std::vector<Finding> findings = checkTranslation(lines, *table);
+    for (const Finding& f : findings)
+        std::fprintf(stderr, "%s\n", f.text().c_str());
+    std::size_t translated = 0;
+    for (const TextLine& line : lines)
+        if (const TranslationRow* row = line.id.empty() ? nullptr : table->find(line.id);
+            row && !row->translation.empty())
+            ++translated;
+    std::printf("%s: %zu of %zu lines translated, %zu finding%s\n", table->name().c_str(), translated,
+                lines.size(), findings.size(), findings.size() == 1 ? "" : "s");
+    return exit_code::kDone;
+}
+
+} // namespace casework
