@@ -7,6 +7,7 @@
 #include "casework/engine/core/StaticInspector.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/media/Animator.h"
+#include "casework/engine/media/AudioPlayer.h"
 #include "casework/engine/ui/UiButton.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/StateDump.h"
@@ -109,6 +110,21 @@ TEST_F(StateDump, ButtonsShowTheirListenersAndAnimatorsTheirParameters) {
     const Json animator = record["components"][1]["fields"];
     EXPECT_EQ(animator["parameters"].dump(), R"({"Blend":0.33,"sexy":true})");
     EXPECT_EQ(animator["triggers"].dump(), R"(["wave"])");
+    for (const Json& component : record["components"])
+        EXPECT_EQ(component.size(), 2u) << "type and fields only: " << component.dump();
+}
+
+TEST_F(StateDump, AnAudioPlayerShowsPlayingUntilItsClipIsOver) {
+    load(R"({"name": "S", "assets": {"beep": {"type": "AudioClip", "length": 1.0}},
+        "objects": [{"name": "A", "components": [{"type": "AudioPlayer", "clip": "beep"}]}]})");
+    SceneObject& a = *world_->findByPath("A");
+    a.get<AudioPlayer>()->play();
+    const auto playing = [&] { return dumpObject(a)["components"][0]["fields"]["playing"]; };
+    EXPECT_EQ(playing(), true);
+    world_->frame(0.5f);
+    EXPECT_EQ(playing(), true);
+    world_->frame(0.6f);
+    EXPECT_EQ(playing(), false) << "the clip is over: nothing has asked the player, the dump does";
 }
 
 TEST_F(StateDump, FloatsPrintAsTheShortestTextThatReadsBack) {

@@ -5,9 +5,7 @@
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/StaticInspector.h"
 #include "casework/engine/math/MathUtil.h"
-#include "casework/engine/media/Animator.h"
 #include "casework/engine/media/AudioPlayer.h"
-#include "casework/engine/ui/UiButton.h"
 
 namespace casework {
 namespace {
@@ -21,32 +19,10 @@ public:
     Json reference(const RefBase& ref) override { return StaticInspector::reference(ref); }
 };
 
-// Engine state that is not a registered field.
-void addEngineState(const Component& c, Json& out) {
-    if (c.is<UiButton>()) {
-        const auto* b = static_cast<const UiButton*>(&c);
-        out["authoredListeners"] = b->onClick.size();
-        out["addedListeners"] = b->listenerCount();
-    } else if (c.is<AudioPlayer>()) {
-        out["isPlaying"] = static_cast<const AudioPlayer*>(&c)->isPlaying();
-    } else if (c.is<Animator>()) {
-        const auto* an = static_cast<const Animator*>(&c);
-        Json params = Json::object();
-        for (const auto& [name, value] : an->parameters())
-            params[name] = std::visit(
-                [](auto v) -> Json {
-                    if constexpr (std::is_same_v<decltype(v), float>)
-                        return codec::number(v);
-                    else
-                        return v;
-                },
-                value);
-        Json triggers = Json::array();
-        for (const auto& [name, set] : an->triggers())
-            if (set) triggers.push_back(name);
-        out["parameters"] = params;
-        out["triggers"] = triggers;
-    }
+// An audio player notices that its clip is over when asked; asking first brings its "playing" field up to
+// date before the field is written.
+void settle(const Component& c) {
+    if (c.is<AudioPlayer>()) static_cast<const AudioPlayer&>(c).isPlaying();
 }
 
 } // namespace
@@ -70,11 +46,10 @@ Json dumpObject(const SceneObject& o) {
                    {"scale", vec(o.localScale())}};
     Json components = Json::array();
     for (const auto& c : o.components()) {
+        settle(*c);
         Json fields = Json::object();
         c->type().forEachField([&](const FieldInfo& f) { fields[f.name] = f.write(c.get(), writer); });
-        Json entry = {{"type", c->type().name}, {"fields", fields}};
-        addEngineState(*c, entry);
-        components.push_back(std::move(entry));
+        components.push_back({{"type", c->type().name}, {"fields", fields}});
     }
     record["components"] = std::move(components);
     return record;
