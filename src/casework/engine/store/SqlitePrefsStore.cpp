@@ -5,6 +5,7 @@
 #include <array>
 #include <iostream>
 #include <limits>
+#include <string>
 #include <system_error>
 
 namespace casework {
@@ -16,6 +17,9 @@ constexpr int kKindString = 1;
 // How long a statement waits for another connection's lock (another store or a tool reading the
 // file) before it gives up and reports the failure.
 constexpr int kBusyTimeoutMs = 1000;
+
+// The size of the write-ahead log, in pages of 4 KiB, at which a commit folds it into the file.
+constexpr int kLogPagesBeforeFold = 10000;
 
 constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
                                      "kind INTEGER NOT NULL, int_value INTEGER, text_value TEXT)";
@@ -142,7 +146,13 @@ bool prepareDatabase(sqlite3* db, bool& logged, std::string& cause) {
     // A folder that cannot hold the log's files keeps the rollback journal: reads still work, and FULL
     // sync keeps each commit as durable as the log's.
     logged = mode == "wal";
-    return execute(db, logged ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", cause);
+    if (!logged) return execute(db, "PRAGMA synchronous=FULL", cause);
+    // Folding the log into the file flushes both to the disk (several milliseconds), in the frame whose
+    // commit crosses the threshold. SQLite's default threshold of 1,000 pages is about 300 level starts;
+    // this one keeps that frame out of any ordinary session (about 3,000 level starts, a log of at most
+    // 40 MiB), and closing the store folds the log anyway.
+    return execute(db, "PRAGMA synchronous=NORMAL", cause) &&
+           execute(db, ("PRAGMA wal_autocheckpoint=" + std::to_string(kLogPagesBeforeFold)).c_str(), cause);
 }
 
 bool sameValue(const std::optional<PrefsValue>& held, const PrefsValue& value) {
