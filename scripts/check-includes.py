@@ -27,6 +27,9 @@ GAME_TOP = ["casework/dialogue", "casework/minigames"]
 # parts (ui, media, camera, services) build on core; core names their types only by declaration (the world's
 # queries over cameras and buttons are defined in those folders).
 ENGINE_FLOOR = ["casework/engine/core", "casework/engine/math"]
+# The tool (and its viewer) may use everything below it.
+TOOL = ENGINE + GAME + GAME_TOP + ["casework/loader", "casework/lint", "casework/locale", "casework/host"]
+
 ALLOWED = {
     "casework/engine/math": [],
     "casework/engine/store": [],
@@ -46,8 +49,9 @@ ALLOWED = {
     "casework/locale": ENGINE + ["casework/loader", "casework/lint"],
     # The host (what a player or a test host needs) knows only the engine.
     "casework/host": ENGINE,
-    # The tool may use everything below it.
-    "tool": ENGINE + GAME + GAME_TOP + ["casework/loader", "casework/lint", "casework/locale", "casework/host"],
+    "tool": TOOL,
+    # The viewer is a host of the tool's play session; the tool reaches it through ViewCommand.h only.
+    "tool/view": TOOL + ["tool"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<(casework/[^>]+)>)')

@@ -5,7 +5,8 @@
 # Idempotent and quiet when everything is already there; needs root (or sudo) only to install.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev nlohmann-json3-dev libglm-dev
-          libsqlite3-dev libfmt-dev libcli11-dev libbenchmark-dev libedit-dev pkg-config)
+          libsqlite3-dev libfmt-dev libcli11-dev libbenchmark-dev libedit-dev libcpp-httplib-dev
+          pkg-config)
 test_packages=(clang clang-format libclang-rt-14-dev python3)
 [ "${1:-}" = "--test" ] && packages+=("${test_packages[@]}")
 missing=()

@@ -68,6 +68,12 @@ public:
     std::uint64_t framesPlayed() const;
     /// True while a timeline or queued action is still to run.
     bool inputLeft() const { return next_ < timeline_.size() || !live_.empty(); }
+    /// Timeline actions that have started so far, in file order: the finished ones and the one waiting.
+    std::size_t timelineStarted() const {
+        return next_ + (next_ < timeline_.size() && timeline_[next_].startedAt != 0 ? 1 : 0);
+    }
+    /// Actions queued live that have not finished yet.
+    std::size_t liveLeft() const { return live_.size(); }
 
     World& world() { return *world_; }
     Transcript& transcript() { return *transcript_; }

@@ -8,6 +8,7 @@
 #include "tool/PrefsCommand.h"
 #include "tool/StringsCommand.h"
 #include "tool/TerminalPlayer.h"
+#include "tool/ViewCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -165,6 +166,17 @@ int main(int argc, char** argv) {
 
     DialogueOptions dialogue;
     CLI::App* dialogueCmd = addDialogueCommand(app, dialogue);
+    ViewOptions viewOpt;
+    CLI::App* viewCmd = app.add_subcommand(
+        "view", "Serve GAME to a web browser on this machine: the first line of stdout is the page's URL; "
+                "Ctrl-C stops (see docs/viewer.md).");
+    viewCmd->add_option("GAME", viewOpt.game, "the game's manifest")->required();
+    viewCmd->add_option("--input", viewOpt.input,
+                        "a timeline that the page replays first (watch a walkthrough)");
+    viewCmd->add_option("--prefs", viewOpt.prefs, "progress store (SQLite) file, as for play");
+    viewCmd->add_flag("--fresh", viewOpt.fresh, "start from an empty progress store, as for play");
+    viewCmd->add_option("--port", viewOpt.port, "TCP port on 127.0.0.1 (default 0: any free port)")
+        ->check(CLI::Range(0, 65535));
 
     CLI::App* schemaCmd =
         app.add_subcommand("schema", "Print the JSON Schema (draft 2020-12) of scene and part files.");
@@ -202,6 +214,7 @@ int main(int argc, char** argv) {
                               : PrefsOptions::Type::Auto;
         return prefsCommand(prefs);
     }
+    if (*viewCmd) return casework::view(viewOpt);
     play.format = format == "jsonl" ? Transcript::Format::Jsonl : Transcript::Format::Text;
     play.failOn = failOn == "error"     ? PlayOptions::FailOn::Error
                   : failOn == "warning" ? PlayOptions::FailOn::Warning

@@ -16,7 +16,9 @@ void Asset::describe(TypeBuilder<Asset>& t) {
     t.summary("Base of every asset.");
 }
 void Sprite::describe(TypeBuilder<Sprite>& t) {
-    t.summary("A picture, known by name.");
+    t.summary(
+        "A picture, known by name; `image` names its file in the game's folder (SVG or PNG) for viewers.");
+    t.authored("image", &Sprite::image);
 }
 void Material::describe(TypeBuilder<Material>& t) {
     t.summary("A material of a mesh renderer.");

@@ -33,6 +33,10 @@ class Sprite : public Asset {
 
 public:
     static void describe(TypeBuilder<Sprite>& t);
+    /// Optional picture file (SVG or PNG) relative to the game's folder, e.g. "pictures/badge.svg": what
+    /// a viewer draws for the sprite. Empty (the default): the sprite is known by its name only. The game
+    /// logic never reads it.
+    std::string image;
 };
 /// A material of a mesh renderer, known by name.
 class Material : public Asset {

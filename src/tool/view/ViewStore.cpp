@@ -1,0 +1,69 @@
+#include "tool/view/ViewStore.h"
+
+#include "casework/engine/store/MemoryPrefsStore.h"
+#include "casework/engine/store/SqlitePrefsStore.h"
+
+#include <array>
+#include <string_view>
+#include <unistd.h>
+
+namespace casework {
+namespace {
+
+// SQLite keeps a store in its file and, while a write is in flight or in WAL mode, in these companions.
+constexpr std::array<std::string_view, 4> kSuffixes{"", "-journal", "-wal", "-shm"};
+
+void removeStoreFiles(const std::filesystem::path& file) {
+    std::error_code ignored;
+    for (std::string_view suffix : kSuffixes)
+        std::filesystem::remove(file.string() + std::string(suffix), ignored);
+}
+
+// Copies the store files that exist; false when one of them cannot be copied.
+bool copyStoreFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
+    for (std::string_view suffix : kSuffixes) {
+        const std::filesystem::path source = from.string() + std::string(suffix);
+        std::error_code ec;
+        if (!std::filesystem::exists(source, ec)) continue;
+        std::filesystem::copy_file(source, to.string() + std::string(suffix),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ViewStore::ViewStore(std::optional<std::filesystem::path> file, bool fresh) : file_(std::move(file)) {
+    if (!file_) return;
+    if (fresh) removeStoreFiles(*file_);
+    std::error_code ec;
+    if (!std::filesystem::exists(*file_, ec)) return;
+    scratch_ = std::filesystem::temp_directory_path(ec) / ("casework-view-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch_, ec);
+    haveStart_ = !ec && copyStoreFiles(*file_, scratch_ / "start.prefs");
+}
+
+ViewStore::~ViewStore() {
+    std::error_code ignored;
+    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ignored);
+}
+
+void ViewStore::forgetStart() {
+    haveStart_ = false;
+}
+
+std::unique_ptr<PrefsStore> ViewStore::open(std::string& error,
+                                            std::function<void(std::string_view)> onError) {
+    if (!file_) return std::make_unique<MemoryPrefsStore>();
+    removeStoreFiles(*file_);
+    if (haveStart_ && !copyStoreFiles(scratch_ / "start.prefs", *file_)) {
+        error = "cannot put back the progress store " + file_->string();
+        return nullptr;
+    }
+    std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::open(*file_, error);
+    if (store) store->setErrorHandler(std::move(onError));
+    return store;
+}
+
+} // namespace casework

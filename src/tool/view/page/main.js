@@ -1,0 +1,244 @@
+// The viewer's page: steps the game on the server at the page's pace, draws each frame, turns pointer
+// input into timeline actions, and shows the transcript, the scenario state and the object tree.
+import { Painter, hitTest } from './draw.js';
+
+const $ = (id) => document.getElementById(id);
+const canvas = $('screen');
+const painter = new Painter(canvas);
+
+const view = {
+  state: null,
+  generation: -1,
+  lineCount: 0,
+  paused: false,
+  speed: 1,
+  pending: [],        // actions for the next frame
+  inFlight: false,
+  carry: 0,           // seconds of real time not yet played
+  last: null,
+  selected: '',
+  treeFrame: -1,
+  drawTimes: [],      // ms per drawn frame
+  fingers: new Map(), // pointerId -> finger number or {button}
+  lines: [],
+};
+window.__viewer = view; // for the browser test and for curious designers
+
+async function call(method, url, body) {
+  const res = await fetch(url, {
+    method,
+    headers: body ? { 'Content-Type': 'application/json' } : {},
+    body: body ? JSON.stringify(body) : undefined,
+  });
+  const json = await res.json();
+  if (!res.ok) throw new Error(json.error || res.statusText);
+  return json;
+}
+
+function request() {
+  const wantTree = !view.state || view.state.frame - view.treeFrame >= 25;
+  return { since: view.lineCount, generation: view.generation, tree: wantTree, select: view.selected };
+}
+
+async function step(frames) {
+  if (view.inFlight) return;
+  view.inFlight = true;
+  const inputs = view.pending.splice(0, 64);
+  try {
+    show(await call('POST', '/api/step', { frames, inputs, ...request() }));
+  } catch (e) {
+    showErrors([{ file: 'viewer', where: '', message: e.message }]);
+  } finally {
+    view.inFlight = false;
+  }
+}
+
+async function refresh() {
+  const q = request();
+  const params = new URLSearchParams({ since: q.since, generation: q.generation, tree: q.tree ? 1 : 0 });
+  if (q.select) params.set('select', q.select);
+  show(await call('GET', `/api/state?${params}`));
+}
+
+function show(state) {
+  view.state = state;
+  const t0 = performance.now();
+  painter.draw(state, view.selected);
+  view.drawTimes.push(performance.now() - t0);
+  if (view.drawTimes.length > 2000) view.drawTimes.splice(0, 1000);
+  if (state.generation !== view.generation || state.reset) {
+    $('transcript').textContent = '';
+    view.lines = [];
+  }
+  view.generation = state.generation;
+  view.lineCount = state.lineCount;
+  appendLines(state.lines);
+  $('clock').textContent = `${state.scene}  frame ${state.frame}  t=${state.time.toFixed(2)}  ` +
+    `inputs ${state.inputs}${state.pending ? `  replaying (${state.pending} left)` : ''}`;
+  $('runners').textContent = '';
+  for (const r of state.runners) {
+    const div = document.createElement('div');
+    div.textContent = `${r.path}: ${r.scenario} / ${r.entry ?? '(none)'}` +
+      (r.step ? ` waits for ${r.step}` : '') + (r.counting ? ` next in ${r.countdown.toFixed(2)} s` : '');
+    $('runners').append(div);
+  }
+  if (state.tree) { showTree(state.tree); view.treeFrame = state.frame; }
+  if ('selected' in state) $('selected').textContent = state.selected ? JSON.stringify(state.selected, null, 1) : `${view.selected}: gone`;
+  showErrors(state.errors);
+}
+
+function appendLines(lines) {
+  const list = $('transcript');
+  const atBottom = list.scrollTop + list.clientHeight >= list.scrollHeight - 4;
+  const frag = document.createDocumentFragment();
+  for (const l of lines) {
+    view.lines.push(l.text);
+    const li = document.createElement('li');
+    li.textContent = l.text;
+    if (l.trace) li.className = 'trace';
+    frag.append(li);
+  }
+  list.append(frag);
+  if (atBottom) list.scrollTop = list.scrollHeight;
+}
+
+function showTree(tree) {
+  const ul = $('tree');
+  ul.textContent = '';
+  for (const o of tree) {
+    const li = document.createElement('li');
+    li.textContent = `${'  '.repeat(o.depth)}${o.name}  ${o.types.join(' ')}`;
+    li.style.paddingLeft = `${o.depth * 10}px`;
+    li.textContent = `${o.name}  ${o.types.join(' ')}`;
+    if (!o.active) li.classList.add('inactive');
+    if (o.path === view.selected) li.classList.add('sel');
+    li.onclick = () => select(o.path);
+    ul.append(li);
+  }
+}
+
+function showErrors(errors) {
+  const box = $('errors');
+  box.hidden = !errors || errors.length === 0;
+  if (!box.hidden) box.textContent = errors.map((e) => [e.file, e.where, e.message].filter(Boolean).join(': ')).join('\n');
+}
+
+function select(path) {
+  view.selected = path;
+  view.treeFrame = -1;
+  if (view.paused) refresh();
+}
+
+// The game's loop: real time since the last animation frame, times the speed, in whole game frames.
+function tick(now) {
+  if (view.last !== null && !view.paused && view.state) {
+    view.carry += ((now - view.last) / 1000) * view.speed;
+    const dt = view.state.frameTime;
+    const frames = Math.min(Math.floor(view.carry / dt + 1e-6), 8 * 4);
+    if (frames > 0 && !view.inFlight) {
+      view.carry -= frames * dt;
+      step(frames);
+    }
+    if (view.carry > 1) view.carry = 0; // a stalled tab does not race to catch up
+  }
+  view.last = now;
+  requestAnimationFrame(tick);
+}
+
+// Pointer input: screen pixels with the origin at the bottom left, rounded as a timeline writes them.
+function gamePoint(ev) {
+  const r = canvas.getBoundingClientRect();
+  const [w, h] = view.state.screen;
+  return [Math.round(((ev.clientX - r.left) / r.width) * w), Math.round(h - ((ev.clientY - r.top) / r.height) * h)];
+}
+
+function freeFinger() {
+  const used = new Set([...view.fingers.values()].filter((f) => typeof f === 'number'));
+  let n = 1;
+  while (used.has(n)) ++n;
+  return n;
+}
+
+canvas.addEventListener('pointerdown', (ev) => {
+  if (!view.state) return;
+  ev.preventDefault();
+  canvas.setPointerCapture(ev.pointerId);
+  const [x, y] = gamePoint(ev);
+  if (ev.shiftKey || $('pick').checked) {
+    const hit = hitTest(view.state, x, y, false);
+    if (hit) select(hit.path);
+    return;
+  }
+  const button = hitTest(view.state, x, y, true);
+  if (button) {
+    view.fingers.set(ev.pointerId, { button: button.path });
+    return;
+  }
+  const finger = freeFinger();
+  view.fingers.set(ev.pointerId, finger);
+  view.pending.push(`touch down ${finger} ${x} ${y}`);
+});
+
+canvas.addEventListener('pointermove', (ev) => {
+  const finger = view.fingers.get(ev.pointerId);
+  if (typeof finger !== 'number') return;
+  const [x, y] = gamePoint(ev);
+  const action = `touch move ${finger} ${x} ${y}`;
+  // One move per finger and frame: a later move of the same frame replaces the earlier one.
+  const prefix = `touch move ${finger} `;
+  const i = view.pending.findIndex((a) => a.startsWith(prefix));
+  if (i >= 0 && i === view.pending.length - 1) view.pending[i] = action;
+  else view.pending.push(action);
+});
+
+function lift(ev, phase) {
+  const finger = view.fingers.get(ev.pointerId);
+  if (finger === undefined) return;
+  view.fingers.delete(ev.pointerId);
+  if (typeof finger !== 'number') {
+    const [x, y] = gamePoint(ev);
+    const hit = hitTest(view.state, x, y, true);
+    if (phase === 'up' && hit && hit.path === finger.button) view.pending.push(`click ${finger.button}`);
+    return;
+  }
+  if (phase === 'cancel') view.pending.push(`touch cancel ${finger}`);
+  else view.pending.push(`touch up ${finger} ${gamePoint(ev).join(' ')}`);
+}
+canvas.addEventListener('pointerup', (ev) => lift(ev, 'up'));
+canvas.addEventListener('pointercancel', (ev) => lift(ev, 'cancel'));
+
+// Controls.
+$('pause').onclick = () => {
+  view.paused = !view.paused;
+  $('pause').textContent = view.paused ? 'Play' : 'Pause';
+};
+$('stepOne').onclick = () => step(1);
+$('speed').onchange = (e) => { view.speed = Number(e.target.value); };
+$('restart').onclick = async () => {
+  view.pending = [];
+  await call('POST', '/api/restart');
+  view.generation = -1;
+  await refresh();
+};
+for (const b of document.querySelectorAll('[data-input]')) b.onclick = () => view.pending.push(b.dataset.input);
+$('traceToggle').onchange = (e) => $('transcript').classList.toggle('hideTrace', !e.target.checked);
+document.addEventListener('keydown', (e) => {
+  if (e.key === ' ' && e.target === document.body) { e.preventDefault(); $('pause').click(); }
+});
+
+// For measurements: draws the current state `count` times; returns the milliseconds of each.
+view.measureDraw = (count) => {
+  const times = [];
+  for (let i = 0; i < count; ++i) {
+    const t0 = performance.now();
+    painter.draw(view.state, view.selected);
+    times.push(performance.now() - t0);
+  }
+  return times;
+};
+view.step = step;
+view.refresh = refresh;
+
+const params = new URLSearchParams(location.search);
+if (params.get('paused') === '1') { view.paused = true; $('pause').textContent = 'Play'; }
+refresh().then(() => requestAnimationFrame(tick));

@@ -1,0 +1,244 @@
+// The viewer's server as a page talks to it: bad requests are refused with a message and change nothing,
+// only pictures inside the game's folder are served, what the page plays is what `play` replays from the
+// saved timeline, an edit on disk reloads the game at the same frame, and several pages at once are served.
+#include "support/ToolFixture.h"
+#include "tool/ViewCommand.h"
+#include "tool/view/ViewSession.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using casework::ViewOptions;
+using casework::ViewSession;
+using Json = nlohmann::json;
+
+class ViewServer : public casework::test::ToolFixture {
+protected:
+    void TearDown() override {
+        stop();
+        ToolFixture::TearDown();
+    }
+
+    /// A one-scene game (frame time 0.1 s) with a picture, and a file and a picture beside its folder.
+    std::filesystem::path smallGame(const std::string& objectName = "A") {
+        file("outside.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+        file("secret.txt", "not for the page");
+        file("g/pictures/badge.svg",
+             "<svg xmlns='http://www.w3.org/2000/svg'><rect width='4' height='4'/></svg>");
+        std::filesystem::create_symlink(dir_ / "outside.svg", dir_ / "g/pictures/link.svg");
+        writeScene(objectName);
+        return file("g/game.json", R"({"name": "G", "scenes": ["s.json"],
+            "settings": {"frameTime": 0.1, "fixedDeltaTime": 0.1}})");
+    }
+    void writeScene(const std::string& objectName) {
+        file("g/s.json", R"({"name": "S", "objects": [{"name": ")" + objectName + R"("}]})");
+    }
+
+    /// Opens the game and serves it on a free loopback port.
+    void start(ViewOptions options) {
+        int code = 0;
+        session_ = ViewSession::open(options, code);
+        ASSERT_TRUE(session_) << "exit code " << code;
+        casework::addViewRoutes(server_, *session_);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        listener_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    void stop() {
+        if (!listener_.joinable()) return;
+        server_.stop();
+        listener_.join();
+    }
+    httplib::Client client() const { return httplib::Client("127.0.0.1", port_); }
+
+    /// POST /api/step; the response's status and JSON body.
+    std::pair<int, Json> step(const Json& body) {
+        auto res = client().Post("/api/step", body.dump(), "application/json");
+        if (!res) return {0, nullptr};
+        return {res->status, Json::parse(res->body, nullptr, false)};
+    }
+    Json state(const std::string& query = "") {
+        auto res = client().Get(("/api/state" + query).c_str());
+        EXPECT_TRUE(res && res->status == 200);
+        return res ? Json::parse(res->body, nullptr, false) : Json();
+    }
+    std::string get(const std::string& path, int expectedStatus) {
+        auto res = client().Get(path.c_str());
+        EXPECT_TRUE(res) << path;
+        if (!res) return "";
+        EXPECT_EQ(res->status, expectedStatus) << path << ": " << res->body;
+        return res->body;
+    }
+
+    std::unique_ptr<ViewSession> session_;
+    httplib::Server server_;
+    std::thread listener_;
+    int port_ = 0;
+};
+
+TEST_F(ViewServer, BadRequestsAreRefusedWithAMessageAndPlayNothing) {
+    ViewOptions options;
+    options.game = smallGame();
+    options.fresh = true;
+    start(options);
+    struct Case {
+        std::string body;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"not json", "JSON object"},
+        {R"({"frames": 0})", "frames"},
+        {R"({"frames": 601})", "frames"},
+        {R"({"frames": "1"})", "frames"},
+        {R"({"since": -1})", "since"},
+        {R"({"inputs": "click A"})", "inputs"},
+        {R"({"inputs": [7]})", "inputs"},
+        {R"({"inputs": ["fly away"]})", "unknown action"},
+        {R"({"inputs": ["click A", "touch down"]})", "touch down"},
+        {R"({"inputs": ["quit"]})", "not an input of the viewer"},
+        {R"({"inputs": ["until scene S"]})", "not an input of the viewer"},
+        {"{\"inputs\": [\"click A\\nquit\"]}", "control characters"},
+    };
+    for (const Case& c : cases) {
+        auto res = client().Post("/api/step", c.body, "application/json");
+        ASSERT_TRUE(res) << c.body;
+        EXPECT_EQ(res->status, 400) << c.body;
+        EXPECT_NE(res->body.find(c.says), std::string::npos) << c.body << " -> " << res->body;
+    }
+    for (const std::string query : {"?since=x", "?tree=2", "?generation=1.5", "?colour=red"})
+        EXPECT_NE(get("/api/state" + query, 400).find("error"), std::string::npos) << query;
+    EXPECT_NE(get("/api/nothing", 404).find("no such page or API"), std::string::npos);
+    get("/page/missing.js", 404);
+    EXPECT_EQ(client().Post("/api/state", "{}", "application/json")->status, 404);
+
+    const Json s = state();
+    EXPECT_EQ(s["frame"], 0);
+    EXPECT_EQ(s["inputs"], 0);
+    EXPECT_EQ(s["ended"], nullptr);
+}
+
+TEST_F(ViewServer, ServesThePageAndOnlyPicturesInsideTheGameFolder) {
+    ViewOptions options;
+    options.game = smallGame();
+    options.fresh = true;
+    start(options);
+    EXPECT_NE(get("/", 200).find("<canvas"), std::string::npos);
+    EXPECT_NE(get("/page/main.js", 200).find("import"), std::string::npos);
+    auto pic = client().Get("/game/pictures/badge.svg");
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->status, 200);
+    EXPECT_EQ(pic->get_header_value("Content-Type"), "image/svg+xml");
+    EXPECT_NE(pic->body.find("<rect"), std::string::npos);
+    struct Case {
+        std::string path;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{{"/game/../outside.svg", 403},
+                                           {"/game/%2e%2e/outside.svg", 403},
+                                           {"/game/pictures/..%2f..%2foutside.svg", 403},
+                                           {"/game/pictures/link.svg", 403},
+                                           {"/game/%2Fetc%2Fpasswd.svg", 403},
+                                           {"/game/game.json", 403},
+                                           {"/game/../secret.txt", 403},
+                                           {"/game/pictures/none.svg", 404}})
+        EXPECT_NE(get(c.path, c.status).find("error"), std::string::npos) << c.path;
+}
+
+// The demo's walkthrough watched in the page, with a reward given from the page at the end: the page's
+// transcript is the golden one (the viewer changes nothing), and `play` replays the saved timeline to
+// exactly what the page showed.
+TEST_F(ViewServer, WhatThePagePlaysIsWhatPlayReplaysFromTheSavedTimeline) {
+    ViewOptions options;
+    options.game = CASEWORK_SOURCE_DIR "/examples/demo/game.json";
+    options.input = CASEWORK_SOURCE_DIR "/examples/demo/walkthrough.timeline";
+    options.fresh = true;
+    start(options);
+    const std::string golden =
+        casework::test::readAll(CASEWORK_SOURCE_DIR "/examples/demo/walkthrough.expected");
+    int played = 0;
+    while (played < 3199) {
+        const int n = std::min(600, 3199 - played);
+        const auto [status, body] = step({{"frames", n}});
+        ASSERT_EQ(status, 200) << body.dump();
+        played += n;
+    }
+    EXPECT_EQ(get("/api/transcript", 200), golden);
+    EXPECT_EQ(state()["pending"], 0);
+
+    const auto [status, body] = step({{"frames", 5}, {"inputs", {"ads reward", "click Nowhere"}}});
+    ASSERT_EQ(status, 200) << body.dump();
+    const std::string timeline = get("/api/timeline", 200);
+    EXPECT_NE(timeline.find("\n@f3200 ads reward\n@f3200 click Nowhere\n@f3205 quit\n"), std::string::npos)
+        << timeline;
+    const std::string transcript = get("/api/transcript", 200);
+    EXPECT_NE(transcript.find("] timeline: line "), std::string::npos) << "the missing button is reported";
+    const casework::test::ToolRun replay = run("play examples/demo/game.json --fresh --trace --input " +
+                                               file("saved.timeline", timeline).string() + " --expect " +
+                                               file("page.transcript", transcript).string());
+    EXPECT_EQ(replay.code, 0) << replay.err;
+    EXPECT_EQ(replay.out, transcript);
+}
+
+TEST_F(ViewServer, AnEditReloadsAtTheSameFrameAndABrokenOneKeepsTheLastGoodGame) {
+    ViewOptions options;
+    options.game = smallGame("Before");
+    options.fresh = true;
+    start(options);
+    ASSERT_EQ(step({{"frames", 3}, {"inputs", {"click Before"}}}).first, 200);
+    ASSERT_EQ(step({{"frames", 7}}).first, 200);
+    const std::int64_t generation = state()["generation"];
+    EXPECT_FALSE(session_->reloadIfChanged()) << "nothing changed yet";
+
+    writeScene("AfterTheEdit");
+    ASSERT_TRUE(session_->reloadIfChanged());
+    Json s = state("?tree=1");
+    EXPECT_EQ(s["frame"], 10);
+    EXPECT_EQ(s["generation"], generation + 1);
+    EXPECT_EQ(s["errors"], Json::array());
+    EXPECT_EQ(s["tree"][0]["name"], "AfterTheEdit");
+    EXPECT_EQ(s["inputs"], 1) << "the recorded input was replayed";
+    EXPECT_NE(get("/api/timeline", 200).find("@f1 click Before\n"), std::string::npos);
+
+    file("g/s.json", R"({"name": "S", "objects": [{"name": )");
+    ASSERT_TRUE(session_->reloadIfChanged());
+    s = state("?tree=1");
+    ASSERT_FALSE(s["errors"].empty());
+    EXPECT_NE(s["errors"][0]["file"].get<std::string>().find("s.json"), std::string::npos) << s["errors"];
+    EXPECT_EQ(s["frame"], 10);
+    EXPECT_EQ(s["generation"], generation + 1);
+    EXPECT_EQ(s["tree"][0]["name"], "AfterTheEdit");
+    EXPECT_EQ(step({{"frames", 1}}).first, 200) << "the last good game plays on";
+}
+
+TEST_F(ViewServer, SeveralPagesAtOnceAreAllServed) {
+    ViewOptions options;
+    options.game = smallGame();
+    options.fresh = true;
+    start(options);
+    constexpr int kPages = 6, kRequests = 20;
+    std::atomic<int> ok{0};
+    std::vector<std::thread> pages;
+    for (int p = 0; p < kPages; ++p)
+        pages.emplace_back([&] {
+            httplib::Client c("127.0.0.1", port_);
+            for (int i = 0; i < kRequests; ++i) {
+                auto stepped =
+                    c.Post("/api/step", R"({"frames": 1, "tree": true, "select": "A"})", "application/json");
+                auto seen = c.Get("/api/state?since=0&generation=-1");
+                if (stepped && stepped->status == 200 && seen && seen->status == 200) ++ok;
+            }
+        });
+    for (std::thread& t : pages)
+        t.join();
+    EXPECT_EQ(ok, kPages * kRequests);
+    EXPECT_EQ(state()["frame"], kPages * kRequests);
+}
+
+} // namespace
