@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set up, build and play the demo game: scripts/play-demo.sh [extra casework play flags]
-# The transcript goes to stdout; the build's progress and the run's summary go to stderr.
+# The transcript goes to stdout; the build's progress and, at the end, a summary of the run (scenes, levels
+# won and lost, answers chosen, errors) go to stderr.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,4 +11,4 @@ if [ ! -f build/build.ninja ]; then
 fi
 # Ninja's own progress lines ("[12/40] Building CXX object ..."), on stderr; nothing when up to date.
 cmake --build build --target casework-tool | sed -u -e '/^ninja: no work to do/d' -e '/Re-checking globbed directories/d' >&2
-exec build/casework play examples/demo/game.json --input examples/demo/walkthrough.timeline --fresh --trace "$@"
+exec build/casework play examples/demo/game.json --input examples/demo/walkthrough.timeline --fresh --trace --summary "$@"

@@ -9,6 +9,7 @@
 #include "tool/ExpectedTranscript.h"
 #include "tool/OutputFile.h"
 #include "tool/PlaySession.h"
+#include "tool/RunSummary.h"
 #include "tool/Timeline.h"
 
 #include <fmt/format.h>
@@ -237,15 +238,20 @@ int play(const PlayOptions& opt) {
     Transcript::Options topt;
     topt.format = opt.format;
     topt.trace = opt.trace;
+    topt.lines = opt.traceLines;
     topt.colour = opt.colour;
     topt.out = stdout;
     topt.analytics = analytics.get();
+    RunSummary summary;
+    if (opt.summary)
+        topt.onEvent = [&summary](std::string_view kind, std::string_view text) { summary.see(kind, text); };
     if (in.expected)
         topt.onLine = [&expected = *in.expected](const std::string& line) { expected.see(line); };
     PlaySession session(*game, *store, std::move(topt), in.timeline.entries(), rules);
     while (session.step()) {
     }
     session.finish(opt.dumps);
+    if (opt.summary) std::fprintf(stderr, "%s", summary.text().c_str());
     (void)store->commit(); // writes after the last frame; a failure sets storeFailed
     bool outputFailed = session.transcript().writeFailed();
     outputFailed = !analytics.close() || outputFailed;

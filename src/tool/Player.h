@@ -25,6 +25,8 @@ struct PlayOptions {
     double maxSeconds = 3600.0; ///< without limits: never play longer than this
     Transcript::Format format = Transcript::Format::Text;
     bool trace = false;
+    /// With trace (--trace=lines): speeches once typed, dialogue lines, repeated info lines folded.
+    bool traceLines = false;
     std::optional<std::filesystem::path> prefs; ///< default: defaultPrefsPath(game name)
     /// Start from an empty store: `prefs` is emptied first; without `prefs` the store is kept in memory
     /// and nothing on disk is read or written.
@@ -37,6 +39,8 @@ struct PlayOptions {
     /// Dumped at the end of the run, as the timeline's `dump` action takes them ("PATH [subtree]",
     /// "statics").
     std::vector<std::string> dumps;
+    /// Print a summary of the run to stderr at the end (scenes, levels won and lost, answers, errors).
+    bool summary = false;
     /// Error: any `error` line; Warning: also any warning (`timeline` and `warning` lines).
     FailOn failOn = FailOn::Never;
 };

@@ -115,6 +115,7 @@ private:
         Transcript::Options topt;
         topt.format = play_.format;
         topt.trace = play_.trace;
+        topt.lines = play_.traceLines;
         topt.out = transcript_.get();
         topt.onEvent = [this](std::string_view kind, std::string_view text) { show(kind, text); };
         PlaySession::StopRules rules;

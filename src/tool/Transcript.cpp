@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace casework {
 namespace {
 
@@ -91,6 +93,7 @@ Transcript::~Transcript() {
 }
 
 void Transcript::detach() {
+    flushRepeat();
     if (!attached_) return;
     attached_ = false;
     world_.log().removeSink(logSink_);
@@ -127,15 +130,43 @@ Transcript::Stamp Transcript::stamp() const {
 
 void Transcript::record(std::string_view kind, std::string_view text) {
     if (options_.onEvent) options_.onEvent(kind, text);
+    write(kind, text);
+}
+
+void Transcript::write(std::string_view kind, std::string_view text) {
     const Stamp s = stamp();
-    std::string line;
-    if (options_.format == Format::Jsonl) {
-        line = fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"text\":{}}}",
-                           s.frame, s.time, s.real, jsonQuoted(kind), jsonQuoted(text));
-    } else {
-        line = fmt::format("[f{} t={:.3f} r={:.3f}] {}: {}", s.frame, s.time, s.real, escapeControls(kind),
-                           escapeControls(text));
+    if (!options_.lines || options_.format != Format::Text) return print(kind, text, s);
+    if (kind == "info" && repeat_ && repeat_->text == text) {
+        ++repeat_->count;
+        repeat_->lastFrame = s.frame;
+        return;
     }
+    flushRepeat();
+    if (kind == "info") {
+        repeat_ = Repeat{std::string(text), s, s.frame, 1};
+        return;
+    }
+    print(kind, text, s);
+}
+
+void Transcript::flushRepeat() {
+    if (!repeat_) return;
+    const Repeat r = std::move(*repeat_);
+    repeat_.reset();
+    print("info", r.count == 1 ? r.text : fmt::format("{} ({} times, to f{})", r.text, r.count, r.lastFrame),
+          r.first);
+}
+
+std::string Transcript::format(std::string_view kind, std::string_view text, const Stamp& s) const {
+    if (options_.format == Format::Jsonl)
+        return fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"text\":{}}}",
+                           s.frame, s.time, s.real, jsonQuoted(kind), jsonQuoted(text));
+    return fmt::format("[f{} t={:.3f} r={:.3f}] {}: {}", s.frame, s.time, s.real, escapeControls(kind),
+                       escapeControls(text));
+}
+
+void Transcript::print(std::string_view kind, std::string_view text, const Stamp& s) {
+    std::string line = format(kind, text, s);
     if (kind == "error" && firstError_.empty()) firstError_ = line;
     if ((kind == "warning" || kind == "timeline") && firstWarning_.empty()) firstWarning_ = line;
     emit(std::move(line), options_.colour && kind == "error");
@@ -179,6 +210,7 @@ void Transcript::sceneLoaded(std::string_view name, int index) {
 
 void Transcript::textChanged(const UiText& text) {
     if (!options_.trace) return;
+    if (options_.lines && std::find(typing_.begin(), typing_.end(), &text.object()) != typing_.end()) return;
     record("text", fmt::format("{} = {}", text.object().path(), jsonQuoted(text.textUtf8())));
 }
 
@@ -213,8 +245,18 @@ void Transcript::trace(const SceneScript& script, std::string_view text) {
     traceLine("trace", fmt::format("{} {}: {}", script.object().path(), script.type().name, text));
 }
 
-void Transcript::story(const SceneScript&, std::string_view kind, std::string_view text, const SceneObject*) {
+void Transcript::story(const SceneScript&, std::string_view kind, std::string_view text,
+                       const SceneObject* about) {
     if (options_.onEvent && kind != "typing") options_.onEvent(kind, text);
+    if (!options_.trace || !options_.lines) return;
+    if (kind == "typing") {
+        typing_.push_back(about);
+        return;
+    }
+    if (kind == "say")
+        if (auto it = std::find(typing_.begin(), typing_.end(), about); it != typing_.end())
+            typing_.erase(it);
+    write(kind, text);
 }
 
 } // namespace casework

@@ -6,8 +6,12 @@
 // Times are seconds with exactly three decimals. It watches the world (log, scene loads, prefs writes and,
 // with tracing, the observer's events) and is the world's TranscriptSink for simulated services. Lines are
 // streamed (printed and handed to `onLine` as they happen) and never kept, so memory stays flat however long
-// a run is. In text lines, control characters of names and texts are escaped (`\n`, `\x1b`, `\u009b`) so
-// that authored data can neither forge a line nor drive the terminal; JSON lines escape them as JSON does.
+// a run is. With `lines` (--trace=lines), a speech shows once, as a `say` line when it is fully typed,
+// instead of every state of its typing; `dialogue` lines tell which dialogue started and which answer was
+// chosen; and in text format a run of identical consecutive `info` lines shows as its first line with the
+// count and the last frame: "info: Replies ... (9 times, to f515)". In text lines, control characters of
+// names and texts are escaped (`\n`, `\x1b`, `\u009b`) so that authored data can neither forge a line nor
+// drive the terminal; JSON lines escape them as JSON does.
 
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/core/WorldObserver.h"
@@ -16,7 +20,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace casework {
 
@@ -29,6 +35,8 @@ public:
     struct Options {
         Format format = Format::Text;
         bool trace = false;
+        /// With `trace`: speeches once typed (`say`), `dialogue` lines, repeated info lines folded in text.
+        bool lines = false;
         bool colour = false;
         std::FILE* out = nullptr;       ///< where lines are printed as they happen (null: not printed)
         std::FILE* analytics = nullptr; ///< analytics events as JSON lines (null: none)
@@ -89,7 +97,20 @@ private:
         std::uint64_t frame;
         double time, real;
     };
+    /// Identical info lines seen in a row, not printed yet (folding).
+    struct Repeat {
+        std::string text;
+        Stamp first;
+        std::uint64_t lastFrame = 0;
+        std::size_t count = 0;
+    };
     Stamp stamp() const;
+    /// A line without telling onEvent: folded (with `lines`, in text) or printed.
+    void write(std::string_view kind, std::string_view text);
+    std::string format(std::string_view kind, std::string_view text, const Stamp& s) const;
+    void print(std::string_view kind, std::string_view text, const Stamp& s);
+    /// Prints the held run of info lines, if any.
+    void flushRepeat();
     void emit(std::string line, bool red);
 
     World& world_;
@@ -102,6 +123,8 @@ private:
     double frameTime_ = 0.0;
     bool writeFailed_ = false;
     std::string firstError_, firstWarning_;
+    std::optional<Repeat> repeat_;
+    std::vector<const SceneObject*> typing_; // widgets being typed into (their text changes are not shown)
 };
 
 /// `text` with every control character (C0, DEL, and C1 written in UTF-8) escaped; `text` itself when it

@@ -68,8 +68,14 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     playCmd->add_option("--format", format, "transcript format: text (default) or jsonl")
         ->check(CLI::IsMember({"text", "jsonl"}));
-    playCmd->add_flag("--trace", play.trace,
-                      "also show scenario moves, callback lists, text changes, delayed calls, clicks");
+    std::string trace;
+    playCmd
+        ->add_flag("--trace{all}", trace,
+                   "also show scenario moves, callback lists, text changes, delayed calls, clicks; "
+                   "--trace=lines shows each speech once typed (say: executor: \"text\") instead of its "
+                   "typing, which dialogue started and which answer was chosen (dialogue:), and folds "
+                   "repeated info lines into one with a count (text format)")
+        ->check(CLI::IsMember({"all", "lines"}));
     playCmd->add_option("--prefs", play.prefs,
                         "progress store (SQLite) file; default $XDG_DATA_HOME/casework/<game name>.prefs "
                         "($XDG_DATA_HOME defaults to ~/.local/share)");
@@ -82,6 +88,9 @@ int main(int argc, char** argv) {
                         "compare the transcript with this file; exit 1 with a diff when different");
     playCmd->add_option("--analytics", play.analytics,
                         "append the mobile analytics events to this file as JSON lines");
+    playCmd->add_flag("--summary", play.summary,
+                      "at the end, print the scenes loaded, the levels won and lost, the answers chosen and "
+                      "the error lines to stderr");
     playCmd->add_option("--locale", play.locale,
                         "play with the translated texts of this table (CSV, from casework strings extract); "
                         "lines it lacks keep their authored text, each reported on stderr");
@@ -216,6 +225,8 @@ int main(int argc, char** argv) {
     }
     if (*viewCmd) return casework::view(viewOpt);
     play.format = format == "jsonl" ? Transcript::Format::Jsonl : Transcript::Format::Text;
+    play.trace = !trace.empty();
+    play.traceLines = trace == "lines";
     play.failOn = failOn == "error"     ? PlayOptions::FailOn::Error
                   : failOn == "warning" ? PlayOptions::FailOn::Warning
                                         : PlayOptions::FailOn::Never;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,6 +267,88 @@ TEST_F(Tool, FailOnExitsOneAndRepeatsTheFirstLineOfItsKind) {
         EXPECT_NE(line.find(c.repeated), std::string::npos) << c.flags << "\n" << r.err;
         EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << "the transcript's own line: " << line;
     }
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+bool has(const std::string& line, const std::string& part) {
+    return line.find(part) != std::string::npos;
+}
+
+// --trace=lines is --trace made to be read: every speech once, with its executor, instead of its typing;
+// the dialogue's moves; runs of one info line folded with their count (never in JSON lines). Everything
+// else is the same lines in the same order.
+TEST_F(Tool, TraceLinesShowsEachSpeechOnceTypedAndFoldsRepeatedInfoLines) {
+    const std::vector<std::string> full = linesOf(run(demo()).out);
+    const ToolRun r = run(demo("--trace=lines"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.out);
+    const std::string replies =
+        "info: Replies are not generated due to the fact that in the answer board already "
+        "has answers";
+    auto isSpeechText = [](const std::string& l) {
+        return has(l, "] text: DialogCanvas/") && has(l, "Box/Text = ");
+    };
+
+    std::vector<std::string> typed, said, fullRest, linesRest;
+    std::size_t repliesInFull = 0, repliesInLines = 0;
+    for (const std::string& l : full) {
+        if (isSpeechText(l) && !has(l, "<color=#ffffff00>")) typed.push_back(l.substr(l.find(" = ") + 3));
+        repliesInFull += has(l, replies);
+        if (!isSpeechText(l) && !has(l, "] info: ")) fullRest.push_back(l);
+    }
+    for (const std::string& l : lines) {
+        EXPECT_FALSE(isSpeechText(l)) << l;
+        if (has(l, "] say: ")) said.push_back(l.substr(l.find(": \"", l.find("] say: ") + 7) + 2));
+        if (has(l, replies)) {
+            const std::size_t times = l.find(" times, to f");
+            repliesInLines +=
+                times == std::string::npos
+                    ? 1
+                    : std::stoul(l.substr(l.rfind(" (", times) + 2, times - l.rfind(" (", times) - 2));
+        }
+        if (!has(l, "] say: ") && !has(l, "] dialogue: ") && !has(l, "] info: ")) linesRest.push_back(l);
+    }
+    EXPECT_EQ(said, typed) << "each speech once, as typed out in full";
+    EXPECT_EQ(said.size(), 11u); // Level1: 5; Level2, twice: 3 each
+    EXPECT_EQ(linesRest, fullRest);
+    EXPECT_EQ(repliesInLines, repliesInFull);
+    for (const std::string& expected :
+         std::vector<std::string>{"[f323 t=6.460 r=6.460] dialogue: \"l1-intro\" started",
+                                  "[f392 t=7.840 r=7.840] say: witness: \"I heard a scream at midnight.\"",
+                                  "[f507 t=10.140 r=10.140] " + replies + " (3 times, to f509)",
+                                  "[f515 t=10.300 r=10.300] dialogue: answer \"You are lying!\" chosen (-3)"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+
+    std::size_t repliesInJsonl = 0;
+    for (const std::string& l : linesOf(run(demo("--trace=lines --format jsonl")).out))
+        repliesInJsonl += has(l, "Replies are not generated");
+    EXPECT_EQ(repliesInJsonl, repliesInFull);
+}
+
+TEST_F(Tool, SummaryTellsScenesLevelsAnswersAndErrors) {
+    const ToolRun r = run(demo("--summary"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "summary of the run:\n"
+                     "  scenes   Boot, Level1, Level2, Level2, Bonus\n"
+                     "  levels   2 won, 1 lost\n"
+                     "  answers  4 chosen: \"Show my badge (video)\" (+20 after a rewarded video), \"You are "
+                     "lying!\" (-3), \"Forget it.\" (+0), \"Take your time, look closely.\" (+15)\n"
+                     "  errors   none\n");
+    const auto game = file("err/game.json", R"({"name": "Err", "scenes": ["scene.json"]})");
+    file("err/scene.json", R"({"name": "S", "objects": [{"name": "Runner", "components": [
+        {"type": "EventsSystem", "ScenarioIndex": "main", "Scenarios": [{"id": "main", "EventsSettings": []}]}]}]})");
+    const ToolRun failing = run("play " + game.string() + " --fresh --frames 2 --summary");
+    EXPECT_NE(failing.err.find(
+                  "  errors   1, the first: EventsSystem on \"Runner\": scenario \"main\" has no entries"),
+              std::string::npos)
+        << failing.err;
 }
 
 } // namespace
