@@ -161,8 +161,8 @@ TEST(IdentikitTest, MissingTemplateIsLoggedAndNothingIsBuilt) {
     world.frame(0.02f);
     EXPECT_EQ(lineUp.childCount(), 0u);
     EXPECT_THAT(logs.lines,
-                ElementsAre("error: Identikit on Kit: IdentikitSettings.Prefab is not set",
-                            "error: Identikit on Kit: IdentikitSettings.Detainees[0].Prefab is not set"));
+                ElementsAre("error: Identikit on \"Kit\": IdentikitSettings.Prefab is missing",
+                            "error: Identikit on \"Kit\": IdentikitSettings.Detainees[0].Prefab is missing"));
 }
 
 /// A comparison of `frames` frames over a pool of `prints` prints.
@@ -290,8 +290,8 @@ TEST(FingerprintTest, FrameListedTwiceKeepsShowingTheFirstPrintDealtToIt) {
     ASSERT_NE(recorded, nullptr);
     EXPECT_EQ(a.Image->sprite, recorded->Normal);
     EXPECT_EQ(main->sprite, recorded->Defect);
-    EXPECT_THAT(logs.lines,
-                ::testing::Contains("error: FingerprintСomparison on Prints: frame A is listed twice"));
+    EXPECT_THAT(logs.lines, ::testing::Contains(
+                                "error: FingerprintСomparison on \"Prints\": frame \"A\" is listed twice"));
     test::journal().clear();
     b.Button->click(); // one wrong listener per distinct frame
     EXPECT_THAT(test::poked(), ElementsAre("BWrong.Poke"));

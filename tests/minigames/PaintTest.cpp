@@ -241,9 +241,9 @@ TEST_F(PaintTest, MissingTemplateIsLoggedAndTheGameDrawsNothing) {
     stroke({{500, 500}, {600, 500}});
     EXPECT_EQ(panel.childCount(), 0u);
     EXPECT_TRUE(test::poked().empty());
-    EXPECT_THAT(logs.lines, ::testing::ElementsAre("error: Paint on Game: ExamplePainting is not set",
-                                                   "error: Paint on Game: BrushSprite is not set",
-                                                   "error: Paint on Game: LineSprite is not set"));
+    EXPECT_THAT(logs.lines, ::testing::ElementsAre("error: Paint on \"Game\": ExamplePainting is missing",
+                                                   "error: Paint on \"Game\": BrushSprite is missing",
+                                                   "error: Paint on \"Game\": LineSprite is missing"));
 }
 
 } // namespace

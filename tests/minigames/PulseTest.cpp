@@ -331,8 +331,9 @@ TEST_F(PulseTest, EmptyPatternListUsesTheFillerCurveAsPatternAndLogsOnce) {
     ASSERT_EQ(game->AllPulse.size(), 2u);
     EXPECT_EQ(game->NotCompletePulses.size(), 1u);
     EXPECT_TRUE(game->AllPulse[1]->Background.isSet());
-    EXPECT_THAT(logs.lines, ::testing::ElementsAre(
-                                "error: Pulse on Game: PulsesPaterns is empty; Line serves as the pattern"));
+    EXPECT_THAT(logs.lines,
+                ::testing::ElementsAre(
+                    "error: Pulse on \"Game\": PulsesPaterns is empty; Line serves as the pattern"));
 }
 
 TEST_F(PulseTest, CurvesWithoutKeysGiveNoPulseAndTheGameGoesOn) {
@@ -344,7 +345,7 @@ TEST_F(PulseTest, CurvesWithoutKeysGiveNoPulseAndTheGameGoesOn) {
         EXPECT_FALSE(p->Points.empty());
     EXPECT_GT(count("Skip.Poke"), 0); // patterns with keys still come and pass
     EXPECT_THAT(logs.lines,
-                ::testing::ElementsAre("error: Pulse on Game: a curve without keys gives no pulse"));
+                ::testing::ElementsAre("error: Pulse on \"Game\": a curve without keys gives no pulse"));
 }
 
 TEST_F(PulseTest, MissingReferenceIsLoggedByNameAndTheGameDoesNothing) {
@@ -361,8 +362,8 @@ TEST_F(PulseTest, MissingReferenceIsLoggedByNameAndTheGameDoesNothing) {
         world.frame(0.02f);
     tap();
     EXPECT_EQ(panel.childCount(), 0u);
-    EXPECT_THAT(logs.lines, ::testing::Contains("error: Pulse on Game: PanelPulse is not set"));
-    EXPECT_THAT(logs.lines, ::testing::Contains("error: Pulse on Game: PointSprite is not set"));
+    EXPECT_THAT(logs.lines, ::testing::Contains("error: Pulse on \"Game\": PanelPulse is missing"));
+    EXPECT_THAT(logs.lines, ::testing::Contains("error: Pulse on \"Game\": PointSprite is missing"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "casework/dialogue/DialogManager.h"
 
 #include "casework/dialogue/AnswerButton.h"
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/Log.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
@@ -106,13 +107,9 @@ void DialogManager::describe(TypeBuilder<DialogManager>& t) {
     t.operation("StartDialog", &DialogManager::StartDialog);
 }
 
-std::string DialogManager::where() const {
-    return "DialogManager on \"" + object().path() + "\"";
-}
-
 std::string DialogManager::executorField(std::string_view field) const {
     const auto index = CurrentlyExecutor - Executors.data();
-    return where() + ": Executors[" + std::to_string(index) + "]." + std::string(field);
+    return "Executors[" + std::to_string(index) + "]." + std::string(field);
 }
 
 // Dialogue runner ----------------------------------------------------------------------------------------
@@ -150,8 +147,8 @@ void DialogManager::StartDialog(std::string Index) {
     for (const Dialog& dialog : Dialogs) {
         if (dialog.id != Index) continue;
         if (dialog.Speechs.empty()) {
-            log().error(where() + ": dialogue \"" + dialog.id + "\" has no speeches (speech index " +
-                        std::to_string(IndexSpeech) + " is out of range); it cannot start");
+            contentFault(*this, "dialogue \"" + dialog.id + "\" has no speeches (speech index " +
+                                    std::to_string(IndexSpeech) + " is out of range); it cannot start");
             Reset();
             return;
         }
@@ -186,7 +183,7 @@ void DialogManager::onFixedStep() {
     const std::uint64_t resets = resets_;
 
     if (!executor.Text) {
-        log().error(executorField("Text") + " is missing; dialogue \"" + dialog.id + "\" stops");
+        contentFault(*this, executorField("Text") + " is missing; dialogue \"" + dialog.id + "\" stops");
         Reset();
         return;
     }
@@ -194,7 +191,7 @@ void DialogManager::onFixedStep() {
         if (executor.BlackboardText)
             executor.BlackboardText->setActive(true);
         else
-            log().error(executorField("BlackboardText") + " is missing");
+            requirePresent(*this, false, executorField("BlackboardText"));
         startTask(TextCounter(speech, executor.Text));
         // OnStarSay may have started another dialogue; that one has its own start delay to wait.
         if (resets_ != resets) return;
@@ -290,7 +287,7 @@ void DialogManager::offerAnswers() {
 void DialogManager::makeButton(const Answer& answer) {
     const std::string field = "dialogue \"" + CurrentlyDialog->id + "\": answer \"" + answer.Text + "\"";
     if (!answer.Prefab) {
-        log().error(where() + ": " + field + " has no Prefab");
+        contentFault(*this, field + " has no Prefab");
         return;
     }
     const SceneObject& source = answer.Prefab->object();
@@ -304,13 +301,13 @@ void DialogManager::makeButton(const Answer& answer) {
             if (self) self->press(answer);
         });
     } else {
-        log().error(where() + ": " + field + ": the Prefab has no UiButton");
+        contentFault(*this, field + ": the Prefab has no UiButton");
     }
     AnswerButton* labels = copy.get<AnswerButton>();
     if (labels && labels->Text)
         labels->Text->setText(std::string_view(answer.Text));
     else
-        log().error(where() + ": " + field + ": the Prefab's AnswerButton.Text is not set");
+        contentFault(*this, field + ": the Prefab's AnswerButton.Text is missing");
     if (labels && labels->LoveСounter)
         labels->LoveСounter->setText("+" + std::to_string(answer.AddingScaleLove));
 }
@@ -325,8 +322,8 @@ void DialogManager::press(const Answer& answer) {
     }
     const Ref<AdsManager> front = AdsManager::instance;
     if (!front) {
-        log().error(where() + ": answer \"" + answer.Text +
-                    "\" needs an advertisement, but AdsManager.instance is not set");
+        contentFault(*this, "answer \"" + answer.Text +
+                                "\" needs an advertisement, but AdsManager.instance is not set");
         return;
     }
     front->ShowRewarded();

@@ -156,7 +156,6 @@ private:
     void OnGate(GateWait* wait);
     void OnAdvertisingEnd(const Answer* answer);
     bool voicePlaying() const;
-    std::string where() const;
     // Tells the world's observer, if any, a moment of the story (see WorldObserver::story).
     void story(std::string_view kind, std::string_view text, const SceneObject* about = nullptr) const;
     std::string executorField(std::string_view field) const;

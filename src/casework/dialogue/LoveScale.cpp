@@ -1,5 +1,6 @@
 #include "casework/dialogue/LoveScale.h"
 
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/store/PrefsStore.h"
@@ -61,8 +62,8 @@ void LoveScale::AddLoveScale(int total) {
     const float max = static_cast<float>(Max);
     if (Max <= 0 && rest >= max) {
         // Subtracting a non-positive Max would never bring the points below it.
-        log().error("LoveScale on \"" + object().path() + "\": Max is " + std::to_string(Max) +
-                    ", not positive; no points are folded into levels");
+        contentFault(*this,
+                     "Max is " + std::to_string(Max) + ", not positive; no points are folded into levels");
         Value = total;
     } else if (rest < max) {
         Value = total;

@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers shared by the mini-games for reading authored data defensively and copying templates.
+// Small helpers shared by the mini-games for copying templates. (Faults in authored data are reported
+// through engine/core/ContentFault.h.)
 
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/SceneScript.h"
@@ -9,13 +10,6 @@
 #include <string_view>
 
 namespace casework::authoring {
-
-/// When `present` is false, writes one error line "<Type> on <object path>: <field> is not set" and
-/// returns false; otherwise returns true and writes nothing. Used for references that content must set.
-bool require(const SceneScript& script, bool present, std::string_view field);
-
-/// Writes one error line "<Type> on <object path>: <problem>" (a content fault the game works around).
-void contentError(const SceneScript& script, std::string_view problem);
 
 /// The component of `copy` that plays the part of `original` on the object it was copied from: the one at
 /// the same position among that object's components of type T. Null when the copy has no such component.

@@ -1,8 +1,8 @@
 #include "casework/minigames/Evidence.h"
 
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
-#include "casework/minigames/Authoring.h"
 #include "casework/progress/Item.h"
 
 namespace casework {
@@ -24,8 +24,8 @@ void Evidence::onDisable() {
 }
 
 void Evidence::onStart() {
-    const bool input = authoring::require(*this, InputManager.present(), "InputManager");
-    ready_ = authoring::require(*this, Camera.present(), "Camera") && input;
+    const bool input = requirePresent(*this, InputManager.present(), "InputManager");
+    ready_ = requirePresent(*this, Camera.present(), "Camera") && input;
 }
 
 void Evidence::LaunchBeam(glm::vec3 position) {

@@ -1,8 +1,8 @@
 #include "casework/minigames/FingerprintСomparison.h"
 
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
-#include "casework/minigames/Authoring.h"
 
 #include <algorithm>
 #include <string>
@@ -31,18 +31,18 @@ const PrintSettings* FingerprintСomparison::printOf(const Cell& frame) const {
 }
 
 bool FingerprintСomparison::checkContent() const {
-    bool ok = authoring::require(*this, MainFrame.present(), "MainFrame");
+    bool ok = requirePresent(*this, MainFrame.present(), "MainFrame");
     for (std::size_t i = 0; i < Frames.size(); ++i) {
         const std::string field = "Frames[" + std::to_string(i) + "]";
-        if (!authoring::require(*this, Frames[i].present(), field)) {
+        if (!requirePresent(*this, Frames[i].present(), field)) {
             ok = false;
             continue;
         }
-        ok = authoring::require(*this, Frames[i]->Image.isSet(), field + ".Image") && ok;
-        ok = authoring::require(*this, Frames[i]->Button.isSet(), field + ".Button") && ok;
+        ok = requirePresent(*this, Frames[i]->Image.isSet(), field + ".Image") && ok;
+        ok = requirePresent(*this, Frames[i]->Button.isSet(), field + ".Button") && ok;
     }
     for (std::size_t i = 0; i < Prints.size(); ++i)
-        ok = authoring::require(*this, Prints[i] != nullptr, "Prints[" + std::to_string(i) + "]") && ok;
+        ok = requirePresent(*this, Prints[i] != nullptr, "Prints[" + std::to_string(i) + "]") && ok;
     return ok;
 }
 
@@ -72,7 +72,7 @@ void FingerprintСomparison::GeneretePrints() {
         const PrintSettings* print = Prints[static_cast<std::size_t>(dealt[i])];
         // A repeat leaves the frame as first dealt, so that it shows the print the map records for it.
         if (printOf(*frame)) {
-            authoring::contentError(*this, "frame " + frame->object().path() + " is listed twice");
+            contentFault(*this, "frame \"" + frame->object().path() + "\" is listed twice");
             continue;
         }
         frame->Image->sprite = print->Normal;

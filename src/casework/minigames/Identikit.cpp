@@ -1,5 +1,6 @@
 #include "casework/minigames/Identikit.h"
 
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/minigames/Authoring.h"
@@ -18,9 +19,9 @@ void resetPlacement(SceneObject& o) {
 }
 
 bool cellTemplateUsable(const SceneScript& owner, const Ref<Cell>& templ, const std::string& field) {
-    if (!authoring::require(owner, templ.isSet(), field)) return false;
-    const bool button = authoring::require(owner, templ->Button.isSet(), field + ".Button");
-    return authoring::require(owner, templ->Image.isSet(), field + ".Image") && button;
+    if (!requirePresent(owner, templ.isSet(), field)) return false;
+    const bool button = requirePresent(owner, templ->Button.isSet(), field + ".Button");
+    return requirePresent(owner, templ->Image.isSet(), field + ".Image") && button;
 }
 } // namespace
 
@@ -32,14 +33,14 @@ void Identikit::describe(TypeBuilder<Identikit>& t) {
 }
 
 bool Identikit::checkContent() const {
-    bool ok = authoring::require(*this, Signs.present(), "Signs");
-    ok = authoring::require(*this, Detainees.present(), "Detainees") && ok;
-    if (!authoring::require(*this, IdentikitSettings != nullptr, "IdentikitSettings")) return false;
+    bool ok = requirePresent(*this, Signs.present(), "Signs");
+    ok = requirePresent(*this, Detainees.present(), "Detainees") && ok;
+    if (!requirePresent(*this, IdentikitSettings != nullptr, "IdentikitSettings")) return false;
     const auto& settings = *IdentikitSettings;
     ok = cellTemplateUsable(*this, settings.Prefab, "IdentikitSettings.Prefab") && ok;
     for (std::size_t i = 0; i < settings.Signs.size(); ++i)
-        ok = authoring::require(*this, settings.Signs[i].Prefab.isSet(),
-                                "IdentikitSettings.Signs[" + std::to_string(i) + "].Prefab") &&
+        ok = requirePresent(*this, settings.Signs[i].Prefab.isSet(),
+                            "IdentikitSettings.Signs[" + std::to_string(i) + "].Prefab") &&
              ok;
     for (std::size_t i = 0; i < settings.Detainees.size(); ++i)
         ok = cellTemplateUsable(*this, settings.Detainees[i].Prefab,

@@ -1,10 +1,10 @@
 #include "casework/minigames/Paint.h"
 
 #include "casework/engine/camera/Camera.h"
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/math/MathUtil.h"
-#include "casework/minigames/Authoring.h"
 
 #include <algorithm>
 
@@ -40,11 +40,11 @@ void Paint::onDisable() {
 }
 
 void Paint::onStart() {
-    bool ok = authoring::require(*this, InputManager.present(), "InputManager");
-    ok = authoring::require(*this, ExamplePainting.isSet(), "ExamplePainting") && ok;
-    ok = authoring::require(*this, PaintPanel.present(), "PaintPanel") && ok;
-    ok = authoring::require(*this, BrushSprite.isSet(), "BrushSprite") && ok;
-    ok = authoring::require(*this, LineSprite.isSet(), "LineSprite") && ok;
+    bool ok = requirePresent(*this, InputManager.present(), "InputManager");
+    ok = requirePresent(*this, ExamplePainting.isSet(), "ExamplePainting") && ok;
+    ok = requirePresent(*this, PaintPanel.present(), "PaintPanel") && ok;
+    ok = requirePresent(*this, BrushSprite.isSet(), "BrushSprite") && ok;
+    ok = requirePresent(*this, LineSprite.isSet(), "LineSprite") && ok;
     ready_ = ok;
     if (!ready_) return;
     const auto& positions = ExamplePainting->positions;

@@ -1,9 +1,9 @@
 #include "casework/minigames/Pulse.h"
 
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/math/MathUtil.h"
-#include "casework/minigames/Authoring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,14 +89,14 @@ void Pulse::dropReferences() {
 }
 
 bool Pulse::checkReferences() {
-    bool ok = authoring::require(*this, InputManager.present(), "InputManager");
-    ok = authoring::require(*this, TapLine.present(), "TapLine") && ok;
-    ok = authoring::require(*this, StartPosition.present(), "StartPosition") && ok;
-    ok = authoring::require(*this, EndPosition.present(), "EndPosition") && ok;
-    ok = authoring::require(*this, PanelPulse.present(), "PanelPulse") && ok;
-    ok = authoring::require(*this, PointSprite.isSet(), "PointSprite") && ok;
-    ok = authoring::require(*this, LineSprite.isSet(), "LineSprite") && ok;
-    ok = authoring::require(*this, Background.isSet(), "Background") && ok;
+    bool ok = requirePresent(*this, InputManager.present(), "InputManager");
+    ok = requirePresent(*this, TapLine.present(), "TapLine") && ok;
+    ok = requirePresent(*this, StartPosition.present(), "StartPosition") && ok;
+    ok = requirePresent(*this, EndPosition.present(), "EndPosition") && ok;
+    ok = requirePresent(*this, PanelPulse.present(), "PanelPulse") && ok;
+    ok = requirePresent(*this, PointSprite.isSet(), "PointSprite") && ok;
+    ok = requirePresent(*this, LineSprite.isSet(), "LineSprite") && ok;
+    ok = requirePresent(*this, Background.isSet(), "Background") && ok;
     return ok;
 }
 
@@ -132,7 +132,7 @@ Ref<UiRect> Pulse::copyOf(const UiImage& templ) {
 
 Pulse::PulseRef Pulse::Generate(const Curve& PulsePatern) {
     if (PulsePatern.keyCount() == 0) {
-        if (!reportedKeyless_) authoring::contentError(*this, "a curve without keys gives no pulse");
+        if (!reportedKeyless_) contentFault(*this, "a curve without keys gives no pulse");
         reportedKeyless_ = true;
         return nullptr;
     }
@@ -192,8 +192,7 @@ void Pulse::addBackground(CulseSetting& pulse, const Curve& pattern) {
 void Pulse::addPatternPulse() {
     const Curve* pattern = &Line;
     if (PulsesPaterns.empty()) {
-        if (!reportedNoPattern_)
-            authoring::contentError(*this, "PulsesPaterns is empty; Line serves as the pattern");
+        if (!reportedNoPattern_) contentFault(*this, "PulsesPaterns is empty; Line serves as the pattern");
         reportedNoPattern_ = true;
     } else {
         pattern = &PulsesPaterns[static_cast<std::size_t>(

@@ -1,5 +1,6 @@
 #include "casework/scenario/EventsSystem.h"
 
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/core/WorldObserver.h"
@@ -60,9 +61,8 @@ void EventsSystem::StartScenario() {
         if (scenario.id != ScenarioIndex) continue;
         found = true;
         if (scenario.EventsSettings.empty()) {
-            log().error(fmt::format(
-                "EventsSystem on \"{}\": scenario \"{}\" has no entries (index 0 is out of range)",
-                object().path(), scenario.id));
+            contentFault(
+                *this, fmt::format("scenario \"{}\" has no entries (index 0 is out of range)", scenario.id));
             return;
         }
         EventSettings& first = scenario.EventsSettings.front();

@@ -13,8 +13,8 @@ class SceneScript;
 
 class RequiredReference {
 public:
-    /// True when `ref` is present. Otherwise writes, the first time only for this guard, the error line
-    /// `<Type> on "<object path>": <field> is missing` to the owner's log, and returns false.
+    /// True when `ref` is present. Otherwise writes, the first time only for this guard, the
+    /// content fault `<Type> on "<object path>": <field> is missing` (ContentFault.h), and returns false.
     bool check(const RefBase& ref, const SceneScript& owner, std::string_view field);
 
 private:

@@ -1,5 +1,6 @@
 #include "casework/staging/MoveManager.h"
 
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/math/MathUtil.h"
@@ -126,8 +127,8 @@ void MoveManager::onFixedStep() {
     const Point& p = points[static_cast<std::size_t>(i)];
     if (!p.Transform.present()) {
         if (!waypointMissingReported_)
-            log().error(fmt::format("MoveManager on \"{}\": path \"{}\" Points[{}].Transform is missing",
-                                    object().path(), CurretPath->id, i));
+            contentFault(*this,
+                         fmt::format("path \"{}\" Points[{}].Transform is missing", CurretPath->id, i));
         waypointMissingReported_ = true;
         return;
     }

@@ -1,5 +1,6 @@
 #include "casework/staging/SkinsManager.h"
 
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/Log.h"
 #include "casework/engine/core/StaticState.h"
 #include "casework/engine/core/TypeBuilder.h"
@@ -31,8 +32,7 @@ void SkinsManager::SetSkin(int index) {
 void SkinsManager::onCreate() {
     auto* renderer = object().get<SkinnedMeshRenderer>();
     if (!renderer) {
-        log().error(
-            fmt::format("SkinsManager on \"{}\": no SkinnedMeshRenderer on the object", object().path()));
+        contentFault(*this, "no SkinnedMeshRenderer on the object");
         return;
     }
     if (IndexSkin < 0 || static_cast<std::size_t>(IndexSkin) >= Materials.size()) return;

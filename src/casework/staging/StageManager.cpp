@@ -1,5 +1,6 @@
 #include "casework/staging/StageManager.h"
 
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 
@@ -39,8 +40,7 @@ void StageManager::onCreate() {
     for (std::size_t i = 0; i < Stages.size(); ++i) {
         StageSettings& stage = Stages[i];
         if (!stage.Prefab.present()) {
-            log().error(
-                fmt::format("StageManager on \"{}\": Stages[{}].Prefab is missing", object().path(), i));
+            contentFault(*this, fmt::format("Stages[{}].Prefab is missing", i));
             continue;
         }
         stage.prefab = Ref<SceneObject>(&hiddenCopy(*stage.Prefab));
@@ -51,10 +51,9 @@ void StageManager::ReloadSettings(int Index) {
     if (Index < 0 || static_cast<std::size_t>(Index) >= Stages.size()) return;
     StageSettings& stage = Stages[static_cast<std::size_t>(Index)];
     if (!stage.prefab.present()) {
-        log().error(
-            fmt::format("StageManager on \"{}\": Stages[{}] has no copy to reset from (its Prefab was "
-                        "missing when the manager was created)",
-                        object().path(), Index));
+        contentFault(*this, fmt::format("Stages[{}] has no copy to reset from (its Prefab was missing when "
+                                        "the manager was created)",
+                                        Index));
         return;
     }
     // A live object destroyed meanwhile still tells where it stood; one never set puts the stage where the

@@ -1,5 +1,6 @@
 #include "casework/staging/UIParticleSystem.h"
 
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/TaskScheduler.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
@@ -74,10 +75,9 @@ void UIParticleSystem::buildPool() {
     float size = std::trunc(Duration * EmissionsPerSecond);
     if (!(size >= 1.0f)) return; // also a NaN product
     if (size > kMaxPoolSize) {
-        log().error(
-            fmt::format("UIParticleSystem on \"{}\": Duration x EmissionsPerSecond ({}) is more than {} "
-                        "particles; the pool is cut to that",
-                        object().path(), size, kMaxPoolSize));
+        contentFault(*this, fmt::format("Duration x EmissionsPerSecond ({}) is more than {} particles; the "
+                                        "pool is cut to that",
+                                        size, kMaxPoolSize));
         size = kMaxPoolSize;
     }
     const auto count = static_cast<std::size_t>(size);

@@ -1,5 +1,6 @@
 #include "casework/engine/core/SceneScript.h"
 
+#include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/TaskScheduler.h"
@@ -17,8 +18,7 @@ void SceneScript::setEnabled(bool enabled) {
 
 void SceneScript::startTask(FrameTask task) {
     if (destroyed_ || !object().activeInHierarchy()) {
-        log().error(fmt::format("{} ({}): a task cannot start while the object is inactive", type().name,
-                                object().path()));
+        contentFault(*this, "a task cannot start while the object is inactive");
         return;
     }
     world().scheduler().start(*this, std::move(task));
@@ -27,8 +27,7 @@ void SceneScript::startTask(FrameTask task) {
 void SceneScript::invoke(std::string_view operation, float seconds) {
     const OpInfo* op = type().findOperation(operation);
     if (!op || op->arg.kind != ArgKind::None) {
-        log().error(fmt::format("{} ({}): no operation \"{}\" without argument to call later", type().name,
-                                object().path(), operation));
+        contentFault(*this, fmt::format("no operation \"{}\" without argument to call later", operation));
         return;
     }
     world().scheduleCall(*this, *op, seconds);
