@@ -29,10 +29,6 @@ void walk(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
         if (child) walk(*child, visit);
 }
 
-bool live(const SceneObject& o) {
-    return o.activeInHierarchy() && !o.destroyPending() && !o.destroyed();
-}
-
 // The answer record behind a button: the one with its label in a dialogue whose panel holds the button.
 const DialogManager::Answer* answerRecord(World& world, const SceneObject& button, const std::string& label) {
     const DialogManager::Answer* found = nullptr;
@@ -60,6 +56,10 @@ bool anyLive(World& world, Test test) {
 }
 
 } // namespace
+
+bool live(const SceneObject& o) {
+    return o.activeInHierarchy() && !o.destroyPending() && !o.destroyed();
+}
 
 void forEachObject(World& world, const std::function<void(SceneObject&)>& visit) {
     for (SceneObject* root : world.roots())

@@ -35,6 +35,9 @@ struct OpenMiniGame {
 
 namespace scene_query {
 
+/// True for an object that is active in the hierarchy and not being destroyed: one the player can see.
+bool live(const SceneObject& object);
+
 /// Calls `visit` for every object of the scene (persistent roots first), depth first in sibling order,
 /// skipping objects whose destruction is pending or done. Inactive objects are visited too.
 void forEachObject(World& world, const std::function<void(SceneObject&)>& visit);

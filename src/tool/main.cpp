@@ -3,6 +3,7 @@
 #include "casework/loader/SceneSchema.h"
 #include "tool/DialogueCommand.h"
 #include "tool/ExitCode.h"
+#include "tool/Explorer.h"
 #include "tool/LintCommand.h"
 #include "tool/Player.h"
 #include "tool/PrefsCommand.h"
@@ -25,7 +26,8 @@ namespace {
 const char* const kExitCodes = R"(Exit codes:
   0   done (and the transcript matches --expect)
   1   the transcript differs from --expect (a unified diff is printed to stderr), a timeline action
-      failed the run, the run logged a line that --fail-on names, or prefs get found no such key
+      failed the run, the run logged a line that --fail-on names, explore found a soft-lock or a
+      crash, or prefs get found no such key
   2   usage error
   65  errors in the game's files or in the timeline (all of them are printed to stderr)
   66  the manifest, the timeline or the expected transcript cannot be read
@@ -124,6 +126,30 @@ int main(int argc, char** argv) {
          {"--input", "--expect", "--seconds", "--frames", "--dump", "--fail-on", "--analytics"})
         interactiveFlag->excludes(playCmd->get_option(flag));
     playCmd->footer(actionsHelp());
+
+    ExploreOptions exploreOpt;
+    CLI::App* exploreCmd = app.add_subcommand(
+        "explore",
+        "Play GAME many times by itself (answers, buttons, mini-games solved or botched on purpose, "
+        "random ad outcomes) and report scenes reached, levels won and lost, error lines, crashes "
+        "and soft-locks, each with a minimised timeline that reproduces it. Exit 1 when a soft-lock "
+        "or a crash was found.");
+    exploreCmd->add_option("GAME", exploreOpt.game, "the game's manifest")->required();
+    exploreCmd->add_option("--runs", exploreOpt.runs, "how many runs (default 100)")
+        ->check(CLI::Range(1, 1000000));
+    exploreCmd->add_option("--seed", exploreOpt.seed,
+                           "the seed every run's own seed is drawn from (default 1)");
+    exploreCmd
+        ->add_option("--seconds", exploreOpt.stallSeconds,
+                     "a soft-lock: no scenario move, no scene load and no ad on screen for this many seconds "
+                     "(default 30)")
+        ->check(CLI::Range(0.1, 3600.0));
+    exploreCmd
+        ->add_option("--jobs", exploreOpt.jobs,
+                     "worker processes (default: one per core); the report is the same for any")
+        ->check(CLI::Range(1, 1024));
+    exploreCmd->add_option("--out", exploreOpt.out,
+                           "where report.json and the reproducer timelines go (default explore-out)");
 
     CheckOptions check;
     std::string checkFormat = "text";
@@ -230,6 +256,7 @@ int main(int argc, char** argv) {
     play.failOn = failOn == "error"     ? PlayOptions::FailOn::Error
                   : failOn == "warning" ? PlayOptions::FailOn::Warning
                                         : PlayOptions::FailOn::Never;
+    if (*exploreCmd) return explore(exploreOpt);
     if (interactive) return playInteractive(play, terminal);
     play.colour = !std::getenv("NO_COLOR") && isatty(fileno(stdout));
     return casework::play(play);

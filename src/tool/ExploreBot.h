@@ -1,0 +1,47 @@
+#pragma once
+// ExploreBot: a player that plays by itself, as `casework explore` runs it. It looks at the screen the way
+// the terminal player shows it (answers, ads, the open mini-game, buttons) and answers with timeline
+// actions, so that every run is a timeline that replays it. It knows how to win each mini-game: the pulse
+// pattern on the judging line, the identikit's suspect, the matching fingerprint, the right quiz answers,
+// the example drawing to cover, the needed evidence; a run of low skill picks wrong ones on purpose. Ad
+// outcomes (reward, close, no fill, a failed load) are drawn at random. Every draw comes from the run's own
+// seeded generator, so a run depends only on its seed.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace casework {
+
+class World;
+
+class ExploreBot {
+public:
+    /// `skill` is the chance of a right choice in a mini-game (1: always right).
+    ExploreBot(std::uint64_t seed, double skill);
+
+    /// What to do before the next frame (empty: nothing now). Called before every frame the host plays
+    /// with no action of the bot still running; `frame` is the coming frame.
+    std::string decide(World& world, std::uint64_t frame);
+
+    double skill() const { return skill_; }
+
+private:
+    std::uint64_t next();
+    bool chance(double p) { return static_cast<double>(next() >> 11) * 0x1.0p-53 < p; }
+    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
+
+    std::string adOutcome(World& world);
+    std::string miniGame(World& world);
+    std::string pulse(World& world, const class Pulse& game);
+    std::string paint(World& world, const class Paint& game);
+
+    std::uint64_t state_;
+    double skill_;
+    std::uint64_t idleUntil_ = 0;   // no new choice before this frame (a player's reaction time)
+    std::deque<std::string> queue_; // the rest of a stroke, one action a frame
+    bool adSeen_ = false;           // an ad was on screen at the last look
+    bool fillOff_ = false;          // "no fill" was drawn: loads stay unfilled for the rest of the run
+};
+
+} // namespace casework

@@ -1,0 +1,433 @@
+#include "tool/Explorer.h"
+
+#include "casework/dialogue/DialogManager.h"
+#include "casework/engine/core/Reflection.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/World.h"
+#include "casework/engine/services/AdsSdk.h"
+#include "casework/engine/store/MemoryPrefsStore.h"
+#include "casework/host/SimulatedAdsSdk.h"
+#include "casework/loader/Game.h"
+#include "casework/scenario/EventsSystem.h"
+#include "casework/scenario/TapToContinue.h"
+#include "tool/ExitCode.h"
+#include "tool/ExploreBot.h"
+#include "tool/PlaySession.h"
+#include "tool/Player.h"
+#include "tool/SceneQuery.h"
+#include "tool/Timeline.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace casework {
+namespace {
+
+constexpr const char* kHeader = "# casework explore";
+constexpr std::size_t kMaxErrors = 20; // distinct error lines kept per run
+constexpr double kLowSkill = 0.3;      // one run in four plays badly on purpose
+
+std::uint64_t mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+// Where the game stands: the scene and the entry of each scenario runner (for a soft-lock's place), and a
+// fingerprint of the same that changes whenever a runner moves.
+struct Standing {
+    std::string where;
+    std::uint64_t moves = 0;
+};
+
+Standing standing(World& world) {
+    Standing s;
+    s.where = world.activeSceneName() + ":";
+    scene_query::forEachObject(world, [&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (const EventsSystem* runner : o.getAll<EventsSystem>()) {
+            s.where +=
+                runner->CurretEvent ? fmt::format(" entry \"{}\"", runner->CurretEvent->id) : " (no entry)";
+            s.moves = mix(s.moves ^ reinterpret_cast<std::uintptr_t>(runner->CurretEvent));
+        }
+    });
+    return s;
+}
+
+// What a player could still act on: the answers shown, the open mini-games, a waiting tap overlay and the
+// dialogues playing. A reproducer must leave the player where the run left it, not merely stalled at the
+// same entry (a run stuck after answering is another problem than one waiting for an answer).
+std::string choices(World& world) {
+    std::string out;
+    for (const ShownAnswer& a : scene_query::shownAnswers(world))
+        out += "answer " + a.text + "\n";
+    for (const OpenMiniGame& m : scene_query::openMiniGames(world))
+        out += "open " + m.path + "\n";
+    scene_query::forEachObject(world, [&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (const TapToContinue* t = o.get<TapToContinue>(); t && t->enabled())
+            out += "overlay " + o.path() + "\n";
+        for (const DialogManager* d : o.getAll<DialogManager>())
+            if (d->CurrentlyDialog) out += "dialogue " + d->CurrentlyDialog->id + "\n";
+    });
+    return out;
+}
+
+bool adOnScreen(World& world) {
+    const auto* ads = dynamic_cast<SimulatedAdsSdk*>(world.service<AdsSdk>());
+    return ads && ads->onScreen();
+}
+
+// One run on a fresh store: by the bot (`replay` empty) or replaying a timeline up to `stopAt` frames.
+struct Played {
+    ExploreRun run;
+    std::uint64_t lastProgress = 0;
+    std::string choices; // at a soft-lock: what the player could still act on
+};
+
+Played playOne(const Game& game, const ExploreOptions& opt, int index, const std::string* replay,
+               std::uint64_t stopAt) {
+    Played p;
+    ExploreRun& r = p.run;
+    r.index = index;
+    r.seed = mix(opt.seed * 0x9e3779b97f4a7c15ull + static_cast<std::uint64_t>(index) + 1);
+    r.skill = r.seed % 4 == 0 ? kLowSkill : 1.0;
+    const double frameTime = game.settings().frameTime;
+    Timeline timeline;
+    if (replay) {
+        std::vector<std::string> errors;
+        timeline.parse(*replay, "replay", frameTime, errors);
+    }
+    MemoryPrefsStore store;
+    Transcript::Options topt;
+    topt.onEvent = [&r](std::string_view kind, std::string_view text) {
+        if (kind == "scene") {
+            const std::string name(text.substr(0, text.rfind(" (index")));
+            if (std::find(r.scenes.begin(), r.scenes.end(), name) == r.scenes.end()) r.scenes.push_back(name);
+        } else if (kind == "error") {
+            if (r.errors.size() < kMaxErrors &&
+                std::find(r.errors.begin(), r.errors.end(), text) == r.errors.end())
+                r.errors.emplace_back(text);
+        } else if (kind == "analytics" && text.rfind("level_finish ", 0) == 0) {
+            ++(text.find("\"result\":\"Win\"") != std::string_view::npos ? r.won : r.lost);
+        }
+    };
+    PlaySession::StopRules rules;
+    rules.frameLimit = replay ? stopAt : static_cast<std::uint64_t>(std::floor(kRunSeconds / frameTime));
+    PlaySession session(game, store, std::move(topt), timeline.entries(), rules);
+    ExploreBot bot(r.seed, r.skill);
+    const auto stall = static_cast<std::uint64_t>(std::ceil(opt.stallSeconds / frameTime - 0.01));
+    std::uint64_t moves = standing(session.world()).moves, loads = session.transcript().sceneLoads();
+    r.timeline = std::string(kHeader) + fmt::format(" {} run {} (seed {})\n", game.name(), index, opt.seed);
+    for (;;) {
+        const std::uint64_t frame = session.framesPlayed() + 1;
+        if (!replay && !session.inputLeft())
+            if (std::string action = bot.decide(session.world(), frame); !action.empty()) {
+                TimelineEntry e;
+                if (Timeline::parseAction(action, frame, e).empty()) {
+                    r.timeline += fmt::format("@f{} {}\n", frame, action);
+                    session.queue(std::move(e));
+                }
+            }
+        if (!session.step()) break;
+        const Standing now = standing(session.world());
+        if (now.moves != moves || session.transcript().sceneLoads() != loads || adOnScreen(session.world())) {
+            moves = now.moves;
+            loads = session.transcript().sceneLoads();
+            p.lastProgress = frame;
+        }
+        if (frame - p.lastProgress >= stall) {
+            r.softLock = true;
+            r.where = now.where;
+            p.choices = choices(session.world());
+            r.stallFrame = p.lastProgress;
+            break;
+        }
+    }
+    r.frames = session.framesPlayed();
+    if (!r.softLock) r.where = standing(session.world()).where;
+    return p;
+}
+
+// Splits a recorded timeline into its header and its action lines.
+std::vector<std::string> actionLines(const std::string& timeline) {
+    std::vector<std::string> lines;
+    std::istringstream in(timeline);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == '@') lines.push_back(line);
+    return lines;
+}
+
+// Drops actions one at a time from the last while a replay from a fresh store still stalls at the same
+// place in the same frame, with the same choices left to the player. Returns the kept timeline.
+std::string minimise(const Game& game, const ExploreOptions& opt, const ExploreRun& run) {
+    std::vector<std::string> lines = actionLines(run.timeline);
+    auto text = [&](const std::vector<std::string>& keep) {
+        std::string out = std::string(kHeader) +
+                          fmt::format(" {}: soft-lock of run {} (seed {}), minimised\n# stalled at {}\n",
+                                      game.name(), run.index, opt.seed, run.where);
+        for (const std::string& l : keep)
+            out += l + "\n";
+        return out;
+    };
+    auto replay = [&](const std::vector<std::string>& keep) {
+        const std::string candidate = text(keep);
+        return playOne(game, opt, run.index, &candidate, run.frames);
+    };
+    const Played original = replay(lines);
+    auto stalls = [&](const std::vector<std::string>& keep) {
+        const Played p = replay(keep);
+        return p.run.softLock && p.run.where == run.where && p.run.frames == run.frames &&
+               p.choices == original.choices;
+    };
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        std::vector<std::string> without = lines;
+        without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+        if (stalls(without)) lines = std::move(without);
+    }
+    return text(lines);
+}
+
+Json toJson(const ExploreRun& r) {
+    Json j = {{"run", r.index},     {"seed", r.seed},       {"skill", r.skill},
+              {"scenes", r.scenes}, {"won", r.won},         {"lost", r.lost},
+              {"errors", r.errors}, {"crashed", r.crashed}, {"softLock", r.softLock},
+              {"frames", r.frames}, {"where", r.where},     {"stallFrame", r.stallFrame}};
+    return j;
+}
+
+ExploreRun fromJson(const Json& j) {
+    ExploreRun r;
+    r.index = j.at("run");
+    r.seed = j.at("seed");
+    r.skill = j.at("skill");
+    r.scenes = j.at("scenes").get<std::vector<std::string>>();
+    r.won = j.at("won");
+    r.lost = j.at("lost");
+    r.errors = j.at("errors").get<std::vector<std::string>>();
+    r.softLock = j.at("softLock");
+    r.frames = j.at("frames");
+    r.where = j.at("where");
+    r.stallFrame = j.at("stallFrame");
+    r.timeline = j.value("timeline", "");
+    return r;
+}
+
+// A worker: plays `runs` in order, writing "begin N" before each and its result as one JSON line after.
+[[noreturn]] void work(const Game& game, const ExploreOptions& opt, const std::vector<int>& runs, int fd) {
+    for (int index : runs) {
+        const std::string begin = fmt::format("begin {}\n", index);
+        if (write(fd, begin.data(), begin.size()) < 0) _exit(74);
+        const ExploreRun r = exploreRun(game, opt, index);
+        Json j = toJson(r);
+        if (r.softLock) j["timeline"] = r.timeline; // the parent minimises it
+        const std::string line = j.dump() + "\n";
+        for (std::size_t done = 0; done < line.size();) {
+            const ssize_t n = write(fd, line.data() + done, line.size() - done);
+            if (n < 0) _exit(74);
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    _exit(0);
+}
+
+struct Worker {
+    pid_t pid = -1;
+    int fd = -1;
+    std::vector<int> runs; // still to report, in order
+    std::string buffer;
+    int current = -1; // the run begun and not reported
+};
+
+bool spawn(const Game& game, const ExploreOptions& opt, Worker& w) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        close(fds[0]);
+        work(game, opt, w.runs, fds[1]);
+    }
+    close(fds[1]);
+    w.pid = pid;
+    w.fd = fds[0];
+    w.buffer.clear();
+    w.current = -1;
+    return true;
+}
+
+// Takes the complete lines a worker has sent.
+void take(Worker& w, std::map<int, ExploreRun>& results) {
+    for (std::size_t nl; (nl = w.buffer.find('\n')) != std::string::npos; w.buffer.erase(0, nl + 1)) {
+        const std::string line = w.buffer.substr(0, nl);
+        if (line.rfind("begin ", 0) == 0) {
+            w.current = std::stoi(line.substr(6));
+            continue;
+        }
+        ExploreRun r = fromJson(Json::parse(line));
+        w.runs.erase(std::remove(w.runs.begin(), w.runs.end(), r.index), w.runs.end());
+        w.current = -1;
+        results[r.index] = std::move(r);
+    }
+}
+
+// Plays every run on `jobs` workers; a worker that dies loses its current run (a crash) and is replaced.
+bool playAll(const Game& game, const ExploreOptions& opt, int jobs, std::map<int, ExploreRun>& results) {
+    std::vector<Worker> workers(static_cast<std::size_t>(jobs));
+    for (int i = 0; i < opt.runs; ++i)
+        workers[static_cast<std::size_t>(i % jobs)].runs.push_back(i);
+    for (Worker& w : workers)
+        if (!w.runs.empty() && !spawn(game, opt, w)) return false;
+    for (;;) {
+        std::vector<pollfd> fds;
+        for (const Worker& w : workers)
+            if (w.fd >= 0) fds.push_back({w.fd, POLLIN, 0});
+        if (fds.empty()) return true;
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (Worker& w : workers) {
+            const auto ready =
+                std::find_if(fds.begin(), fds.end(), [&](const pollfd& p) { return p.fd == w.fd; });
+            if (w.fd < 0 || ready == fds.end() || ready->revents == 0) continue;
+            char chunk[65536];
+            const ssize_t n = read(w.fd, chunk, sizeof chunk);
+            if (n > 0) {
+                w.buffer.append(chunk, static_cast<std::size_t>(n));
+                take(w, results);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            close(w.fd);
+            w.fd = -1;
+            int status = 0;
+            waitpid(w.pid, &status, 0);
+            if (w.current >= 0) {
+                ExploreRun crash;
+                crash.index = w.current;
+                crash.crashed = true;
+                crash.where = WIFSIGNALED(status) ? fmt::format("killed by signal {}", WTERMSIG(status))
+                                                  : fmt::format("exit {}", WEXITSTATUS(status));
+                results[crash.index] = crash;
+                w.runs.erase(std::remove(w.runs.begin(), w.runs.end(), w.current), w.runs.end());
+            }
+            if (!w.runs.empty() && !spawn(game, opt, w)) return false;
+        }
+    }
+}
+
+std::string join(const std::vector<std::string>& list, const char* sep) {
+    std::string out;
+    for (const std::string& s : list)
+        out += (out.empty() ? "" : sep) + s;
+    return out;
+}
+
+} // namespace
+
+ExploreRun exploreRun(const Game& game, const ExploreOptions& options, int index) {
+    return playOne(game, options, index, nullptr, 0).run;
+}
+
+int explore(const ExploreOptions& opt) {
+    int code = exit_code::kDone;
+    std::unique_ptr<Game> game = openGame(opt.game, code);
+    if (!game) return code;
+    const int jobs = opt.jobs > 0 ? opt.jobs : std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    std::map<int, ExploreRun> results;
+    if (!playAll(*game, opt, std::min(jobs, std::max(1, opt.runs)), results)) {
+        std::fprintf(stderr, "casework: cannot start the worker processes\n");
+        return exit_code::kIoError;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(opt.out, ec);
+    // Reproducers of an earlier exploration would read as findings of this one.
+    std::error_code ignored;
+    for (const auto& f : std::filesystem::directory_iterator(opt.out, ignored))
+        if (f.path().filename().string().rfind("softlock-run", 0) == 0)
+            std::filesystem::remove(f.path(), ignored);
+
+    // Merged: distinct soft-locks by place (the first run that met each is minimised), scenes, levels.
+    Json report = {
+        {"game", game->name()}, {"seed", opt.seed}, {"runs", Json::array()}, {"softLocks", Json::array()}};
+    std::map<std::string, std::vector<int>> locks;
+    std::map<std::string, int> scenes, errors;
+    int won = 0, lost = 0, crashes = 0;
+    for (const auto& [index, r] : results) {
+        report["runs"].push_back(toJson(r));
+        if (r.softLock) locks[r.where].push_back(index);
+        for (const std::string& s : r.scenes)
+            ++scenes[s];
+        for (const std::string& e : r.errors)
+            ++errors[e];
+        won += r.won;
+        lost += r.lost;
+        crashes += r.crashed;
+    }
+    bool written = !ec;
+    for (const auto& [where, runs] : locks) {
+        // The shortest run that met it (the first of those) is the cheapest to minimise.
+        const ExploreRun& first = results.at(*std::min_element(runs.begin(), runs.end(), [&](int a, int b) {
+            return results.at(a).frames < results.at(b).frames;
+        }));
+        const std::string reproducer = minimise(*game, opt, first);
+        const std::string file = fmt::format("softlock-run{}.timeline", first.index);
+        std::ofstream(opt.out / file) << reproducer;
+        written = written && std::filesystem::exists(opt.out / file);
+        report["softLocks"].push_back({{"where", where},
+                                       {"runs", runs},
+                                       {"reproducer", file},
+                                       {"actions", actionLines(first.timeline).size()},
+                                       {"kept", actionLines(reproducer).size()}});
+    }
+    report["merged"] = {{"runs", results.size()},
+                        {"scenes", scenes},
+                        {"won", won},
+                        {"lost", lost},
+                        {"errors", errors},
+                        {"crashes", crashes},
+                        {"softLocks", locks.size()}};
+    std::ofstream(opt.out / "report.json") << report.dump(2) << "\n";
+    written = written && std::filesystem::exists(opt.out / "report.json");
+
+    std::printf("%-5s %-5s %-34s %4s %4s %6s  %s\n", "run", "skill", "scenes reached", "won", "lost",
+                "errors", "result");
+    for (const auto& [index, r] : results) {
+        if (results.size() > 50 && !r.softLock && !r.crashed && r.errors.empty()) continue;
+        const std::string result = r.crashed    ? "CRASH " + r.where
+                                   : r.softLock ? fmt::format("SOFT-LOCK at f{}: {}", r.frames, r.where)
+                                                : fmt::format("played {} frames", r.frames);
+        std::printf("%-5d %-5.2f %-34s %4d %4d %6zu  %s\n", index, r.skill, join(r.scenes, ",").c_str(),
+                    r.won, r.lost, r.errors.size(), result.c_str());
+    }
+    std::string reached;
+    for (const auto& [s, n] : scenes)
+        reached += fmt::format("{}{} {}", reached.empty() ? "" : ", ", s, n);
+    std::printf("%zu runs: levels won %d, lost %d; scenes reached: %s; %zu distinct error lines; %d crashes; "
+                "%zu distinct soft-locks\n",
+                results.size(), won, lost, reached.c_str(), errors.size(), crashes, locks.size());
+    for (const Json& lock : report["softLocks"])
+        std::printf("soft-lock %s: %zu runs (first run %d); reproducer %s\n",
+                    lock["where"].get<std::string>().c_str(), lock["runs"].size(), lock["runs"][0].get<int>(),
+                    (opt.out / lock["reproducer"].get<std::string>()).string().c_str());
+    if (!written) {
+        std::fprintf(stderr, "casework: cannot write the report into %s\n", opt.out.string().c_str());
+        return exit_code::kIoError;
+    }
+    return locks.empty() && crashes == 0 ? exit_code::kDone : exit_code::kDiffers;
+}
+
+} // namespace casework

@@ -1,0 +1,96 @@
+// casework explore on copies of the demo with a planted fault: a dead entry id and a level whose only way on
+// is an ad that never fills are found as soft-locks, each with a minimised timeline that replays to the same
+// stall; the report does not depend on the number of worker processes.
+#include "support/ToolFixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace casework;
+
+class Explore : public test::ToolFixture {
+protected:
+    // A copy of the demo with `from` replaced by `to` in `file` (relative to the game folder).
+    std::filesystem::path plant(const std::string& file, const std::string& from, const std::string& to) {
+        const std::filesystem::path demo = dir_ / "demo";
+        std::filesystem::copy(CASEWORK_SOURCE_DIR "/examples/demo", demo,
+                              std::filesystem::copy_options::recursive);
+        std::string text = test::readAll(demo / file);
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        std::ofstream(demo / file) << text;
+        return demo / "game.json";
+    }
+    nlohmann::json explore(const std::filesystem::path& game, const std::string& flags,
+                           const std::string& out) {
+        const test::ToolRun r =
+            run("explore " + game.string() + " --seconds 10 --out " + (dir_ / out).string() + " " + flags);
+        EXPECT_TRUE(r.code == 0 || r.code == 1) << r.err;
+        return nlohmann::json::parse(test::readAll(dir_ / out / "report.json"));
+    }
+    // The soft-lock found at `where`, with its reproducer's text; fails the test when there is none.
+    std::string reproducerAt(const nlohmann::json& report, const std::string& out, const std::string& where) {
+        for (const auto& lock : report["softLocks"])
+            if (lock["where"] == where) {
+                EXPECT_LT(lock["kept"].get<int>(), lock["actions"].get<int>());
+                return test::readAll(dir_ / out / lock["reproducer"].get<std::string>());
+            }
+        ADD_FAILURE() << "no soft-lock at " << where << ": " << report["softLocks"].dump();
+        return {};
+    }
+    // Replays a reproducer with the player; returns the traced transcript.
+    std::string replay(const std::filesystem::path& game, const std::string& timeline) {
+        const test::ToolRun r = run("play " + game.string() + " --fresh --trace --idle 15 --input " +
+                                    file("r.timeline", timeline).string());
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
+    }
+    static std::string lastLineWith(const std::string& text, const std::string& what) {
+        std::string found;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(what) != std::string::npos) found = line;
+        return found;
+    }
+};
+
+TEST_F(Explore, ADeadEntryIdIsASoftLockWithAMinimalReproducer) {
+    // The witness entry leads nowhere once the dialogue is over.
+    const auto game = plant("scenes/level1.json", R"("NextEventsID": "item")", R"("NextEventsID": "itme")");
+    const nlohmann::json report = explore(game, "--runs 6", "out");
+    const std::string reproducer = reproducerAt(report, "out", "Level1: entry \"witness\"");
+    // What it takes: the tap that opens the case and an answer; nothing the bot did on the side.
+    EXPECT_NE(reproducer.find("answer \""), std::string::npos) << reproducer;
+    EXPECT_EQ(reproducer.find("click Canvas/HintButton"), std::string::npos) << reproducer;
+    const std::string played = replay(game, reproducer);
+    EXPECT_NE(played.find("advance from entry \"witness\""), std::string::npos);
+    EXPECT_EQ(played.find("entry \"item\" started"), std::string::npos);
+}
+
+TEST_F(Explore, AnAdThatNeverFillsIsFoundAndTheReportIsTheSameForAnyNumberOfWorkers) {
+    // Level1's witness takes only the answer that needs a video.
+    const auto game =
+        plant("parts/dialogue-level1.dlg",
+              "* Calm down and tell me more. (+10) -> l1-more\n* You are lying! (-3) -> l1-angry\n", "");
+    const nlohmann::json one = explore(game, "--runs 12 --seed 1 --jobs 1", "one");
+    const nlohmann::json eight = explore(game, "--runs 12 --seed 1 --jobs 8", "eight");
+    EXPECT_EQ(one, eight);
+    const std::string reproducer = reproducerAt(one, "one", "Level1: entry \"witness\"");
+    EXPECT_EQ(reproducer, reproducerAt(eight, "eight", "Level1: entry \"witness\""));
+    EXPECT_NE(reproducer.find("ads fill off"), std::string::npos) << reproducer;
+    const std::string played = replay(game, reproducer);
+    EXPECT_NE(lastLineWith(played, "scene: ").find("Level1"), std::string::npos);
+    EXPECT_NE(lastLineWith(played, "EventsSystem: entry ").find("entry \"witness\" started"),
+              std::string::npos);
+    EXPECT_NE(lastLineWith(played, "ads: ").find("load failed"), std::string::npos);
+}
+
+} // namespace
