@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,8 +18,10 @@ using namespace casework;
 
 class Explore : public test::ToolFixture {
 protected:
-    // A copy of the demo with `from` replaced by `to` in `file` (relative to the game folder).
-    std::filesystem::path plant(const std::string& file, const std::string& from, const std::string& to) {
+    // A copy of the demo whose `file` (relative to the game folder) has `from` replaced by `to`, and its
+    // lines that start with one of `drop` left out.
+    std::filesystem::path plant(const std::string& file, const std::string& from, const std::string& to,
+                                const std::vector<std::string>& drop = {}) {
         const std::filesystem::path demo = dir_ / "demo";
         std::filesystem::copy(CASEWORK_SOURCE_DIR "/examples/demo", demo,
                               std::filesystem::copy_options::recursive);
@@ -26,7 +29,17 @@ protected:
         const auto at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         if (at != std::string::npos) text.replace(at, from.size(), to);
-        std::ofstream(demo / file) << text;
+        std::istringstream in(text);
+        std::string kept;
+        std::size_t dropped = 0;
+        for (std::string line; std::getline(in, line);) {
+            const bool drops = std::any_of(drop.begin(), drop.end(),
+                                           [&](const std::string& d) { return line.rfind(d, 0) == 0; });
+            dropped += drops;
+            if (!drops) kept += line + "\n";
+        }
+        EXPECT_EQ(dropped, drop.size());
+        std::ofstream(demo / file) << kept;
         return demo / "game.json";
     }
     nlohmann::json explore(const std::filesystem::path& game, const std::string& flags,
@@ -77,9 +90,8 @@ TEST_F(Explore, ADeadEntryIdIsASoftLockWithAMinimalReproducer) {
 
 TEST_F(Explore, AnAdThatNeverFillsIsFoundAndTheReportIsTheSameForAnyNumberOfWorkers) {
     // Level1's witness takes only the answer that needs a video.
-    const auto game =
-        plant("parts/dialogue-level1.dlg",
-              "* Calm down and tell me more. (+10) -> l1-more\n* You are lying! (-3) -> l1-angry\n", "");
+    const auto game = plant("parts/dialogue-level1.dlg", "== l1-ask", "== l1-ask",
+                            {"* Calm down and tell me more.", "* You are lying!"});
     const nlohmann::json one = explore(game, "--runs 12 --seed 1 --jobs 1", "one");
     const nlohmann::json eight = explore(game, "--runs 12 --seed 1 --jobs 8", "eight");
     EXPECT_EQ(one, eight);
