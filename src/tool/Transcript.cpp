@@ -135,7 +135,8 @@ void Transcript::record(std::string_view kind, std::string_view text) {
 
 void Transcript::write(std::string_view kind, std::string_view text) {
     const Stamp s = stamp();
-    if (!options_.lines || options_.format != Format::Text) return print(kind, text, s);
+    // Folding: text without --trace, or with --trace=lines; --trace alone is the complete record.
+    if (options_.format != Format::Text || (options_.trace && !options_.lines)) return print(kind, text, s);
     if (kind == "info" && repeat_ && repeat_->text == text) {
         ++repeat_->count;
         repeat_->lastFrame = s.frame;

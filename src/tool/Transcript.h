@@ -7,9 +7,10 @@
 // with tracing, the observer's events) and is the world's TranscriptSink for simulated services. Lines are
 // streamed (printed and handed to `onLine` as they happen) and never kept, so memory stays flat however long
 // a run is. With `lines` (--trace=lines), a speech shows once, as a `say` line when it is fully typed,
-// instead of every state of its typing; `dialogue` lines tell which dialogue started and which answer was
-// chosen; and in text format a run of identical consecutive `info` lines shows as its first line with the
-// count and the last frame: "info: Replies ... (9 times, to f515)". In text lines, control characters of
+// instead of every state of its typing, and `dialogue` lines tell which dialogue started and which answer
+// was chosen. In text format, unless tracing everything (`trace` without `lines`: the complete record that
+// golden transcripts are made of), a run of identical consecutive `info` lines shows as its first line with
+// the count and the last frame: "info: Replies ... (9 times, to f515)". In text lines, control characters of
 // names and texts are escaped (`\n`, `\x1b`, `\u009b`) so that authored data can neither forge a line nor
 // drive the terminal; JSON lines escape them as JSON does.
 
@@ -35,7 +36,8 @@ public:
     struct Options {
         Format format = Format::Text;
         bool trace = false;
-        /// With `trace`: speeches once typed (`say`), `dialogue` lines, repeated info lines folded in text.
+        /// With `trace`: speeches once typed (`say`) and `dialogue` lines; repeated info lines folded in text
+        /// (as they are without `trace`).
         bool lines = false;
         bool colour = false;
         std::FILE* out = nullptr;       ///< where lines are printed as they happen (null: not printed)

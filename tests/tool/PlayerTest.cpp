@@ -282,8 +282,8 @@ bool has(const std::string& line, const std::string& part) {
 }
 
 // --trace=lines is --trace made to be read: every speech once, with its executor, instead of its typing;
-// the dialogue's moves; runs of one info line folded with their count (never in JSON lines). Everything
-// else is the same lines in the same order.
+// the dialogue's moves; runs of one info line folded with their count (as without --trace; never in JSON
+// lines, nor with --trace alone, the golden record). Everything else is the same lines in the same order.
 TEST_F(Tool, TraceLinesShowsEachSpeechOnceTypedAndFoldsRepeatedInfoLines) {
     const std::vector<std::string> full = linesOf(run(demo()).out);
     const ToolRun r = run(demo("--trace=lines"));
@@ -325,6 +325,13 @@ TEST_F(Tool, TraceLinesShowsEachSpeechOnceTypedAndFoldsRepeatedInfoLines) {
                                   "[f507 t=10.140 r=10.140] " + replies + " (3 times, to f509)",
                                   "[f515 t=10.300 r=10.300] dialogue: answer \"You are lying!\" chosen (-3)"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+
+    // Without --trace the text transcript folds them too.
+    std::size_t repliesPlain = 0;
+    for (const std::string& l : linesOf(run(demo().replace(demo().find(" --trace "), 9, " ")).out))
+        if (has(l, replies))
+            repliesPlain += has(l, " times, to f") ? std::stoul(l.substr(l.rfind(" (") + 2)) : 1;
+    EXPECT_EQ(repliesPlain, repliesInFull);
 
     std::size_t repliesInJsonl = 0;
     for (const std::string& l : linesOf(run(demo("--trace=lines --format jsonl")).out))
