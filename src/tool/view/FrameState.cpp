@@ -62,8 +62,15 @@ private:
     float halfHeight_ = 1.0f, aspect_ = 1.0f;
 };
 
-std::optional<Json> uiEntry(const SceneObject& o, glm::ivec2 screen) {
-    const auto* rect = o.get<UiRect>();
+// The rectangle a UI node fills: its own, else its nearest ancestor's (a label inside a button), else none.
+const UiRect* rectOf(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (const auto* rect = p->get<UiRect>()) return rect;
+    return nullptr;
+}
+
+std::optional<Json> uiEntry(const SceneObject& o, glm::ivec2 screen, float shiftY) {
+    const UiRect* rect = rectOf(o);
     if (!rect) return std::nullopt;
     const auto* image = o.get<UiImage>();
     const auto* text = o.get<UiText>();
@@ -74,7 +81,7 @@ std::optional<Json> uiEntry(const SceneObject& o, glm::ivec2 screen) {
     const glm::vec3 s = o.lossyScale();
     Json e = {{"path", addressOf(o)},
               {"x", rounded(screen.x * 0.5 + p.x)},
-              {"y", rounded(screen.y * 0.5 + p.y)},
+              {"y", rounded(screen.y * 0.5 + p.y + shiftY)},
               {"w", rounded(rect->size.x * std::abs(s.x))},
               {"h", rounded(rect->size.y * std::abs(s.y))},
               {"angle", rounded(math::eulerAngles(o.rotation()).z)}};
@@ -86,7 +93,16 @@ std::optional<Json> uiEntry(const SceneObject& o, glm::ivec2 screen) {
         }
         e["image"] = std::move(img);
     }
-    if (text) e["text"] = text->textUtf8();
+    if (text) {
+        e["text"] = text->textUtf8();
+        // A UiText has no colour of its own: the page writes dark on a light picture, light on a dark one.
+        for (const SceneObject* p = &o; p; p = p->parent())
+            if (const auto* under = p->get<UiImage>()) {
+                e["backdrop"] = hexColour(under->color);
+                break;
+            }
+        if (!o.get<UiRect>()) e["fit"] = false; // a label sized by its parent: one line centred on its place
+    }
     if (button) e["button"] = button->interactable;
     if (slider)
         e["slider"] = {{"value", slider->value()}, {"min", slider->minValue()}, {"max", slider->maxValue()}};
@@ -138,13 +154,48 @@ Json runnerEntry(const EventsSystem& runner) {
     return e;
 }
 
+// Answer buttons copied under a panel keep their template's place (the engine lays nothing out), and drawn
+// there they would hide one another. So active siblings with a UiRect that share one place are drawn
+// stacked, in sibling order, centred on their parent, as a vertical layout would place them. Only the
+// picture moves: a press still clicks the object by its path. Returns each child's vertical shift.
+std::vector<float> stackShifts(const SceneObject& parent) {
+    constexpr float kGap = 20.0f;
+    const auto& children = parent.children();
+    std::vector<float> shifts(children.size(), 0.0f);
+    std::vector<bool> done(children.size(), false);
+    auto stacked = [&](std::size_t i) {
+        return !done[i] && children[i]->activeInHierarchy() && children[i]->get<UiRect>();
+    };
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (!stacked(i)) continue;
+        const glm::vec3 spot = children[i]->position();
+        std::vector<std::size_t> group;
+        for (std::size_t j = i; j < children.size(); ++j)
+            if (stacked(j) && glm::length(children[j]->position() - spot) < 0.5f) group.push_back(j);
+        if (group.size() < 2) continue;
+        auto height = [&](std::size_t k) {
+            return children[k]->get<UiRect>()->size.y * std::abs(children[k]->lossyScale().y);
+        };
+        float total = kGap * static_cast<float>(group.size() - 1);
+        for (std::size_t k : group)
+            total += height(k);
+        float top = (parent.get<UiRect>() ? parent.position().y : spot.y) + total * 0.5f;
+        for (std::size_t k : group) {
+            shifts[k] = top - height(k) * 0.5f - spot.y;
+            top -= height(k) + kGap;
+            done[k] = true;
+        }
+    }
+    return shifts;
+}
+
 struct Walk {
     const World& world;
     const FrameStateRequest& request;
     Projection camera;
     Json ui = Json::array(), worldItems = Json::array(), runners = Json::array(), tree = Json::array();
 
-    void visit(const SceneObject& o, int depth) {
+    void visit(const SceneObject& o, int depth, float shiftY) {
         if (o.isTemplate()) return;
         if (request.tree) {
             Json types = Json::array();
@@ -157,15 +208,16 @@ struct Walk {
                             {"types", std::move(types)}});
         }
         if (o.activeInHierarchy()) {
-            if (std::optional<Json> e = uiEntry(o, world.screenSize())) ui.push_back(std::move(*e));
+            if (std::optional<Json> e = uiEntry(o, world.screenSize(), shiftY)) ui.push_back(std::move(*e));
             if (camera.available()) addWorldEntries(o, camera, worldItems);
             for (const EventsSystem* r : o.getAll<EventsSystem>())
                 runners.push_back(runnerEntry(*r));
         } else if (!request.tree) {
             return; // nothing below an inactive object is drawn
         }
-        for (const auto& child : o.children())
-            visit(*child, depth + 1);
+        const std::vector<float> shifts = stackShifts(o);
+        for (std::size_t i = 0; i < o.children().size(); ++i)
+            visit(*o.children()[i], depth + 1, shiftY + shifts[i]);
     }
 };
 
@@ -196,7 +248,7 @@ std::string addressOf(const SceneObject& object) {
 Json frameState(const World& world, const FrameStateRequest& request) {
     Walk walk{world, request, Projection(world)};
     for (const SceneObject* root : world.roots())
-        walk.visit(*root, 0);
+        walk.visit(*root, 0, 0.0f);
     Json state = {{"frame", world.frameCount()},
                   {"time", world.time()},
                   {"real", world.realTime()},

@@ -5,7 +5,8 @@
 //   {"frame":12, "time":0.24, "real":0.24, "scene":"Level1", "screen":[1080,1920],
 //    "ui":[{"path":"Canvas/HintButton", "x":540, "y":960, "w":300, "h":80, "angle":0,
 //           "image":{"color":"#ffffffff", "sprite":"badge", "src":"/game/pictures/badge.svg"},
-//           "text":"Listen<color=#00000000> to the witness.</color>", "button":true,
+//           "text":"Listen<color=#00000000> to the witness.</color>", "backdrop":"#ffffffff", "fit":false,
+//           "button":true,
 //           "slider":{"value":0.5, "min":0, "max":1}}, ...],
 //    "world":[{"path":"Cup", "kind":"box", "points":[[x,y] | null, ...8 corners]},
 //             {"path":"Trace", "kind":"line", "points":[[x,y], ...]},
@@ -14,8 +15,10 @@
 //                "countdown":0.2, "counting":false}]}
 //
 // A UI node sits on the screen with its world position measured from the screen's centre (a canvas at the
-// origin covers the screen); its size is `UiRect.size` times its world scale. Inactive objects and
-// templates are left out; UI entries come in drawing order (parents before children, siblings in order).
+// origin covers the screen); its size is `UiRect.size` (its own, else its nearest ancestor's: a label in
+// a button) times its world scale. Inactive objects and templates are left out; UI entries come in
+// drawing order (parents before children, siblings in order). "backdrop" is the colour of the nearest
+// picture at or above a text; "fit":false marks a text without a rectangle of its own.
 
 #include "casework/engine/core/Reflection.h"
 

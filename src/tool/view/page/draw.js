@@ -30,6 +30,7 @@ export class Painter {
     }
     const ctx = this.ctx;
     this.h = h;
+    this.shown = []; // {path, text}: the visible text of every text node drawn, for tests and tools
     const sky = ctx.createLinearGradient(0, 0, 0, h);
     sky.addColorStop(0, '#2b3445');
     sky.addColorStop(1, '#12151b');
@@ -92,7 +93,11 @@ export class Painter {
       roundRect(ctx, x, y, n.w, n.h, 16);
       ctx.fill();
     }
-    if (n.text !== undefined) this.text(n.text, x, y, n.w, n.h, n.image || n.button !== undefined ? '#1d1a16' : '#f4efe4');
+    if (n.text !== undefined) {
+      const ink = n.backdrop && isLight(n.backdrop) ? '#1d1a16' : '#f4efe4';
+      const shown = n.fit === false ? this.label(n.text, n.h, ink) : this.text(n.text, x, y, n.w, n.h, ink);
+      this.shown.push({ path: n.path, text: shown });
+    }
     if (selected) {
       ctx.strokeStyle = '#ff4fd8';
       ctx.lineWidth = 4;
@@ -135,7 +140,28 @@ export class Painter {
     ctx.fill();
   }
 
-  // Texts wrap at word boundaries within their rectangle, from its top; each run keeps its colour.
+  // A text without a rectangle of its own: one line centred on its place. Returns the text drawn visibly.
+  label(source, h, baseColor) {
+    const ctx = this.ctx;
+    ctx.font = `${Math.max(14, Math.min(36, h * 0.3))}px Georgia, serif`;
+    ctx.textBaseline = 'middle';
+    const runs = parseRichText(source, baseColor);
+    let cx = -runs.reduce((w, r) => w + ctx.measureText(r.text).width, 0) / 2;
+    let shown = '';
+    ctx.textAlign = 'left';
+    for (const run of runs) {
+      if (!isInvisible(run.color)) {
+        ctx.fillStyle = run.color;
+        ctx.fillText(run.text, cx, 0);
+        shown += run.text;
+      }
+      cx += ctx.measureText(run.text).width;
+    }
+    return shown;
+  }
+
+  // Texts wrap at word boundaries within their rectangle, from its top; each run keeps its colour. Returns
+  // the text that was drawn visibly.
   text(source, x, y, w, h, baseColor) {
     const ctx = this.ctx;
     const size = Math.max(14, Math.min(40, h * 0.4));
@@ -145,6 +171,7 @@ export class Painter {
     const pad = 12;
     let cx = x + pad, cy = y + pad;
     const lineHeight = size * 1.25;
+    let shown = '';
     for (const run of parseRichText(source, baseColor)) {
       for (const word of run.text.split(/(\s+)/)) {
         if (!word) continue;
@@ -157,11 +184,19 @@ export class Painter {
         if (!isInvisible(run.color)) {
           ctx.fillStyle = run.color;
           ctx.fillText(word, cx, cy);
+          shown += word;
         }
         cx += ww;
       }
     }
+    return shown;
   }
+}
+
+// True for a "#rrggbbaa" colour that dark ink reads well on (a transparent one counts as dark).
+function isLight(hex) {
+  const v = (i) => parseInt(hex.slice(i, i + 2), 16);
+  return (hex.length < 9 || v(7) > 96) && 0.299 * v(1) + 0.587 * v(3) + 0.114 * v(5) > 140;
 }
 
 function roundRect(ctx, x, y, w, h, r) {

@@ -237,6 +237,7 @@ view.measureDraw = (count) => {
   return times;
 };
 view.step = step;
+view.painter = painter;
 view.refresh = refresh;
 
 const params = new URLSearchParams(location.search);
