@@ -11,6 +11,7 @@
 //   5. due onStart calls, then every enabled script's onFrame
 //   6. tasks whose real-time wait is over, then delayed calls that are due (earliest first)
 //   7. end of frame: requested destructions take effect, then a requested scene load
+//   8. the store's batch is committed: every write of the frame (and of the load) lands together
 // Walks over scripts, children and subscribers are safe against changes made during the walk: a script
 // enabled during a walk is not called by it, one disabled during it is skipped, and a destroyed object is
 // still there until the end of the frame.

@@ -20,7 +20,7 @@ using PrefsValue = std::variant<int, std::string>;
 /// Writes are gathered into batches: a write takes effect at once for every read through this store,
 /// and the batch is made durable as one unit by `commit()`, which the world calls at the end of every
 /// frame (so all the writes of one frame land together or not at all). A write that stores the value
-/// the key already holds changes nothing and costs nothing. A persistent backend shows a batch to other
+/// the key already holds changes nothing and writes nothing. A persistent backend shows a batch to other
 /// stores on the same file only once it is committed.
 /// Reads never fail towards the caller: a key that is missing, holds a value of the other type, or
 /// cannot be read gives the caller's default. No key is ever deleted.
@@ -57,9 +57,9 @@ public:
 
     /// Makes every write since the last commit durable, as one unit. Returns true when they all are
     /// (also when there was nothing to commit). On false the failure has gone to the backend's own error
-    /// reporting, the observer has been told again of each write of the batch, now with its failure,
-    /// and the store reads as it did before the batch. A store that only lives in memory always
-    /// succeeds.
+    /// reporting, the observer has been told of every write of the batch that is lost (a second time,
+    /// now with its failure, for one it was told of as held), and the store reads as it did before the
+    /// batch. A store that only lives in memory always succeeds.
     virtual bool commit() { return true; }
 
     /// How many writes since the store was created were lost (failed at once, or with their batch's
@@ -78,7 +78,8 @@ protected:
     PrefsStore() = default;
 
     /// Backends call this at the end of each write, once the statement is finished, with an empty
-    /// `failure` when the value is held; and once for each write of a batch whose commit failed.
+    /// `failure` when the value is held; and once more, with the failure, for each held write that is
+    /// lost with its batch.
     void notifyWrite(std::string_view key, const PrefsValue& value, std::string_view failure = {}) {
         if (!failure.empty()) ++lostWrites_;
         if (writeObserver_) writeObserver_(key, value, failure);
