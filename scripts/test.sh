@@ -6,6 +6,10 @@
 #   includes   the folder rules of the include graph, no cycle (scripts/check-includes.py, and its self-test)
 #   build      g++, RelWithDebInfo, warnings as errors, in build-dir (default: build)
 #   tests      the CTest suite of that build
+#   browser    `casework view` driven by headless Chromium (tests/view/view.test.mjs, playwright-core from
+#              its lockfile): the demo played with the mouse, the saved timeline replayed by play --expect;
+#              it fails when npm or chromium is missing (a developer may set CASEWORK_SKIP_BROWSER=1 to
+#              skip it, with a message; CI never skips)
 #   kill       100 runs of the demo killed at random moments, each store left checked (scripts/kill-test.py)
 #   sanitize   clang with -Wshadow -Wpedantic and AddressSanitizer + UndefinedBehaviorSanitizer, in
 #              build-dir-sanitize: the CTest suite, then the demo walkthrough against its golden transcript
@@ -52,6 +56,19 @@ run_tests() {
   ctest --test-dir "$build" --output-on-failure -j "$jobs"
 }
 
+browser_test() {
+  if [ "${CASEWORK_SKIP_BROWSER:-0}" = 1 ] && [ -z "${CI:-}" ]; then
+    echo "browser: skipped, CASEWORK_SKIP_BROWSER=1 (the viewer is not tested in a browser)" >&2
+    return 0
+  fi
+  local tool
+  for tool in node npm chromium; do
+    command -v "$tool" >/dev/null || { echo "browser: $tool is missing (scripts/setup.sh --test installs it)" >&2; return 1; }
+  done
+  (cd tests/view && npm ci --no-audit --no-fund --loglevel=error)
+  node tests/view/view.test.mjs "$build/casework" "$build/view-test"
+}
+
 kill_test() {
   python3 scripts/kill-test.py --build "$build" --kills 100
 }
@@ -82,6 +99,7 @@ stage format check_format
 stage includes check_includes
 stage build build_gcc
 stage tests run_tests
+stage browser browser_test
 stage kill kill_test
 stage sanitize sanitize
 [ "${FUZZ_SECONDS:-25}" = 0 ] || stage fuzz fuzz
