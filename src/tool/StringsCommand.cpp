@@ -102,8 +102,8 @@ bool onlyIdsAdded(const Json& before, const Json& after, std::size_t& added) {
 // The records of a file as its loader reads them; false when it does not read.
 bool records(const std::string& text, bool script, Json& out) {
     if (script) {
-        std::vector<ScriptError> errors;
-        out = DialogueScript::parse(text, errors).dialogs;
+        LoadErrors errors;
+        out = DialogueScript::parse(text, "", errors).dialogs;
         return errors.empty();
     }
     std::string error;

@@ -26,10 +26,10 @@ std::string readFile(const std::filesystem::path& path) {
 }
 
 Json parseClean(std::string_view text) {
-    std::vector<ScriptError> errors;
-    DialogueScript script = DialogueScript::parse(text, errors);
+    LoadErrors errors;
+    DialogueScript script = DialogueScript::parse(text, "", errors);
     std::string all;
-    for (const ScriptError& e : errors)
+    for (const LoadError& e : errors.list())
         all += std::to_string(e.at.line) + ":" + std::to_string(e.at.column) + ": " + e.message + "\n";
     EXPECT_EQ(all, "") << text;
     return script.dialogs;
@@ -173,16 +173,19 @@ TEST(DialogueScript, MalformedScriptsGiveLineColumnAndMessage) {
          "1:7: unknown setting \"max\" for a dialogue (it takes speaker=, gate=, panel= and the flags last, "
          "keep)\n"},
         {"== a\nw: hi [max=-1]\n", "2:12: max= is a length (0 or more; 0: no limit)\n"},
+        // the same fault on two lines is two errors
+        {"== a\nw: hi [max=-1]\nw: ho [max=-1]\n", "2:12: max= is a length (0 or more; 0: no limit)\n3:12: "
+                                                   "max= is a length (0 or more; 0: no limit)\n"},
         {"== a\n== \"open\n== b\nw: caf\xC3\n",
          // every bad line is reported, not only the first
          "2:4: a quoted string is not closed: expected \" before the end of the line\n"
          "4:7: the file is not UTF-8 text (an invalid byte sequence)\n"},
     };
     for (const Case& c : cases) {
-        std::vector<ScriptError> errors;
-        DialogueScript::parse(c.script, errors);
+        LoadErrors errors;
+        DialogueScript::parse(c.script, "", errors);
         std::string all;
-        for (const ScriptError& e : errors)
+        for (const LoadError& e : errors.list())
             all += std::to_string(e.at.line) + ":" + std::to_string(e.at.column) + ": " + e.message + "\n";
         EXPECT_EQ(all, c.errors) << c.script;
     }
@@ -282,8 +285,8 @@ TEST(DialogueScript, DemoDialoguesGiveTheSameWorldsAsJsonAndAsScriptsAgain) {
         if (entry.path().extension() != ".dlg") continue;
         const std::filesystem::path part = std::filesystem::path(entry.path()).replace_extension(".json");
         const std::string include = entry.path().filename().string();
-        std::vector<ScriptError> errors;
-        const Json dialogs = DialogueScript::parse(readFile(entry.path()), errors).dialogs;
+        LoadErrors errors;
+        const Json dialogs = DialogueScript::parse(readFile(entry.path()), "", errors).dialogs;
         ASSERT_TRUE(errors.empty()) << entry.path();
         // JSON: the part holds the records in place of the include.
         std::string text = readFile(part);

@@ -232,7 +232,8 @@ Json idOrNone(const Token& t) {
 
 class Parser {
 public:
-    Parser(DialogueScript& out, std::vector<ScriptError>& errors) : out_(out), errors_(errors) {}
+    Parser(DialogueScript& out, std::string_view name, LoadErrors& errors)
+        : out_(out), name_(name), errors_(errors) {}
 
     void run(std::string_view text) {
         int number = 0;
@@ -244,14 +245,14 @@ public:
             if (line.ends_with('\r')) line.remove_suffix(1);
             ++number;
             if (const std::size_t bad = firstInvalidUtf8(line); bad != std::string_view::npos) {
-                errors_.push_back({{static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(bad + 1)},
-                                   "the file is not UTF-8 text (an invalid byte sequence)"});
+                errors_.add(std::string(name_), "", "the file is not UTF-8 text (an invalid byte sequence)",
+                            {static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(bad + 1)});
             } else {
                 try {
                     Cursor c(line, number);
                     readLine(c);
                 } catch (const LineError& e) {
-                    errors_.push_back({e.at, e.message});
+                    errors_.add(std::string(name_), "", e.message, e.at);
                 }
             }
             if (end == text.size()) break;
@@ -516,7 +517,8 @@ private:
     }
 
     DialogueScript& out_;
-    std::vector<ScriptError>& errors_;
+    std::string_view name_;
+    LoadErrors& errors_;
     Json* dialog_ = nullptr;
     Phase phase_ = Phase::Speeches;
     std::optional<Token> speaker_;
@@ -544,9 +546,10 @@ bool DialogueScript::holds(std::string_view componentField, SourcePosition& at) 
     return true;
 }
 
-DialogueScript DialogueScript::parse(std::string_view text, std::vector<ScriptError>& errors) {
+DialogueScript DialogueScript::parse(std::string_view text, std::string_view name, LoadErrors& errors) {
     DialogueScript out;
-    Parser(out, errors).run(text);
+    out.name = name;
+    Parser(out, name, errors).run(text);
     return out;
 }
 

@@ -14,6 +14,7 @@
 // no object, a clip that is no asset) point at the script's line and column.
 
 #include "casework/engine/core/Reflection.h"
+#include "casework/loader/LoadError.h"
 #include "casework/loader/SourcePositions.h"
 
 #include <filesystem>
@@ -23,12 +24,6 @@
 #include <vector>
 
 namespace casework {
-
-/// One syntax error of a script (positions: 1-based line and column, columns counting bytes).
-struct ScriptError {
-    SourcePosition at;
-    std::string message;
-};
 
 struct DialogueScript {
     std::string name;           ///< as messages show it (relative to the game's folder)
@@ -46,9 +41,10 @@ struct DialogueScript {
     /// the script holds it, and then its position there (through find).
     bool holds(std::string_view componentField, SourcePosition& at) const;
 
-    /// Reads `text` (UTF-8). All syntax errors are collected, in line order; the records read so far are
-    /// kept (they are not meant to be used when there are errors).
-    static DialogueScript parse(std::string_view text, std::vector<ScriptError>& errors);
+    /// Reads `text` (UTF-8), the script that messages call `name`. Every syntax error is added to `errors`
+    /// under `name`, in line order (1-based line and column, columns counting bytes); the records read so
+    /// far are kept (they are not meant to be used when there are errors).
+    static DialogueScript parse(std::string_view text, std::string_view name, LoadErrors& errors);
 };
 
 } // namespace casework

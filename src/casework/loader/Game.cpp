@@ -119,12 +119,11 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
                 continue;
             }
             std::string problem;
-            std::filesystem::path scene =
-                files_->locate(s.get<std::string>(), file.path.parent_path(), problem);
-            if (scene.empty())
-                bad(s, where, problem);
-            else
+            std::filesystem::path scene;
+            if (files_->locate(s.get<std::string>(), file.path.parent_path(), scene, problem))
                 scenePaths_.push_back(std::move(scene));
+            else
+                bad(s, where, problem);
         }
     }
     if (j.contains("settings")) {

@@ -1,5 +1,14 @@
 #pragma once
 // LoadError: one problem found in a game's files, and the list that a load fills with all of them.
+//
+// The loader returns errors one way, by what a function reads:
+// - A function that reads game files (Game::open, SceneComposer, SceneReader, SourceFiles::load,
+//   DialogueScript::parse) adds every problem it finds to a LoadErrors, each with its file, place and
+//   position, goes on to find more where it can, and returns null or false when the result cannot be used.
+// - A helper with one cause of failure and no file of its own (readTextFile, SourceFiles::parse and
+//   locate, DialogueScriptWriter::write, Game::build) returns false and says why in `std::string& error`;
+//   its caller adds that to a LoadErrors with the file and place, or prints it.
+// Nothing in the loader throws to its caller.
 
 #include "casework/loader/SourcePositions.h"
 
@@ -24,13 +33,18 @@ struct LoadError {
     }
 };
 
-/// Collects errors in the order they were found; a repeated identical error is kept once (a shared file
-/// checked for several scenes reports its problems once).
+/// Collects errors in the order they were found; a repeated identical error (same file, place, message
+/// and position) is kept once: a shared file checked for several scenes reports its problems once, while
+/// the same fault on two lines of a file is two errors.
 class LoadErrors {
 public:
     void add(LoadError e) {
         // A set, not a scan of the list: a file with thousands of errors must not take quadratic time.
-        if (!seen_.insert(e.file + '\0' + e.where + '\0' + e.message).second) return;
+        if (!seen_
+                 .insert(e.file + '\0' + e.where + '\0' + e.message + '\0' + std::to_string(e.at.line) + ':' +
+                         std::to_string(e.at.column))
+                 .second)
+            return;
         list_.push_back(std::move(e));
     }
     void add(std::string file, std::string where, std::string message, SourcePosition at = {}) {

@@ -103,8 +103,8 @@ std::unique_ptr<SceneModel> SceneComposer::compose(const std::filesystem::path& 
 const SourceFile* SceneComposer::enter(const std::string& target, const SourceFile& from, const Json* at,
                                        std::string_view where, std::vector<std::filesystem::path>& stack) {
     std::string problem;
-    const std::filesystem::path path = files_.locate(target, from.path.parent_path(), problem);
-    if (path.empty()) {
+    std::filesystem::path path;
+    if (!files_.locate(target, from.path.parent_path(), path, problem)) {
         errors_.add(from.name, std::string(where), problem, from.positionOf(at));
         return nullptr;
     }
@@ -356,9 +356,9 @@ const Json* SceneComposer::includeScript(const Json& component, ObjectNode& node
                     node.file->positionOf(&*dialogs));
     } else {
         std::string problem;
-        const std::filesystem::path path =
-            files_.locate((*dialogs)[kInclude].get<std::string>(), node.file->path.parent_path(), problem);
-        if (path.empty())
+        std::filesystem::path path;
+        if (!files_.locate((*dialogs)[kInclude].get<std::string>(), node.file->path.parent_path(), path,
+                           problem))
             errors_.add(node.file->name, where + ".Dialogs.include", problem,
                         node.file->positionOf(&(*dialogs)[kInclude]));
         else

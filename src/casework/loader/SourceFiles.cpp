@@ -117,38 +117,39 @@ std::string SourceFiles::nameOf(const std::filesystem::path& path) const {
     return (rel.empty() ? path : rel).generic_string();
 }
 
-std::filesystem::path SourceFiles::locate(const std::string& written, const std::filesystem::path& folder,
-                                          std::string& problem) const {
+bool SourceFiles::locate(const std::string& written, const std::filesystem::path& folder,
+                         std::filesystem::path& out, std::string& error) const {
     const std::string shown = Json(written).dump();
     if (written.empty()) {
-        problem = "an empty path; write a file path relative to this file";
-        return {};
+        error = "an empty path; write a file path relative to this file";
+        return false;
     }
     if (std::any_of(written.begin(), written.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-        problem = fmt::format("the path {} holds a control character", shown);
-        return {};
+        error = fmt::format("the path {} holds a control character", shown);
+        return false;
     }
     const std::filesystem::path given(written);
     if (given.is_absolute()) {
-        problem = fmt::format("{} is an absolute path; paths are relative to the file that names them and "
-                              "stay inside the game's folder",
-                              shown);
-        return {};
+        error = fmt::format("{} is an absolute path; paths are relative to the file that names them and "
+                            "stay inside the game's folder",
+                            shown);
+        return false;
     }
     std::error_code ec;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(folder / given, ec);
     if (ec) {
-        problem = fmt::format("cannot resolve the path {} ({})", shown, ec.message());
-        return {};
+        error = fmt::format("cannot resolve the path {} ({})", shown, ec.message());
+        return false;
     }
     if (!inside(root_, resolved)) {
-        problem = fmt::format("{} leads outside the game's folder {} (symlinks followed); a game reads only "
-                              "files inside its folder",
-                              shown, root_.string());
-        return {};
+        error = fmt::format("{} leads outside the game's folder {} (symlinks followed); a game reads only "
+                            "files inside its folder",
+                            shown, root_.string());
+        return false;
     }
-    return resolved;
+    out = resolved;
+    return true;
 }
 
 bool SourceFiles::parse(const std::string& text, Json& out, std::string& error, Excerpts excerpts) {
@@ -206,13 +207,10 @@ const DialogueScript* SourceFiles::loadScript(const std::filesystem::path& path,
     const std::string name = nameOf(path);
     std::string text;
     if (!readText(path, name, text, errors)) return nullptr;
-    std::vector<ScriptError> syntax;
-    auto script = std::make_unique<DialogueScript>(DialogueScript::parse(text, syntax));
-    script->name = name;
+    const std::size_t before = errors.size();
+    auto script = std::make_unique<DialogueScript>(DialogueScript::parse(text, name, errors));
     script->path = path;
-    for (const ScriptError& e : syntax)
-        errors.add(name, "", e.message, e.at);
-    if (!syntax.empty()) return nullptr;
+    if (errors.size() != before) return nullptr;
     slot = std::move(script);
     return slot.get();
 }

@@ -46,11 +46,11 @@ public:
     /// reported again.
     const SourceFile* load(const std::filesystem::path& path, LoadErrors& errors,
                            Excerpts excerpts = Excerpts::Quoted);
-    /// The file that `written` names when it is written in a file of `folder` (it is relative to that
-    /// folder), with symlinks resolved. Empty, with `problem` saying why, when it is empty, absolute, holds
-    /// a control character, or leads outside the game's folder.
-    std::filesystem::path locate(const std::string& written, const std::filesystem::path& folder,
-                                 std::string& problem) const;
+    /// Sets `out` to the file that `written` names when it is written in a file of `folder` (it is
+    /// relative to that folder), with symlinks resolved. False, with `error` saying why, when it is empty,
+    /// absolute, holds a control character, or leads outside the game's folder.
+    bool locate(const std::string& written, const std::filesystem::path& folder, std::filesystem::path& out,
+                std::string& error) const;
     /// The dialogue script at `path`, read by the same rules as JSON files. On failure reports why it
     /// cannot be read, or each syntax error at "file:line:column", and returns null; a file is reported once.
     const DialogueScript* loadScript(const std::filesystem::path& path, LoadErrors& errors);
