@@ -226,7 +226,7 @@ int stringsCommand(const StringsOptions& options) {
     return options.action == StringsOptions::Action::Ids ? giveIds(*game) : extract(*game);
 }
 
-int checkLocale(const std::filesystem::path& gamePath, const std::filesystem::path& tablePath) {
+int checkLocale(const std::filesystem::path& gamePath, const std::filesystem::path& tablePath, bool werror) {
     int code = exit_code::kDone;
     const std::unique_ptr<Game> game = openGame(gamePath, code);
     if (!game) return code;
@@ -237,9 +237,11 @@ int checkLocale(const std::filesystem::path& gamePath, const std::filesystem::pa
         std::fprintf(stderr, "%s\n", e.text().c_str());
     if (!table) return exit_code::kBadData;
     const std::vector<TextLine> lines = textLines(*game);
-    const std::vector<Finding> findings = checkTranslation(lines, *table);
-    for (const Finding& f : findings)
+    std::vector<Finding> findings = checkTranslation(lines, *table);
+    for (Finding& f : findings) {
+        if (werror) f.severity = Severity::Error;
         std::fprintf(stderr, "%s\n", f.text().c_str());
+    }
     std::size_t translated = 0;
     for (const TextLine& line : lines)
         if (const TranslationRow* row = line.id.empty() ? nullptr : table->find(line.id);
@@ -247,7 +249,7 @@ int checkLocale(const std::filesystem::path& gamePath, const std::filesystem::pa
             ++translated;
     std::printf("%s: %zu of %zu lines translated, %zu finding%s\n", table->name().c_str(), translated,
                 lines.size(), findings.size(), findings.size() == 1 ? "" : "s");
-    return exit_code::kDone;
+    return werror && !findings.empty() ? exit_code::kBadData : exit_code::kDone;
 }
 
 } // namespace casework

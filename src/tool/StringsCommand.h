@@ -31,8 +31,8 @@ CLI::App* addStringsCommand(CLI::App& app, StringsOptions& options);
 int stringsCommand(const StringsOptions& options);
 
 /// `casework check GAME --locale TABLE`: prints every finding of the table to stderr and a summary to
-/// stdout. 0 (findings are warnings), 65 when the game or the table cannot be read as such, 66 when the
-/// manifest cannot be read.
-int checkLocale(const std::filesystem::path& game, const std::filesystem::path& table);
+/// stdout. 0 (findings are warnings; with `werror` they are errors and exit 65), 65 when the game or the
+/// table cannot be read as such, 66 when the manifest cannot be read.
+int checkLocale(const std::filesystem::path& game, const std::filesystem::path& table, bool werror);
 
 } // namespace casework

@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", sceneSchema().dump(2).c_str());
         return exit_code::kDone;
     }
-    if ((*checkCmd || *lintCmd) && !localeToCheck.empty()) return checkLocale(check.game, localeToCheck);
+    if ((*checkCmd || *lintCmd) && !localeToCheck.empty())
+        return checkLocale(check.game, localeToCheck, check.werror || *lintCmd);
     if (*checkCmd || *lintCmd) {
         check.werror = check.werror || *lintCmd;
         check.json = checkFormat == "json";

@@ -101,6 +101,9 @@ TEST_F(Strings, ExtractTranslateThenCheckReportsTheStaleAndTheMissingLine) {
                          "reads \"Look there!\" (stale) (translate the new text, then copy it into the text "
                          "column)\n");
     EXPECT_NE(r.out.find(": 6 of 7 lines translated, 2 findings"), std::string::npos) << r.out;
+    const ToolRun strict = run(check + " --werror");
+    EXPECT_EQ(strict.code, 65);
+    EXPECT_EQ(strict.err.find("talk.dlg:6:1: error[CW501]: "), 0u) << strict.err;
 }
 
 TEST_F(Strings, CheckNamesEveryKindOfTranslationProblemAtItsRow) {
