@@ -161,6 +161,11 @@ TEST(DialogueScript, MalformedScriptsGiveLineColumnAndMessage) {
          "or -> in the text is written \\( or \\->\n"},
         {"== a\nw: hi\n* Yes (+99999999999)\n",
          "3:7: the affection change (+99999999999) is out of range (an int)\n"},
+        // The bad answer adds nothing, so the call after it has no answer to belong to (it once read one).
+        {"== a\nw: hi\n* Yes (+99999999999)\n> t SetActive true\n",
+         "3:7: the affection change (+99999999999) is out of range (an int)\n"},
+        {"== a\nw: hi\n* Yes (+1) -> a\n* No (+18446744073709551606)\n> t SetActive true\n",
+         "4:6: the affection change (+18446744073709551606) is out of range (an int)\n"},
         {"== a\nw: hi\n* Yes [ad]\n",
          "3:8: unknown flag \"ad\"; an answer takes prefab=, type=, id= and max=\n"},
         {"== a\nw: hi\n* [ad] Yes [type=0]\n", "3:18: type= and [ad] together; keep one\n"},

@@ -472,6 +472,8 @@ private:
         Json* list = nullptr;
         std::string path;
         if (phase_ == Phase::Answers) {
+            // The answer line above had an error (reported) and added nothing: its calls have no owner.
+            if ((*dialog_)["Answers"].empty()) return;
             Json& answer = (*dialog_)["Answers"].back();
             if (!answer.contains("OnPressing")) answer["OnPressing"] = Json::array();
             list = &answer["OnPressing"];
