@@ -331,6 +331,11 @@ TEST(DialogueScript, DocumentationExamplesRead) {
     }
     EXPECT_GE(examples, 3);
     EXPECT_GE(withJson, 1);
+    // The first example is the head of the demo's script, as it is now.
+    const std::smatch first = *std::sregex_iterator(doc.begin(), doc.end(), block);
+    const std::string demo =
+        readFile(std::filesystem::path(CASEWORK_SOURCE_DIR) / "examples/demo/parts/dialogue-level1.dlg");
+    EXPECT_EQ(demo.rfind(first[1].str(), 0), 0u) << first[1].str();
 }
 
 } // namespace
