@@ -10,7 +10,7 @@
 #              its lockfile): the demo played with the mouse, the saved timeline replayed by play --expect;
 #              it fails when npm or chromium is missing (a developer may set CASEWORK_SKIP_BROWSER=1 to
 #              skip it, with a message; CI never skips)
-#   kill       100 runs of the demo killed at random moments, each store left checked (scripts/kill-test.py)
+#   kill       100 runs killed at random moments, each store left checked (scripts/kill-test.py)
 #   sanitize   clang with -Wshadow -Wpedantic and AddressSanitizer + UndefinedBehaviorSanitizer, in
 #              build-dir-sanitize: the CTest suite, then the demo walkthrough against its golden transcript
 #   fuzz       the libFuzzer harnesses of fuzz/, built on that sanitizer build (which carries the fuzzer's
