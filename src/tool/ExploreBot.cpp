@@ -17,7 +17,6 @@
 #include "casework/minigames/Paint.h"
 #include "casework/minigames/Pulse.h"
 #include "casework/progress/Item.h"
-#include "casework/scenario/TapToContinue.h"
 #include "tool/SceneQuery.h"
 
 #include <fmt/format.h>
@@ -96,8 +95,7 @@ std::string ExploreBot::decide(World& world, std::uint64_t frame) {
     if (std::string move = miniGame(world); !move.empty()) return move;
     const std::vector<ShownAnswer> answers = scene_query::shownAnswers(world);
     if (!answers.empty()) return "answer " + scene_query::quote(answers[below(answers.size())].text);
-    if (TapToContinue* overlay = running<TapToContinue>(world)) {
-        (void)overlay;
+    if (!scene_query::tapOverlays(world).empty()) {
         queue_.push_back("touch up " + std::to_string(kFinger));
         return touchAt("down", glm::vec2(world.screenSize()) * 0.5f);
     }

@@ -9,7 +9,6 @@
 #include "casework/host/SimulatedAdsSdk.h"
 #include "casework/loader/Game.h"
 #include "casework/scenario/EventsSystem.h"
-#include "casework/scenario/TapToContinue.h"
 #include "tool/ExitCode.h"
 #include "tool/ExploreBot.h"
 #include "tool/PlaySession.h"
@@ -73,10 +72,10 @@ std::string choices(World& world) {
         out += "answer " + a.text + "\n";
     for (const OpenMiniGame& m : scene_query::openMiniGames(world))
         out += "open " + m.path + "\n";
+    for (const std::string& overlay : scene_query::tapOverlays(world))
+        out += "overlay " + overlay + "\n";
     scene_query::forEachObject(world, [&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        if (const TapToContinue* t = o.get<TapToContinue>(); t && t->enabled())
-            out += "overlay " + o.path() + "\n";
         for (const DialogManager* d : o.getAll<DialogManager>())
             if (d->CurrentlyDialog) out += "dialogue " + d->CurrentlyDialog->id + "\n";
     });

@@ -16,6 +16,7 @@
 #include "casework/minigames/Pulse.h"
 #include "casework/progress/Item.h"
 #include "casework/scenario/EventsSystem.h"
+#include "casework/scenario/TapToContinue.h"
 
 #include <algorithm>
 
@@ -171,6 +172,15 @@ std::vector<std::string> tappableItems(World& world) {
     std::vector<std::string> out;
     forEachObject(world, [&](SceneObject& o) {
         if (live(o) && o.get<Item>() && screenPoint(world, o)) out.push_back(o.path());
+    });
+    return out;
+}
+
+std::vector<std::string> tapOverlays(World& world) {
+    std::vector<std::string> out;
+    forEachObject(world, [&](SceneObject& o) {
+        if (const TapToContinue* t = o.get<TapToContinue>(); t && t->enabled() && live(o))
+            out.push_back(o.path());
     });
     return out;
 }

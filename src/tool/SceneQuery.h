@@ -72,6 +72,9 @@ std::vector<OpenMiniGame> openMiniGames(World& world);
 /// on), by path in scene order.
 std::vector<std::string> tappableItems(World& world);
 
+/// The tap overlays waiting for a touch anywhere on the screen (TapToContinue), by path in scene order.
+std::vector<std::string> tapOverlays(World& world);
+
 /// Reads a double-quoted string at the start of `text` (after spaces), with \" and \\ escapes. Returns the
 /// length read (0 when `text` does not start with a well-formed quoted string) and sets `out`.
 std::size_t readQuoted(std::string_view text, std::string& out);

@@ -158,12 +158,18 @@ private:
         for (std::size_t i = 0; i < answers.size(); ++i)
             out += fmt::format("  {}) {} ({}{}{})\n", i + 1, answers[i].text, answers[i].love >= 0 ? "+" : "",
                                answers[i].love, answers[i].withAd ? ", after a video" : "");
-        for (const OpenMiniGame& m : scene_query::openMiniGames(world))
+        bool picking = false; // items are tapped only in an evidence pick
+        for (const OpenMiniGame& m : scene_query::openMiniGames(world)) {
             out += fmt::format("  open: {} at {}\n", m.type, m.path);
+            picking = picking || m.type == "Evidence";
+        }
         const std::vector<std::string> buttons = scene_query::pressableButtons(world);
         if (!buttons.empty()) out += "  click: " + join(buttons) + "\n";
-        const std::vector<std::string> items = scene_query::tappableItems(world);
-        if (!items.empty()) out += "  tap: " + join(items) + "\n";
+        std::vector<std::string> taps =
+            picking ? scene_query::tappableItems(world) : std::vector<std::string>{};
+        for (const std::string& overlay : scene_query::tapOverlays(world))
+            taps.push_back(overlay + " (or anywhere)");
+        if (!taps.empty()) out += "  tap: " + join(taps) + "\n";
         return out;
     }
 
