@@ -206,6 +206,7 @@ void Transcript::traceLine(std::string_view kind, std::string_view text) {
 
 void Transcript::sceneLoaded(std::string_view name, int index) {
     ++sceneLoads_;
+    typing_.clear(); // typing cut short by the load never says its speech; its widgets are gone
     record("scene", fmt::format("{} (index {})", name, index));
 }
 
@@ -251,7 +252,7 @@ void Transcript::story(const SceneScript&, std::string_view kind, std::string_vi
     if (options_.onEvent && kind != "typing") options_.onEvent(kind, text);
     if (!options_.trace || !options_.lines) return;
     if (kind == "typing") {
-        typing_.push_back(about);
+        if (std::find(typing_.begin(), typing_.end(), about) == typing_.end()) typing_.push_back(about);
         return;
     }
     if (kind == "say")

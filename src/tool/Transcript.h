@@ -126,7 +126,8 @@ private:
     bool writeFailed_ = false;
     std::string firstError_, firstWarning_;
     std::optional<Repeat> repeat_;
-    std::vector<const SceneObject*> typing_; // widgets being typed into (their text changes are not shown)
+    /// Widgets being typed into, once each (their text changes are not shown); emptied at a scene load.
+    std::vector<const SceneObject*> typing_;
 };
 
 /// `text` with every control character (C0, DEL, and C1 written in UTF-8) escaped; `text` itself when it
