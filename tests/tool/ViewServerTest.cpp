@@ -37,8 +37,9 @@ protected:
         return file("g/game.json", R"({"name": "G", "scenes": ["s.json"],
             "settings": {"frameTime": 0.1, "fixedDeltaTime": 0.1}})");
     }
-    void writeScene(const std::string& objectName) {
-        file("g/s.json", R"({"name": "S", "objects": [{"name": ")" + objectName + R"("}]})");
+    void writeScene(const std::string& objectName, const std::string& moreObjects = "") {
+        file("g/s.json",
+             R"({"name": "S", "objects": [{"name": ")" + objectName + R"("})" + moreObjects + "]}");
     }
 
     /// Opens the game and serves it on a free loopback port.
@@ -196,12 +197,19 @@ TEST_F(ViewServer, AnEditReloadsAtTheSameFrameAndABrokenOneKeepsTheLastGoodGame)
     const std::int64_t generation = state()["generation"];
     EXPECT_FALSE(session_->reloadIfChanged()) << "nothing changed yet";
 
-    writeScene("AfterTheEdit");
+    EXPECT_EQ(state()["findings"], Json::array());
+    // The edit adds a dialogue that nothing starts: `check` finds it, and so does the page.
+    writeScene("AfterTheEdit", R"(, {"name": "Dialogs", "components": [{"type": "DialogManager",
+        "Executors": [{"id": "b"}], "Dialogs": [{"id": "ask", "ExecutorId": "b", "LastDiologue": true,
+        "Speechs": [{"Text": "Who?", "AudioLink": false}]}]}]})");
     ASSERT_TRUE(session_->reloadIfChanged());
     Json s = state("?tree=1");
     EXPECT_EQ(s["frame"], 10);
     EXPECT_EQ(s["generation"], generation + 1);
     EXPECT_EQ(s["errors"], Json::array());
+    ASSERT_EQ(s["findings"].size(), 1u) << s["findings"];
+    EXPECT_EQ(s["findings"][0]["file"].get<std::string>().rfind("s.json:", 0), 0u) << s["findings"];
+    EXPECT_NE(s["findings"][0]["message"].get<std::string>().find("CW301"), std::string::npos);
     EXPECT_EQ(s["tree"][0]["name"], "AfterTheEdit");
     EXPECT_EQ(s["inputs"], 1) << "the recorded input was replayed";
     EXPECT_NE(get("/api/timeline", 200).find("@f1 click Before\n"), std::string::npos);
@@ -210,7 +218,7 @@ TEST_F(ViewServer, AnEditReloadsAtTheSameFrameAndABrokenOneKeepsTheLastGoodGame)
     ASSERT_TRUE(session_->reloadIfChanged());
     s = state("?tree=1");
     ASSERT_FALSE(s["errors"].empty());
-    EXPECT_NE(s["errors"][0]["file"].get<std::string>().find("s.json"), std::string::npos) << s["errors"];
+    EXPECT_EQ(s["errors"][0]["file"].get<std::string>().rfind("s.json:1:", 0), 0u) << s["errors"];
     EXPECT_EQ(s["frame"], 10);
     EXPECT_EQ(s["generation"], generation + 1);
     EXPECT_EQ(s["tree"][0]["name"], "AfterTheEdit");

@@ -3,6 +3,7 @@
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/store/PrefsStore.h"
+#include "casework/lint/Linter.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/StateDump.h"
 #include "casework/loader/TextFile.h"
@@ -20,10 +21,26 @@
 namespace casework {
 namespace {
 
+std::string placeOf(const std::string& file, const SourcePosition& at) {
+    return at.known() ? fmt::format("{}:{}:{}", file, at.line, at.column) : file;
+}
+
 Json errorList(const LoadErrors& errors) {
     Json out = Json::array();
     for (const LoadError& e : errors.list())
-        out.push_back({{"file", e.file}, {"where", e.where}, {"message", e.message}});
+        out.push_back({{"file", placeOf(e.file, e.at)}, {"where", e.where}, {"message", e.message}});
+    return out;
+}
+
+// What `casework check` says of a game that loads, in the form of the load errors.
+Json findingList(const Game& game) {
+    Json out = Json::array();
+    for (const Finding& f : Linter(game).run())
+        out.push_back(
+            {{"file", placeOf(f.file, f.at)},
+             {"where", f.path},
+             {"message", fmt::format("{}[{}]: {}{}", f.severity == Severity::Error ? "error" : "warning",
+                                     f.code, f.message, f.hint.empty() ? "" : " (" + f.hint + ")")}});
     return out;
 }
 
@@ -66,6 +83,7 @@ std::unique_ptr<ViewSession> ViewSession::open(const ViewOptions& options, int& 
     s->game_ = openGame(options.game, exitCode);
     if (!s->game_) return nullptr;
     s->folder_ = std::make_unique<GameFolder>(options.game);
+    s->findings_ = findingList(*s->game_);
     Timeline watched;
     if (options.input) {
         std::string error;
@@ -197,6 +215,7 @@ Json ViewSession::state(const StateRequest& request) {
     s["pending"] = timelineActions_.size() - timelineRecorded_;
     s["ended"] = run_->ended() ? Json(run_->endReason()) : Json(nullptr);
     s["errors"] = errors_;
+    s["findings"] = findings_;
     s["frameTime"] = game_->settings().frameTime;
     return s;
 }
@@ -221,6 +240,7 @@ bool ViewSession::reloadIfChanged() {
     std::unique_ptr<Game> game = Game::open(options_.game, errors);
     errors_ = errorList(errors);
     if (!game) return true; // the last good run stays on screen with the errors beside it
+    findings_ = findingList(*game);
     // The new run plays what this one recorded (as the saved timeline would), then the actions of the
     // watched timeline that have not started yet.
     const double frameTime = game->settings().frameTime;

@@ -50,7 +50,8 @@ public:
     /// "generation", "lines" [{"text","trace"}] from `since` (all of them, and "reset":true, when the
     /// page saw another generation), "lineCount", "inputs" (recorded), "pending" (--input actions still
     /// to start), "ended" (why the run ended, or null), "errors" [{"file","where","message"}] of the last
-    /// reload that failed, "frameTime".
+    /// reload that failed ("file" with ":line:column" when known), "findings" (the same form) of the lint
+    /// rules on the game that runs, "frameTime".
     Json state(const StateRequest& request);
     /// Starts over from an empty store: frame 0, no recorded input; the --input timeline plays again.
     void restart();
@@ -107,6 +108,7 @@ private:
     std::string inputText_; ///< the --input timeline as read
     std::int64_t generation_ = 0;
     Json errors_ = Json::array();
+    Json findings_ = Json::array(); ///< of the game that runs, as `casework check` prints them
     bool storeFailed_ = false;
 };
 

@@ -85,6 +85,7 @@ function show(state) {
   if (state.tree) { showTree(state.tree); view.treeFrame = state.frame; }
   if ('selected' in state) $('selected').textContent = state.selected ? JSON.stringify(state.selected, null, 1) : `${view.selected}: gone`;
   showErrors(state.errors);
+  showProblems($('findings'), state.findings);
 }
 
 function appendLines(lines) {
@@ -117,10 +118,14 @@ function showTree(tree) {
   }
 }
 
+// Problems as "file:line:column: where: message" lines; the box hides when there is none.
+function showProblems(box, problems) {
+  box.hidden = !problems || problems.length === 0;
+  if (!box.hidden) box.textContent = problems.map((e) => [e.file, e.where, e.message].filter(Boolean).join(': ')).join('\n');
+}
+
 function showErrors(errors) {
-  const box = $('errors');
-  box.hidden = !errors || errors.length === 0;
-  if (!box.hidden) box.textContent = errors.map((e) => [e.file, e.where, e.message].filter(Boolean).join(': ')).join('\n');
+  showProblems($('errors'), errors);
 }
 
 function select(path) {
