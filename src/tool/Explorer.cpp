@@ -87,7 +87,25 @@ bool adOnScreen(World& world) {
     return ads && ads->onScreen();
 }
 
-// One run on a fresh store: by the bot (`replay` empty) or replaying a timeline up to `stopAt` frames.
+// A transcript that prints nothing and counts into `r`: scenes reached, distinct error lines, levels ended.
+Transcript::Options countInto(ExploreRun& r) {
+    Transcript::Options options;
+    options.onEvent = [&r](std::string_view kind, std::string_view text) {
+        if (kind == "scene") {
+            const std::string name(text.substr(0, text.rfind(" (index")));
+            if (std::find(r.scenes.begin(), r.scenes.end(), name) == r.scenes.end()) r.scenes.push_back(name);
+        } else if (kind == "error") {
+            if (r.errors.size() < kMaxErrors &&
+                std::find(r.errors.begin(), r.errors.end(), text) == r.errors.end())
+                r.errors.emplace_back(text);
+        } else if (kind == "analytics" && text.rfind("level_finish ", 0) == 0) {
+            ++(text.find("\"result\":\"Win\"") != std::string_view::npos ? r.won : r.lost);
+        }
+    };
+    return options;
+}
+
+// One run on a fresh store: by the bot (`replay` null) or replaying a timeline up to `stopAt` frames.
 struct Played {
     ExploreRun run;
     std::uint64_t lastProgress = 0;
@@ -108,22 +126,9 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
         timeline.parse(*replay, "replay", frameTime, errors);
     }
     MemoryPrefsStore store;
-    Transcript::Options topt;
-    topt.onEvent = [&r](std::string_view kind, std::string_view text) {
-        if (kind == "scene") {
-            const std::string name(text.substr(0, text.rfind(" (index")));
-            if (std::find(r.scenes.begin(), r.scenes.end(), name) == r.scenes.end()) r.scenes.push_back(name);
-        } else if (kind == "error") {
-            if (r.errors.size() < kMaxErrors &&
-                std::find(r.errors.begin(), r.errors.end(), text) == r.errors.end())
-                r.errors.emplace_back(text);
-        } else if (kind == "analytics" && text.rfind("level_finish ", 0) == 0) {
-            ++(text.find("\"result\":\"Win\"") != std::string_view::npos ? r.won : r.lost);
-        }
-    };
     PlaySession::StopRules rules;
     rules.frameLimit = replay ? stopAt : static_cast<std::uint64_t>(std::floor(kRunSeconds / frameTime));
-    PlaySession session(game, store, std::move(topt), timeline.entries(), rules);
+    PlaySession session(game, store, countInto(r), timeline.entries(), rules);
     ExploreBot bot(r.seed, r.skill);
     const auto stall = static_cast<std::uint64_t>(std::ceil(opt.stallSeconds / frameTime - 0.01));
     std::uint64_t moves = standing(session.world()).moves, loads = session.transcript().sceneLoads();
@@ -168,8 +173,9 @@ std::vector<std::string> actionLines(const std::string& timeline) {
 }
 
 // Drops actions one at a time from the last while a replay from a fresh store still stalls at the same
-// place in the same frame, with the same choices left to the player. Returns the kept timeline.
-std::string minimise(const Game& game, const ExploreOptions& opt, const ExploreRun& run) {
+// place in the same frame, with the same choices left to the player. Returns the kept timeline, or the whole
+// one with `reproduces` false when even that does not stall there (the run was not deterministic).
+std::string minimise(const Game& game, const ExploreOptions& opt, const ExploreRun& run, bool& reproduces) {
     std::vector<std::string> lines = actionLines(run.timeline);
     auto text = [&](const std::vector<std::string>& keep) {
         std::string out = std::string(kHeader) +
@@ -184,6 +190,9 @@ std::string minimise(const Game& game, const ExploreOptions& opt, const ExploreR
         return playOne(game, opt, run.index, &candidate, run.frames);
     };
     const Played original = replay(lines);
+    reproduces =
+        original.run.softLock && original.run.where == run.where && original.run.frames == run.frames;
+    if (!reproduces) return text(lines);
     auto stalls = [&](const std::vector<std::string>& keep) {
         const Played p = replay(keep);
         return p.run.softLock && p.run.where == run.where && p.run.frames == run.frames &&
@@ -382,13 +391,15 @@ int explore(const ExploreOptions& opt) {
         const ExploreRun& first = results.at(*std::min_element(runs.begin(), runs.end(), [&](int a, int b) {
             return results.at(a).frames < results.at(b).frames;
         }));
-        const std::string reproducer = minimise(*game, opt, first);
+        bool reproduces = false;
+        const std::string reproducer = minimise(*game, opt, first, reproduces);
         const std::string file = fmt::format("softlock-run{}.timeline", first.index);
         std::ofstream(opt.out / file) << reproducer;
         written = written && std::filesystem::exists(opt.out / file);
         report["softLocks"].push_back({{"where", where},
                                        {"runs", runs},
                                        {"reproducer", file},
+                                       {"reproduces", reproduces},
                                        {"actions", actionLines(first.timeline).size()},
                                        {"kept", actionLines(reproducer).size()}});
     }

@@ -53,6 +53,7 @@ protected:
     std::string reproducerAt(const nlohmann::json& report, const std::string& out, const std::string& where) {
         for (const auto& lock : report["softLocks"])
             if (lock["where"] == where) {
+                EXPECT_TRUE(lock["reproduces"].get<bool>());
                 EXPECT_LT(lock["kept"].get<int>(), lock["actions"].get<int>());
                 return test::readAll(dir_ / out / lock["reproducer"].get<std::string>());
             }
