@@ -98,7 +98,9 @@ int prefsCommand(const PrefsOptions& opt) {
         return opt.action == PrefsOptions::Action::Get ? exit_code::kDiffers : exit_code::kDone;
     }
     std::string error;
-    std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::open(path, error);
+    // Looking changes nothing in the file, so a store in a folder that cannot be written can still be shown.
+    std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::open(
+        path, error, reading ? SqlitePrefsStore::Access::ReadOnly : SqlitePrefsStore::Access::ReadWrite);
     if (!store) {
         printError(error);
         return exit_code::kIoError;

@@ -44,7 +44,8 @@ bool readStartProgress(const PlayOptions& opt, const std::string& gameName, Stor
     const std::filesystem::path path = opt.prefs ? *opt.prefs : defaultPrefsPath(gameName);
     if (!std::filesystem::exists(path)) return true;
     std::string error;
-    std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::open(path, error);
+    std::unique_ptr<SqlitePrefsStore> store =
+        SqlitePrefsStore::open(path, error, SqlitePrefsStore::Access::ReadOnly);
     if (!store) {
         std::fprintf(stderr, "casework: %s\n", error.c_str());
         return false;

@@ -386,6 +386,46 @@ TEST_F(SqlitePrefsStoreTest, ABatchThatFindsTheFileLockedFailsAfterItsWait) {
     EXPECT_EQ(holder->getInt("saveScene"), 2);
 }
 
+TEST_F(SqlitePrefsStoreTest, AReadOnlyStoreReadsEveryCommittedBatchAndNeverChangesTheFile) {
+    const fs::path file = dir_.path() / "prefs.db", killed = dir_.path() / "killed.db";
+    {
+        auto store = openOrFail(file);
+        store->setInt("LevelTry", 4);
+        ASSERT_TRUE(store->commit());
+        // A killed run's files: the database with its log, committed batches still in the log.
+        fs::copy_file(file, killed);
+        fs::copy_file(file.string() + "-wal", killed.string() + "-wal");
+    }
+    for (const fs::path& f : {file, killed}) {
+        SCOPED_TRACE(f.filename().string());
+        const std::string before = readBytes(f);
+        const auto stamp = fs::last_write_time(f);
+        {
+            std::string error;
+            auto reader = SqlitePrefsStore::open(f, error, SqlitePrefsStore::Access::ReadOnly);
+            ASSERT_NE(reader, nullptr) << error;
+            std::vector<std::string> errors;
+            reader->setErrorHandler([&](std::string_view message) { errors.emplace_back(message); });
+            EXPECT_EQ(reader->getInt("LevelTry"), 4);
+            reader->setInt("LevelTry", 5);
+            EXPECT_FALSE(reader->commit());
+            EXPECT_EQ(reader->lostWrites(), 1u);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("readonly"), std::string::npos) << errors[0];
+        }
+        EXPECT_EQ(readBytes(f), before);
+        EXPECT_EQ(fs::last_write_time(f), stamp);
+    }
+    std::string error;
+    EXPECT_EQ(SqlitePrefsStore::open(dir_.path() / "none.db", error, SqlitePrefsStore::Access::ReadOnly),
+              nullptr);
+    EXPECT_FALSE(fs::exists(dir_.path() / "none.db"));
+    runSql(dir_.path() / "empty.db", "CREATE TABLE other(x)");
+    EXPECT_EQ(SqlitePrefsStore::open(dir_.path() / "empty.db", error, SqlitePrefsStore::Access::ReadOnly),
+              nullptr);
+    EXPECT_NE(error.find("it holds no 'prefs' table"), std::string::npos) << error;
+}
+
 TEST_F(SqlitePrefsStoreTest, RemoveTakesTheCompanionFilesAndRefusesAFolder) {
     const fs::path file = dir_.path() / "prefs.db";
     std::string error;

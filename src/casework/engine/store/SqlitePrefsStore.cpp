@@ -108,6 +108,10 @@ bool hasExpectedShape(sqlite3* db, std::string& cause) {
         return false;
     }
     if (matches && count == kColumns.size()) return true;
+    if (count == 0) {
+        cause = "it holds no 'prefs' table";
+        return false;
+    }
     cause = "it holds a 'prefs' table of another shape (expected the columns key (primary key), kind, "
             "int_value, text_value)";
     return false;
@@ -130,10 +134,11 @@ std::string journalMode(sqlite3* db, const char* sql, std::string& cause) {
 }
 
 // Brings a freshly opened connection into the state the store relies on, or says why it cannot; `logged`
-// tells whether it writes ahead to a log.
-bool prepareDatabase(sqlite3* db, bool& logged, std::string& cause) {
+// tells whether it writes ahead to a log. A connection that only reads changes nothing in the file.
+bool prepareDatabase(sqlite3* db, bool readOnly, bool& logged, std::string& cause) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (!passesQuickCheck(db, cause)) return false;
+    if (readOnly) return hasExpectedShape(db, cause);
     if (!execute(db, kCreateTable, cause) || !hasExpectedShape(db, cause)) return false;
     // Only now, so that a file refused above is left as it was found: a write-ahead log makes a commit
     // one append and, with NORMAL sync, no flush to the disk, so the frame that starts a level commits in
@@ -170,23 +175,25 @@ void SqlitePrefsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) c
 }
 
 std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::path& file,
-                                                         std::string& error) {
+                                                         std::string& error, Access access) {
     auto fail = [&](const std::string& cause) {
         error = "cannot open prefs file '" + file.string() + "': " + cause;
         return nullptr;
     };
-    if (file.has_parent_path()) {
+    const bool readOnly = access == Access::ReadOnly;
+    if (!readOnly && file.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
         if (ec) return fail("cannot create its folder: " + ec.message());
     }
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) return fail(errorText(raw));
     std::string cause;
     bool logged = false;
-    if (!prepareDatabase(db.get(), logged, cause)) return fail(cause);
+    if (!prepareDatabase(db.get(), readOnly, logged, cause)) return fail(cause);
 
     auto prepare = [&](const char* sql) {
         sqlite3_stmt* statement = nullptr;

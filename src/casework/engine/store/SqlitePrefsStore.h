@@ -48,14 +48,20 @@ public:
     /// Receives one human-readable line per failure, naming the file and the key concerned.
     using ErrorHandler = std::function<void(std::string_view message)>;
 
+    /// What a store may do to its file.
+    enum class Access {
+        ReadWrite, ///< the game's store: creates what is missing, writes ahead to a log while open
+        ReadOnly,  ///< a tool that only looks: the file must exist and is never changed; writes fail
+    };
+
     /// Opens the store kept in `file`, creating the file, its missing parent folders and the table
-    /// when they do not exist. Before returning it checks the file with SQLite's quick integrity
-    /// check and checks the shape of the `prefs` table. Returns null, and sets `error` to a message
-    /// that names the file and the cause, when a folder cannot be created, the file cannot be opened,
-    /// is not a database, is damaged, or holds a `prefs` table of another shape; such a file is not
-    /// modified. On success `error` is left unchanged.
-    [[nodiscard]] static std::unique_ptr<SqlitePrefsStore> open(const std::filesystem::path& file,
-                                                                std::string& error);
+    /// when they do not exist (ReadWrite). Before returning it checks the file with SQLite's quick
+    /// integrity check and checks the shape of the `prefs` table. Returns null, and sets `error` to a
+    /// message that names the file and the cause, when a folder cannot be created, the file cannot be
+    /// opened (or, ReadOnly, does not exist), is not a database, is damaged, or holds no `prefs` table of
+    /// the shape above; such a file is not modified. On success `error` is left unchanged.
+    [[nodiscard]] static std::unique_ptr<SqlitePrefsStore>
+    open(const std::filesystem::path& file, std::string& error, Access access = Access::ReadWrite);
 
     /// Deletes the store kept in `file` with the companion files SQLite keeps beside it (`-journal`,
     /// `-wal`, `-shm`), so that a store opened there next starts empty. A file that does not exist is
