@@ -91,6 +91,12 @@ void PlaySession::runDueActions(std::uint64_t frame) {
 }
 
 bool PlaySession::step() {
+    if (!input()) return false;
+    playFrame();
+    return true;
+}
+
+bool PlaySession::input() {
     if (ended_) return false;
     const std::uint64_t frame = world_->frameCount() + 1;
     if (frame > rules_.frameLimit) {
@@ -102,7 +108,10 @@ bool PlaySession::step() {
     // A run that an action ended belongs to the frame it did not play: its last lines show that frame.
     if (ended_) return false;
     transcript_->setInputPhase(false, frameTime_);
+    return true;
+}
 
+void PlaySession::playFrame() {
     world_->touches().setTouches(fingers_.touches());
     world_->frame(static_cast<float>(frameTime_));
     fingers_.afterFrame();
@@ -110,7 +119,7 @@ bool PlaySession::step() {
     // every frame.
     if (store_->lostWrites() != 0) {
         stop("the progress store lost a write (see the FAILED prefs line)");
-        return true;
+        return;
     }
     if (transcript_->sceneLoads() != sceneLoads_) {
         sceneLoads_ = transcript_->sceneLoads();
@@ -119,7 +128,6 @@ bool PlaySession::step() {
     if (rules_.idleSeconds && !inputLeft() &&
         world_->realTime() - lastActivity_ >= *rules_.idleSeconds - 1e-9)
         stop(fmt::format("nothing happened for {} s (no input left, no scene load)", *rules_.idleSeconds));
-    return true;
 }
 
 void PlaySession::finish(const std::vector<std::string>& dumps) {

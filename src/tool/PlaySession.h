@@ -51,7 +51,13 @@ public:
     PlaySession& operator=(const PlaySession&) = delete;
 
     /// Plays the next frame (steps 1-4 above). Returns false, having played nothing, once the run has ended.
+    /// It is `input()` then, when that returns true, `playFrame()`; a host that looks at the game's frame
+    /// apart from the timeline's actions (the allocation test) calls the two itself.
     bool step();
+    /// Steps 1-2: false, having played nothing, once the run has ended.
+    bool input();
+    /// Steps 3-4, after an `input()` that returned true.
+    void playFrame();
     /// Queues an action given live, to run before the next frame after the timeline's due actions.
     void queue(TimelineEntry entry);
     /// Ends the run now (a host that stops it); `reason` becomes the `end` line.

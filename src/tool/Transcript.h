@@ -87,6 +87,8 @@ public:
     void trace(const SceneScript& script, std::string_view text) override;
     void story(const SceneScript& script, std::string_view kind, std::string_view text,
                const SceneObject* about) override;
+    bool tracing() const override { return options_.trace; }
+    bool hearsStory() const override { return options_.onEvent || (options_.trace && options_.lines); }
 
     /// A structured record (a state dump): text format "kind: {compact JSON}", JSONL format
     /// {"frame":..,"time":..,"real":..,"kind":"dump","data":{...}}.

@@ -114,8 +114,9 @@ std::string DialogManager::executorField(std::string_view field) const {
 
 // Dialogue runner ----------------------------------------------------------------------------------------
 
-void DialogManager::story(std::string_view kind, std::string_view text, const SceneObject* about) const {
-    if (WorldObserver* observer = world().observer()) observer->story(*this, kind, text, about);
+WorldObserver* DialogManager::storyListener() const {
+    WorldObserver* observer = world().observer();
+    return observer && observer->hearsStory() ? observer : nullptr;
 }
 
 namespace {
@@ -128,7 +129,7 @@ std::string signedLove(int love) {
 } // namespace
 
 void DialogManager::Reset() {
-    if (CurrentlyDialog) story("dialogue", jsonQuoted(CurrentlyDialog->id) + " ended");
+    if (CurrentlyDialog) story("dialogue", [&] { return jsonQuoted(CurrentlyDialog->id) + " ended"; });
     CurrentlySpeech = nullptr;
     CurrentlyExecutor = nullptr;
     CurrentlyDialog = nullptr;
@@ -161,7 +162,7 @@ void DialogManager::StartDialog(std::string Index) {
             CurrentlyExecutor = &executor;
         }
     }
-    if (CurrentlyDialog) story("dialogue", jsonQuoted(CurrentlyDialog->id) + " started");
+    if (CurrentlyDialog) story("dialogue", [&] { return jsonQuoted(CurrentlyDialog->id) + " started"; });
     // Without a voice player the speeches type silently; the fault is reported once.
     if (CurrentlyDialog) audioRequired_.check(AudioManager, *this, "AudioManager");
 }
@@ -227,7 +228,8 @@ FrameTask DialogManager::TextCounter(const Speech& speech, Ref<UiText> widget) {
     const bool audioLink = speech.AudioLink;
     const float wait = speech.Speed / static_cast<float>(text.size());
     const std::string executor = CurrentlyExecutor ? CurrentlyExecutor->id : std::string();
-    story("typing", "", &widget->object());
+    story(
+        "typing", [] { return std::string(); }, &widget->object());
     if (CurrentlyExecutor) CurrentlyExecutor->OnStarSay.invoke();
     if (AudioManager && speech.AudioClip) AudioManager->StartAudio(speech.AudioClip);
 
@@ -253,7 +255,8 @@ FrameTask DialogManager::TextCounter(const Speech& speech, Ref<UiText> widget) {
     }
     if (!audioLink && CurrentlyExecutor) CurrentlyExecutor->OnEndSay.invoke();
     widget->setText(text);
-    story("say", executor + ": " + jsonQuoted(widget->textUtf8()), &widget->object());
+    story(
+        "say", [&] { return executor + ": " + jsonQuoted(widget->textUtf8()); }, &widget->object());
 }
 
 void DialogManager::finishWithoutAnswers() {
@@ -314,8 +317,10 @@ void DialogManager::makeButton(const Answer& answer) {
 
 void DialogManager::press(const Answer& answer) {
     const bool withAd = answer.Type == Answer::TypeAnswer::AnswerWithAdvertising;
-    story("dialogue", "answer " + jsonQuoted(answer.Text) + " chosen (" + signedLove(answer.AddingScaleLove) +
-                          (withAd ? " after a rewarded video)" : ")"));
+    story("dialogue", [&] {
+        return "answer " + jsonQuoted(answer.Text) + " chosen (" + signedLove(answer.AddingScaleLove) +
+               (withAd ? " after a rewarded video)" : ")");
+    });
     if (!withAd) {
         OnAnswer(answer);
         return;
@@ -341,8 +346,10 @@ void DialogManager::OnAdvertisingEnd(const Answer* answer) {
         it->front->OnEndRevord.unsubscribe<&DialogManager::OnAdvertisingEnd>(this, answer);
         adWaits_.erase(it);
     }
-    story("dialogue", "answer " + jsonQuoted(answer->Text) + " applied after the video (" +
-                          signedLove(answer->AddingScaleLove) + ")");
+    story("dialogue", [&] {
+        return "answer " + jsonQuoted(answer->Text) + " applied after the video (" +
+               signedLove(answer->AddingScaleLove) + ")";
+    });
     OnAnswer(*answer);
 }
 

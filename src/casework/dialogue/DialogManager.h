@@ -35,6 +35,7 @@
 
 #include "casework/engine/core/Asset.h"
 #include "casework/engine/core/CallbackList.h"
+#include "casework/engine/core/WorldObserver.h"
 #include "casework/engine/ui/UiText.h"
 #include "casework/scenario/Event.h"
 #include "casework/scenario/RequiredReference.h"
@@ -156,8 +157,13 @@ private:
     void OnGate(GateWait* wait);
     void OnAdvertisingEnd(const Answer* answer);
     bool voicePlaying() const;
-    // Tells the world's observer, if any, a moment of the story (see WorldObserver::story).
-    void story(std::string_view kind, std::string_view text, const SceneObject* about = nullptr) const;
+    // Tells the world's observer, if any, a moment of the story (see WorldObserver::story); `text` is
+    // called for the text only when the observer hears it, so that frames build no text for nobody.
+    template <class Text>
+    void story(std::string_view kind, Text&& text, const SceneObject* about = nullptr) const {
+        if (WorldObserver* observer = storyListener()) observer->story(*this, kind, text(), about);
+    }
+    WorldObserver* storyListener() const;
     std::string executorField(std::string_view field) const;
 
     RequiredReference audioRequired_;

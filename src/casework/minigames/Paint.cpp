@@ -107,14 +107,12 @@ void Paint::DrawLine(const SceneObject& a, const SceneObject& b) {
 
 void Paint::CheckComplite(glm::vec3) {
     if (!ready_) return;
-    std::vector<glm::vec3> struck;
-    for (const glm::vec3& e : NotComplitePoint)
-        for (const auto& point : _paintPoints)
-            if (math::distance(e, point->localPosition()) < Displacement) struck.push_back(e);
-    for (const glm::vec3& e : struck) {
-        auto it = std::find(NotComplitePoint.begin(), NotComplitePoint.end(), e);
-        if (it != NotComplitePoint.end()) NotComplitePoint.erase(it);
-    }
+    // Every copy of a struck point goes, as equal points are struck together; nothing is allocated.
+    std::erase_if(NotComplitePoint, [this](const glm::vec3& e) {
+        return std::any_of(_paintPoints.begin(), _paintPoints.end(), [&](const auto& point) {
+            return math::distance(e, point->localPosition()) < Displacement;
+        });
+    });
     if (NotComplitePoint.empty()) EndEvent();
 }
 

@@ -66,7 +66,7 @@ void EventsSystem::StartScenario() {
             return;
         }
         EventSettings& first = scenario.EventsSettings.front();
-        trace(fmt::format("scenario \"{}\" started at entry \"{}\"", scenario.id, first.id));
+        trace("scenario \"{}\" started at entry \"{}\"", scenario.id, first.id);
         if (first.Event)
             first.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);
         else
@@ -74,13 +74,13 @@ void EventsSystem::StartScenario() {
         first.KivoEvents.invoke();
         CurretEvent = &first;
     }
-    if (!found) trace(fmt::format("no scenario \"{}\" to start", ScenarioIndex));
+    if (!found) trace("no scenario \"{}\" to start", ScenarioIndex);
 }
 
 void EventsSystem::StartTimer() {
     if (CurretEvent) CurretDelay = CurretEvent->Delay;
     EndTimer = false;
-    trace(fmt::format("countdown armed {:g} s", CurretDelay));
+    trace("countdown armed {:g} s", CurretDelay);
 }
 
 void EventsSystem::onFixedStep() {
@@ -96,7 +96,7 @@ void EventsSystem::NextEvent() {
     // An armed countdown always comes with a current entry once the start procedure has finished; the
     // test keeps a runner whose state was set from code from dereferencing none.
     if (!CurretEvent) return;
-    trace(fmt::format("advance from entry \"{}\"", CurretEvent->id));
+    trace("advance from entry \"{}\"", CurretEvent->id);
     if (CurretEvent->Event) CurretEvent->Event->OnEndEvent.unsubscribe<&EventsSystem::StartTimer>(this);
     bool advanced = false;
     for (std::size_t s = 0; s < Scenarios.size(); ++s) {
@@ -109,7 +109,7 @@ void EventsSystem::NextEvent() {
             if (entry.id != next) continue;
             advanced = true;
             CurretEvent = &entry;
-            trace(fmt::format("entry \"{}\" started", entry.id));
+            trace("entry \"{}\" started", entry.id);
             entry.KivoEvents.invoke();
             if (entry.Event)
                 entry.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);
@@ -120,15 +120,14 @@ void EventsSystem::NextEvent() {
     }
     if (advanced) return;
     if (CurretEvent->NextEventsID)
-        trace(
-            fmt::format("scenario \"{}\" ended: no entry \"{}\"", ScenarioIndex, *CurretEvent->NextEventsID));
+        trace("scenario \"{}\" ended: no entry \"{}\"", ScenarioIndex, *CurretEvent->NextEventsID);
     else
-        trace(fmt::format("scenario \"{}\" ended: entry \"{}\" has no next id", ScenarioIndex,
-                          CurretEvent->id));
+        trace("scenario \"{}\" ended: entry \"{}\" has no next id", ScenarioIndex, CurretEvent->id);
 }
 
-void EventsSystem::trace(std::string_view text) const {
-    if (WorldObserver* observer = world().observer()) observer->trace(*this, text);
+WorldObserver* EventsSystem::tracingObserver() const {
+    WorldObserver* observer = world().observer();
+    return observer && observer->tracing() ? observer : nullptr;
 }
 
 } // namespace casework

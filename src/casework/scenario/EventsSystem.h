@@ -25,7 +25,10 @@
 #include "casework/engine/core/CallbackList.h"
 #include "casework/engine/core/Ref.h"
 #include "casework/engine/core/SceneScript.h"
+#include "casework/engine/core/WorldObserver.h"
 #include "casework/scenario/Event.h"
+
+#include <fmt/format.h>
 
 #include <optional>
 #include <string>
@@ -90,7 +93,13 @@ private:
     void StartTimer();
     /// The advance from the current entry to the entry named by its NextEventsID.
     void NextEvent();
-    void trace(std::string_view text) const;
+    /// Tells the world's observer a trace line, formatted only when it is traced.
+    template <class... Args>
+    void trace(fmt::format_string<Args...> format, Args&&... args) const {
+        if (WorldObserver* observer = tracingObserver())
+            observer->trace(*this, fmt::format(format, std::forward<Args>(args)...));
+    }
+    WorldObserver* tracingObserver() const;
 };
 
 } // namespace casework

@@ -11,8 +11,8 @@ namespace casework {
 
 std::optional<RaycastHit> World::raycast(const Ray& ray, float maxDistance, std::uint32_t layers) const {
     std::optional<RaycastHit> best;
-    for (SceneObject* root : roots())
-        forEachInTree(*root, [&](SceneObject& o) {
+    forEachRoot([&](SceneObject& root) {
+        forEachInTree(root, [&](SceneObject& o) {
             if (!o.activeInHierarchy() || !(layers & (1u << (o.layer() & kMaxLayer)))) return;
             for (const auto& c : o.components()) {
                 if (!c->is<Collider>()) continue;
@@ -23,6 +23,7 @@ std::optional<RaycastHit> World::raycast(const Ray& ray, float maxDistance, std:
                 best = RaycastHit{ray.origin + ray.direction * *t, *t, col, &o};
             }
         });
+    });
     return best;
 }
 

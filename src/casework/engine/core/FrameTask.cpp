@@ -83,7 +83,13 @@ void TaskScheduler::start(SceneScript& owner, FrameTask task) {
         slot = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
         generations_.push_back(0);
-        free_.reserve(slots_.capacity()); // so that finishing tasks never grows the free list later
+        // So that finishing tasks never grows the free list later, nor waiting tasks the queues (each
+        // task waits in one queue at a time).
+        free_.reserve(slots_.capacity());
+        for (auto* queue : {&fixedWaiters_, &fixedBuffer_})
+            queue->reserve(slots_.capacity());
+        for (auto* queue : {&realWaiters_, &realBuffer_})
+            queue->reserve(slots_.capacity());
     }
     Slot& s = slots_[slot];
     s.handle = h;
@@ -92,6 +98,7 @@ void TaskScheduler::start(SceneScript& owner, FrameTask task) {
     h.promise().generation = generations_[slot];
     owner.tasks_.push_back(slot);
     ++live_;
+    ++started_;
     resume(slot, h);
 }
 

@@ -29,6 +29,8 @@ public:
     void resumeRealTime(double now, std::uint64_t frame);
     /// Number of live tasks.
     std::size_t size() const { return live_; }
+    /// Tasks started since the scheduler was made.
+    std::uint64_t started() const { return started_; }
 
 private:
     struct Slot {
@@ -57,6 +59,7 @@ private:
     std::vector<Waiter> fixedWaiters_, fixedBuffer_;
     std::vector<RealWaiter> realWaiters_, realBuffer_;
     std::size_t live_ = 0;
+    std::uint64_t started_ = 0;
     std::int64_t running_ = -1; // slot of the task being resumed, -1 for none
 };
 

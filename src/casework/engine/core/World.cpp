@@ -200,12 +200,15 @@ void World::refreshActivity(SceneObject& o) {
             if (!o.activeInHierarchy_) scheduler_->stopAll(*s);
         }
     }
-    std::vector<SceneObject*> children;
-    children.reserve(o.children_.size());
+    // The children as they are now (scripts run below may re-parent), on a stack shared by the nested
+    // calls so that switching a panel on or off allocates nothing once the stack has grown.
+    const std::size_t base = activityStack_.size();
     for (auto& c : o.children())
-        children.push_back(c.get());
-    for (SceneObject* c : children)
-        if (c->parent_ == &o) refreshActivity(*c);
+        activityStack_.push_back(c.get());
+    const std::size_t end = activityStack_.size();
+    for (std::size_t i = base; i < end; ++i)
+        if (SceneObject* c = activityStack_[i]; c->parent_ == &o) refreshActivity(*c);
+    activityStack_.resize(base);
 }
 
 void World::refreshScript(SceneScript& s) {
@@ -339,6 +342,7 @@ void World::finalize(SceneObject& root) {
             s->startSlot_ = -1;
         }
         o.lastPath_ = o.path(); // still attached here: the full path
+        ++objectsDestroyed_;
         o.destroyed_ = true;
         o.life_->kill();
     });
@@ -377,6 +381,7 @@ void World::releaseReferences(SceneObject& o) {
 // Objects ------------------------------------------------------------------------------------------------
 
 SceneObject& World::newObject(std::string name) {
+    ++objectsCreated_;
     return *new SceneObject(*this, std::move(name));
 }
 
@@ -500,21 +505,18 @@ void World::dropDestroyedRoots() const {
 }
 
 std::vector<SceneObject*> World::roots() const {
-    dropDestroyedRoots();
     std::vector<SceneObject*> out;
-    for (auto& r : persistentRoots_)
-        out.push_back(r.get());
-    for (auto& r : sceneRoots_)
-        out.push_back(r.get());
+    forEachRoot([&out](SceneObject& r) { out.push_back(&r); });
     return out;
 }
 
 std::vector<SceneObject*> World::findWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    for (SceneObject* root : roots())
-        forEachInTree(*root, [&](SceneObject& o) {
+    forEachRoot([&](SceneObject& root) {
+        forEachInTree(root, [&](SceneObject& o) {
             if (o.activeInHierarchy() && !o.destroyed() && o.tag() == tag) out.push_back(&o);
         });
+    });
     return out;
 }
 

@@ -164,6 +164,16 @@ public:
     SceneObject* findByPath(std::string_view path) const;
     /// Top-level objects of the scene (persistent ones first), in order.
     std::vector<SceneObject*> roots() const;
+    /// Calls `f` with each top-level object, in the order of roots(), without building a list (frame code
+    /// allocates nothing). `f` must not add, remove or re-order top-level objects.
+    template <class F>
+    void forEachRoot(F&& f) const {
+        dropDestroyedRoots();
+        for (const Ref<SceneObject>& r : persistentRoots_)
+            f(*r);
+        for (const Ref<SceneObject>& r : sceneRoots_)
+            f(*r);
+    }
     /// The live components of type T, a type registered with TypeBuilder::trackLive, and of its subclasses:
     /// those on live objects (of a loaded scene or a started copy, not templates) that are active in the
     /// hierarchy, in no particular order. The list is kept as objects are activated, deactivated, built and
@@ -178,6 +188,10 @@ public:
     /// destruction requested, an object re-parented, re-ordered among its siblings, kept across loads or
     /// re-tagged. A choice made earlier in the frame stays valid while the count is unchanged.
     std::uint64_t liveVersion() const { return liveVersion_; }
+    /// Objects created (copies and templates included) and destructions that took effect, since the world
+    /// was made: a host tells frames that build or tear down from those that only run.
+    std::uint64_t objectsCreated() const { return objectsCreated_; }
+    std::uint64_t objectsDestroyed() const { return objectsDestroyed_; }
 
     // Scenes -----------------------------------------------------------------------------------------------
     /// Builds scene `index` of the list into the world (called by the loader; returns false with a
@@ -288,8 +302,10 @@ private:
     std::vector<SceneScript*> frameList_, fixedList_, startList_;
     bool frameDirty_ = false, fixedDirty_ = false, startDirty_ = false;
     std::vector<Ref<SceneObject>> pendingDestroy_;
+    std::vector<SceneObject*> activityStack_;        // children being refreshed, see refreshActivity
     std::vector<std::vector<Component*>> liveLists_; // by TypeInfo::liveList
     std::uint64_t liveVersion_ = 0;
+    std::uint64_t objectsCreated_ = 0, objectsDestroyed_ = 0;
     std::vector<DelayedCall> delayedCalls_; // a heap by firesLater
     std::vector<DelayedCall> delayedLater_; // scheduled while calls run, waiting to rejoin the heap
     std::uint64_t delayedOrder_ = 0;

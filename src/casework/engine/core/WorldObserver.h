@@ -28,6 +28,10 @@ public:
                              bool /*ran*/) {}
     /// A script's own trace line (for example the scenario runner's moves between entries).
     virtual void trace(const SceneScript& /*script*/, std::string_view /*text*/) {}
+    /// False when trace lines are dropped: scripts then skip building them, so frames format nothing.
+    virtual bool tracing() const { return true; }
+    /// False when story moments are dropped (as tracing() for trace lines).
+    virtual bool hearsStory() const { return true; }
     /// A moment of the story told by a script for a reader of the run, as a short `kind` word and a text.
     /// The dialogue runner tells "dialogue" (a dialogue started or ended, an answer chosen), "typing" (a
     /// speech starts typing into the UiText on `about`; empty text) and "say" (that speech is fully typed:
