@@ -112,8 +112,12 @@ struct Played {
     std::string choices; // at a soft-lock: what the player could still act on
 };
 
+// `acted` (may be empty) is told every action line as it is queued, so a host can keep a run's actions even
+// when the process dies during it.
+using Acted = std::function<void(const std::string& line)>;
+
 Played playOne(const Game& game, const ExploreOptions& opt, int index, const std::string* replay,
-               std::uint64_t stopAt) {
+               std::uint64_t stopAt, const Acted& acted = {}) {
     Played p;
     ExploreRun& r = p.run;
     r.index = index;
@@ -139,7 +143,9 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
             if (std::string action = bot.decide(session.world(), frame); !action.empty()) {
                 TimelineEntry e;
                 if (Timeline::parseAction(action, frame, e).empty()) {
-                    r.timeline += fmt::format("@f{} {}\n", frame, action);
+                    const std::string line = fmt::format("@f{} {}", frame, action);
+                    if (acted) acted(line);
+                    r.timeline += line + "\n";
                     session.queue(std::move(e));
                 }
             }
@@ -231,20 +237,26 @@ ExploreRun fromJson(const Json& j) {
     return r;
 }
 
-// A worker: plays `runs` in order, writing "begin N" before each and its result as one JSON line after.
+void send(int fd, const std::string& line) {
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t n = write(fd, line.data() + done, line.size() - done);
+        if (n < 0) _exit(exit_code::kIoError);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// A worker: plays `runs` in order, sending "begin N" before each, "act LINE" for each action as it is
+// queued (so that the parent keeps the actions of a run that kills the worker), and the result as one JSON
+// line after.
 [[noreturn]] void work(const Game& game, const ExploreOptions& opt, const std::vector<int>& runs, int fd) {
     for (int index : runs) {
-        const std::string begin = fmt::format("begin {}\n", index);
-        if (write(fd, begin.data(), begin.size()) < 0) _exit(74);
-        const ExploreRun r = exploreRun(game, opt, index);
+        send(fd, fmt::format("begin {}\n", index));
+        const ExploreRun r = playOne(game, opt, index, nullptr, 0, [fd](const std::string& line) {
+                                 send(fd, "act " + line + "\n");
+                             }).run;
         Json j = toJson(r);
         if (r.softLock) j["timeline"] = r.timeline; // the parent minimises it
-        const std::string line = j.dump() + "\n";
-        for (std::size_t done = 0; done < line.size();) {
-            const ssize_t n = write(fd, line.data() + done, line.size() - done);
-            if (n < 0) _exit(74);
-            done += static_cast<std::size_t>(n);
-        }
+        send(fd, j.dump() + "\n");
     }
     _exit(0);
 }
@@ -254,7 +266,8 @@ struct Worker {
     int fd = -1;
     std::vector<int> runs; // still to report, in order
     std::string buffer;
-    int current = -1; // the run begun and not reported
+    int current = -1;    // the run begun and not reported
+    std::string actions; // its actions so far, as timeline lines
 };
 
 bool spawn(const Game& game, const ExploreOptions& opt, Worker& w) {
@@ -282,6 +295,11 @@ void take(Worker& w, std::map<int, ExploreRun>& results) {
         const std::string line = w.buffer.substr(0, nl);
         if (line.rfind("begin ", 0) == 0) {
             w.current = std::stoi(line.substr(6));
+            w.actions.clear();
+            continue;
+        }
+        if (line.rfind("act ", 0) == 0) {
+            w.actions += line.substr(4) + "\n";
             continue;
         }
         ExploreRun r = fromJson(Json::parse(line));
@@ -329,6 +347,10 @@ bool playAll(const Game& game, const ExploreOptions& opt, int jobs, std::map<int
                 crash.crashed = true;
                 crash.where = WIFSIGNALED(status) ? fmt::format("killed by signal {}", WTERMSIG(status))
                                                   : fmt::format("exit {}", WEXITSTATUS(status));
+                crash.timeline =
+                    std::string(kHeader) +
+                    fmt::format(" crash of run {} (seed {}): {}\n", crash.index, opt.seed, crash.where) +
+                    w.actions;
                 results[crash.index] = crash;
                 w.runs.erase(std::remove(w.runs.begin(), w.runs.end(), w.current), w.runs.end());
             }
@@ -365,10 +387,11 @@ int explore(const ExploreOptions& opt) {
     // Reproducers of an earlier exploration would read as findings of this one.
     std::error_code ignored;
     for (const auto& f : std::filesystem::directory_iterator(opt.out, ignored))
-        if (f.path().filename().string().rfind("softlock-run", 0) == 0)
+        if (const std::string name = f.path().filename().string();
+            name.rfind("softlock-run", 0) == 0 || name.rfind("crash-run", 0) == 0)
             std::filesystem::remove(f.path(), ignored);
 
-    // Merged: distinct soft-locks by place (the first run that met each is minimised), scenes, levels.
+    // Merged: distinct soft-locks by place (the shortest run that met each is minimised), scenes, levels.
     Json report = {
         {"game", game->name()}, {"seed", opt.seed}, {"runs", Json::array()}, {"softLocks", Json::array()}};
     std::map<std::string, std::vector<int>> locks;
@@ -377,6 +400,12 @@ int explore(const ExploreOptions& opt) {
     for (const auto& [index, r] : results) {
         report["runs"].push_back(toJson(r));
         if (r.softLock) locks[r.where].push_back(index);
+        if (r.crashed) {
+            // What the run did until it died, not minimised: replaying it might kill this process too.
+            const std::string file = fmt::format("crash-run{}.timeline", index);
+            std::ofstream(opt.out / file) << r.timeline;
+            report["runs"].back()["reproducer"] = file;
+        }
         for (const std::string& s : r.scenes)
             ++scenes[s];
         for (const std::string& e : r.errors)
