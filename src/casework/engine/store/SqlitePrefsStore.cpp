@@ -85,7 +85,9 @@ bool passesQuickCheck(sqlite3* db, std::string& cause) {
     return false;
 }
 
-bool hasExpectedShape(sqlite3* db, std::string& cause) {
+// True when the `prefs` table has the columns the store uses; also when there is none and `absentIsFine`
+// (the caller is about to create it).
+bool hasExpectedShape(sqlite3* db, bool absentIsFine, std::string& cause) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &raw, nullptr) != SQLITE_OK) {
         cause = errorText(db);
@@ -109,6 +111,7 @@ bool hasExpectedShape(sqlite3* db, std::string& cause) {
     }
     if (matches && count == kColumns.size()) return true;
     if (count == 0) {
+        if (absentIsFine) return true;
         cause = "it holds no 'prefs' table";
         return false;
     }
@@ -137,27 +140,29 @@ std::string journalMode(sqlite3* db, const char* sql, std::string& cause) {
 // tells whether it writes ahead to a log. A connection that only reads changes nothing in the file.
 bool prepareDatabase(sqlite3* db, bool readOnly, bool& logged, std::string& cause) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (!passesQuickCheck(db, cause)) return false;
-    if (readOnly) return hasExpectedShape(db, cause);
-    if (!execute(db, kCreateTable, cause) || !hasExpectedShape(db, cause)) return false;
-    // Only now, so that a file refused above is left as it was found: a write-ahead log makes a commit
-    // one append and, with NORMAL sync, no flush to the disk, so the frame that starts a level commits in
-    // microseconds instead of several flushes. A killed process still loses no commit that returned (the
-    // log is in the operating system's hands); a power loss may lose the last commits but never leaves a
-    // damaged file. Closing returns the file to the rollback journal, so that a store at rest is a single
-    // file.
+    // A file refused here is left as it was found.
+    if (!passesQuickCheck(db, cause) || !hasExpectedShape(db, !readOnly, cause)) return false;
+    if (readOnly) return true;
+    // A write-ahead log makes a commit one append and, with NORMAL sync, no flush to the disk, so the
+    // frame that starts a level commits in microseconds instead of several flushes. A killed process still
+    // loses no commit that returned (the log is in the operating system's hands); a power loss may lose the
+    // last commits but never leaves a damaged file. Closing returns the file to the rollback journal, so
+    // that a store at rest is a single file. The table is created after the switch, in the log, which
+    // spares a new file the flushes of a rollback-journal transaction.
     const std::string mode = journalMode(db, "PRAGMA journal_mode=WAL", cause);
     if (mode.empty()) return false;
-    // A folder that cannot hold the log's files keeps the rollback journal: reads still work, and FULL
-    // sync keeps each commit as durable as the log's.
     logged = mode == "wal";
-    if (!logged) return execute(db, "PRAGMA synchronous=FULL", cause);
     // Folding the log into the file flushes both to the disk (several milliseconds), in the frame whose
     // commit crosses the threshold. SQLite's default threshold of 1,000 pages is about 300 level starts;
     // this one keeps that frame out of any ordinary session (about 3,000 level starts, a log of at most
     // 40 MiB), and closing the store folds the log anyway.
-    return execute(db, "PRAGMA synchronous=NORMAL", cause) &&
-           execute(db, ("PRAGMA wal_autocheckpoint=" + std::to_string(kLogPagesBeforeFold)).c_str(), cause);
+    const std::string fold = "PRAGMA wal_autocheckpoint=" + std::to_string(kLogPagesBeforeFold);
+    // A folder that cannot hold the log's files keeps the rollback journal: reads still work, and FULL
+    // sync keeps each commit as durable as the log's.
+    const bool tuned =
+        logged ? execute(db, "PRAGMA synchronous=NORMAL", cause) && execute(db, fold.c_str(), cause)
+               : execute(db, "PRAGMA synchronous=FULL", cause);
+    return tuned && execute(db, kCreateTable, cause) && hasExpectedShape(db, false, cause);
 }
 
 bool sameValue(const std::optional<PrefsValue>& held, const PrefsValue& value) {
