@@ -86,6 +86,14 @@ try {
   const button = await page.evaluate((p) => window.__viewer.state.ui.find((n) => n.path === p), answerPath);
   check('the answer is a button on the canvas', button?.button === true, answerPath);
   await page.screenshot({ path: join(outDir, 'viewer.png') });
+  // Speed: the page's drawing of this frame (the dialogue and its answers), 600 times.
+  await page.evaluate(() => window.__viewer.measureDraw(10)); // pictures decoded, fonts loaded
+  const times = await page.evaluate(() => window.__viewer.measureDraw(600));
+  times.sort((a, b) => a - b);
+  const mean = times.reduce((a, b) => a + b, 0) / times.length;
+  console.log(`draw time over ${times.length} frames: mean ${mean.toFixed(3)} ms, median ` +
+    `${times[times.length >> 1].toFixed(3)} ms, 95th percentile ${times[Math.floor(times.length * 0.95)].toFixed(3)} ms, ` +
+    `worst ${times[times.length - 1].toFixed(3)} ms`);
   await tapAt([button.x, button.y]);
   await page.waitForFunction(() => window.__viewer.lines.some((l) => l.endsWith('prefs: ValueLoveScale = 10')),
     null, { timeout: 20000 }).catch(() => null);
@@ -93,6 +101,15 @@ try {
   check('the transcript panel shows the answer\'s effect', panel.some((l) => l.endsWith('prefs: ValueLoveScale = 10')),
     panel.slice(-5).join('\n  '));
   check('the click is recorded as a timeline line', panel.some((l) => l.endsWith(`input: click ${answerPath}`)));
+
+  // The page's own frame rate while the game plays (requestAnimationFrame callbacks over a second).
+  const fps = await page.evaluate(() => new Promise((done) => {
+    let frames = 0;
+    const start = performance.now();
+    const count = (now) => (now - start >= 1000 ? done((frames * 1000) / (now - start)) : (++frames, requestAnimationFrame(count)));
+    requestAnimationFrame(count);
+  }));
+  console.log(`page frames per second while playing: ${fps.toFixed(1)}`);
 
   // Pause, then save what was played.
   await page.click('#pause');
@@ -116,14 +133,16 @@ try {
   check('casework play --expect replays the saved timeline to the page\'s transcript', replay.status === 0,
     replay.stderr.split('\n').slice(0, 12).join('\n  '));
 
-  // Speed: the page's drawing of the current frame, 600 times.
-  await page.evaluate(() => window.__viewer.measureDraw(10)); // pictures decoded, fonts loaded
-  const times = await page.evaluate(() => window.__viewer.measureDraw(600));
-  times.sort((a, b) => a - b);
-  const mean = times.reduce((a, b) => a + b, 0) / times.length;
-  console.log(`draw time over ${times.length} frames: mean ${mean.toFixed(3)} ms, median ` +
-    `${times[times.length >> 1].toFixed(3)} ms, 95th percentile ${times[Math.floor(times.length * 0.95)].toFixed(3)} ms, ` +
-    `worst ${times[times.length - 1].toFixed(3)} ms`);
+  // Restart: frame 0 from an empty store, the panel emptied and filled anew.
+  const before = await page.evaluate(() => window.__viewer.generation);
+  await page.click('#restart');
+  await page.waitForFunction((g) => window.__viewer.generation > g, before);
+  const restarted = await page.evaluate(() => ({ frame: window.__viewer.state.frame, lines: window.__viewer.lines.length,
+    shown: document.querySelectorAll('#transcript li').length, inputs: window.__viewer.state.inputs }));
+  check('restart starts over at frame 0 with no input and a new transcript',
+    restarted.frame === 0 && restarted.inputs === 0 && restarted.lines === restarted.shown && restarted.lines < 10,
+    JSON.stringify(restarted));
+
   check('no script error on the page', pageErrors.length === 0, pageErrors.join('\n  '));
 } finally {
   await browser.close();

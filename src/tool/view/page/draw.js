@@ -213,3 +213,19 @@ export function hitTest(state, px, py, onlyButtons) {
   }
   return null;
 }
+
+// The world item drawn nearest to a screen point (game coordinates), within `reach` pixels of one of its
+// points or inside the outline of its points; null when none is.
+export function hitWorld(state, px, py, reach = 40) {
+  let best = null;
+  let bestDistance = reach;
+  for (const item of state.world) {
+    const pts = item.points.filter(Boolean);
+    if (pts.length === 0) continue;
+    const xs = pts.map((p) => p[0]), ys = pts.map((p) => p[1]);
+    const inside = px >= Math.min(...xs) && px <= Math.max(...xs) && py >= Math.min(...ys) && py <= Math.max(...ys);
+    const distance = inside ? 0 : Math.min(...pts.map((p) => Math.hypot(p[0] - px, p[1] - py)));
+    if (distance <= bestDistance) { best = item; bestDistance = distance; }
+  }
+  return best;
+}

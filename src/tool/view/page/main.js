@@ -1,8 +1,9 @@
 // The viewer's page: steps the game on the server at the page's pace, draws each frame, turns pointer
 // input into timeline actions, and shows the transcript, the scenario state and the object tree.
-import { Painter, hitTest } from './draw.js';
+import { Painter, hitTest, hitWorld } from './draw.js';
 
 const $ = (id) => document.getElementById(id);
+const MAX_PANEL_LINES = 5000;
 const canvas = $('screen');
 const painter = new Painter(canvas);
 
@@ -100,6 +101,9 @@ function appendLines(lines) {
     frag.append(li);
   }
   list.append(frag);
+  // The panel keeps the latest lines only, so that an hour of play does not slow the page down; the
+  // whole transcript is at /api/transcript.
+  while (list.childElementCount > MAX_PANEL_LINES) list.firstElementChild.remove();
   if (atBottom) list.scrollTop = list.scrollHeight;
 }
 
@@ -170,7 +174,7 @@ canvas.addEventListener('pointerdown', (ev) => {
   canvas.setPointerCapture(ev.pointerId);
   const [x, y] = gamePoint(ev);
   if (ev.shiftKey || $('pick').checked) {
-    const hit = hitTest(view.state, x, y, false);
+    const hit = hitTest(view.state, x, y, false) ?? hitWorld(view.state, x, y);
     if (hit) select(hit.path);
     return;
   }
