@@ -96,8 +96,8 @@ std::optional<Json> uiEntry(const SceneObject& o, glm::ivec2 screen, float shift
     if (text) {
         e["text"] = text->textUtf8();
         // A UiText has no colour of its own: the page writes dark on a light picture, light on a dark one.
-        for (const SceneObject* p = &o; p; p = p->parent())
-            if (const auto* under = p->get<UiImage>()) {
+        for (const SceneObject* up = &o; up; up = up->parent())
+            if (const auto* under = up->get<UiImage>()) {
                 e["backdrop"] = hexColour(under->color);
                 break;
             }
