@@ -225,6 +225,28 @@ TEST_F(ViewServer, AnEditReloadsAtTheSameFrameAndABrokenOneKeepsTheLastGoodGame)
     EXPECT_EQ(step({{"frames", 1}}).first, 200) << "the last good game plays on";
 }
 
+// A reload replays from the progress the session started from, not from what the run wrote since: the
+// demo counts its level starts in the store, so a replay on the run's own store would show other lines.
+TEST_F(ViewServer, AReloadReplaysFromTheStoredProgressTheSessionStartedFrom) {
+    std::filesystem::copy(CASEWORK_SOURCE_DIR "/examples/demo", dir_ / "demo",
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path prefs = dir_ / "demo.prefs";
+    ASSERT_EQ(
+        run("play " + (dir_ / "demo/game.json").string() + " --frames 200 --prefs " + prefs.string()).code,
+        0);
+    ViewOptions options;
+    options.game = dir_ / "demo/game.json";
+    options.prefs = prefs;
+    start(options);
+    ASSERT_EQ(step({{"frames", 200}}).first, 200);
+    const std::string before = get("/api/transcript", 200);
+    ASSERT_NE(before.find("prefs: LevelTry = 2"), std::string::npos) << "resumed from the first play";
+    file("demo/notes.txt", "an edit");
+    ASSERT_TRUE(session_->reloadIfChanged());
+    EXPECT_EQ(state()["frame"], 200);
+    EXPECT_EQ(get("/api/transcript", 200), before);
+}
+
 TEST_F(ViewServer, SeveralPagesAtOnceAreAllServed) {
     ViewOptions options;
     options.game = smallGame();
