@@ -58,6 +58,12 @@ EOF
 cp examples/demo/walkthrough.timeline "$seeds/timeline/walkthrough"
 cp examples/demo/walkthrough.timeline "$seeds/play/walkthrough"
 
+# "== fuzz HARNESS: N executions, WHAT": N summed over the processes of the run in folder $1.
+executions() {
+  awk -v h="$h" -v what="$2" '/^stat::number_of_executed_units/ {n += $2}
+    END {print "== fuzz " h ": " n + 0 " executions, " what}' "$1"/fuzz*.log >&2
+}
+
 root=$(pwd)
 status=0
 for h in "${harnesses[@]}"; do
@@ -65,6 +71,7 @@ for h in "${harnesses[@]}"; do
   regressions="$root/fuzz/regressions/$h"
   corpus="$root/$build/corpus/$h"
   work="$root/$build/fuzz-$h"
+  rm -f "$work"/fuzz*.log  # this run's logs only: what earlier runs found stays until cleared
   mkdir -p "$corpus" "$work"
   echo "== fuzz $h: the regression inputs, then $seconds s" >&2
   # Files given by name are run once each: every regression input must pass as it is.
@@ -82,10 +89,11 @@ for h in "${harnesses[@]}"; do
   if (cd "$work" && "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
       -print_final_stats=1 -artifact_prefix="$work/" "${parallel[@]}" \
       "$corpus" "$root/$seeds/$h" "$regressions" >fuzz.log 2>&1); then
-    cat "$work"/fuzz*.log | grep -E '^stat::number_of_executed_units' |
-      awk -v h="$h" '{n += $2} END {print "== fuzz " h ": " n " executions, nothing found"}' >&2
+    executions "$work" "nothing found"
   else
-    cat "$work"/fuzz*.log | grep -E -A40 'ERROR|==[0-9]+==|crash-|timeout-|leak-|oom-' | head -80 >&2
+    # What was found, and where its input is; "|| true": head closes the pipe early on purpose.
+    grep -h -E -A12 'ERROR|runtime error|Test unit written' "$work"/fuzz*.log | head -80 >&2 || true
+    executions "$work" "FOUND something: see the inputs in $work"
     status=1
   fi
 done
