@@ -47,6 +47,13 @@ inline unsigned long long allocationCount() {
     void* operator new[](std::size_t size) {                                                                 \
         return ::operator new(size);                                                                         \
     }                                                                                                        \
+    /* the nothrow forms too (std::stable_sort's buffer), freed by the replaced delete */                    \
+    void* operator new(std::size_t size, const std::nothrow_t&) noexcept {                                   \
+        return ::casework::detail::countedAllocate(size);                                                    \
+    }                                                                                                        \
+    void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {                                 \
+        return ::casework::detail::countedAllocate(size);                                                    \
+    }                                                                                                        \
     void operator delete(void* p) noexcept {                                                                 \
         ::casework::detail::countedRelease(p);                                                               \
     }                                                                                                        \
