@@ -13,6 +13,7 @@
 //   destroyed, so a forgotten unsubscribe can never call into an object that is gone.
 // - Raising allocates nothing; changes made during a raise are folded in when the outermost raise ends.
 
+#include "casework/engine/core/Assert.h"
 #include "casework/engine/core/Life.h"
 
 #include <cstddef>
@@ -181,6 +182,7 @@ private:
         garbage_ = false;
     }
     void settle() {
+        CASEWORK_ASSERT(depth_ == 0); // running raises still read the retired storage
         if (garbage_) compact();
         retired_.clear();
         settlePending_ = false;

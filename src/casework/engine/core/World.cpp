@@ -1,5 +1,6 @@
 #include "casework/engine/core/World.h"
 
+#include "casework/engine/core/Assert.h"
 #include "casework/engine/core/Life.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/core/SceneObject.h"
@@ -245,11 +246,13 @@ void World::enableScript(SceneScript& s) {
 void World::disableScript(SceneScript& s) {
     s.live_ = false;
     if (s.frameSlot_ >= 0) {
+        CASEWORK_ASSERT(frameList_[static_cast<std::size_t>(s.frameSlot_)] == &s);
         frameList_[static_cast<std::size_t>(s.frameSlot_)] = nullptr;
         s.frameSlot_ = -1;
         frameDirty_ = true;
     }
     if (s.fixedSlot_ >= 0) {
+        CASEWORK_ASSERT(fixedList_[static_cast<std::size_t>(s.fixedSlot_)] == &s);
         fixedList_[static_cast<std::size_t>(s.fixedSlot_)] = nullptr;
         s.fixedSlot_ = -1;
         fixedDirty_ = true;
@@ -284,6 +287,8 @@ void World::updateLive(Component& c, bool live) {
         list.push_back(&c);
         return;
     }
+    CASEWORK_ASSERT(static_cast<std::size_t>(c.liveSlot_) < list.size() &&
+                    list[static_cast<std::size_t>(c.liveSlot_)] == &c);
     Component* last = list.back(); // the order carries no meaning: fill the hole with the last
     list[static_cast<std::size_t>(c.liveSlot_)] = last;
     last->liveSlot_ = c.liveSlot_;
