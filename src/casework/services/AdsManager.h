@@ -91,8 +91,10 @@ private:
     AdsSdk* sdk() const;
     void unsubscribeAll();
 
-    AdsSdk* subscribedSdk_ = nullptr; ///< the service whose events this front subscribed
-    std::uint64_t lastRequest_ = 0;   ///< the number of the latest show request
+    /// The service whose events this front subscribed: not owned; a service outlives the world
+    /// (World::service), so it is still there when the front drops its subscriptions on destruction.
+    AdsSdk* subscribedSdk_ = nullptr;
+    std::uint64_t lastRequest_ = 0; ///< the number of the latest show request
     /// The request whose interstitial (rewarded video) was handed to the service last: a display failure
     /// belongs to it.
     std::uint64_t showingInterstitial_ = 0;

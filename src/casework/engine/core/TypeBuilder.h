@@ -7,6 +7,8 @@
 //   public:
 //       float TimeWait = 0.0f;     // the initial value of a field left out of a scene file
 //       CallbackList OnEndTimer;
+//       float Wait = 0.0f;         // runtime state: shown by the inspector, never read from files
+//       void Restart();            // an operation: callback lists and timelines may call it
 //       static void describe(TypeBuilder<Timer>& t);
 //   };
 //

@@ -2,7 +2,7 @@
 // World: the engine. It owns the scene, runs the frame loop and the clocks, and gives scripts their
 // services (log, random source, touch input, key-value store, ray casts).
 //
-// One frame, in this order (tested in tests/platform/FrameOrderTest.cpp):
+// One frame, in this order (tested in tests/engine/FrameLoopTest.cpp, PhasesRunInTheDocumentedOrder):
 //   1. clocks advance: real time by the frame time, game time by the frame time x time scale
 //   2. due onStart calls
 //   3. the fixed steps that fit in the accumulated game time (FixedStepClock.h), each:
@@ -120,14 +120,18 @@ public:
     AssetLibrary& assets() { return assets_; }
     Random& random() { return random_; }
     TouchInput& touches() { return touches_; }
-    /// The key-value store (an in-memory one until the host sets another; the host keeps ownership). Its
-    /// batch is committed at the end of every frame (see frame()).
+    /// The key-value store (an in-memory one until the host sets another; the host keeps ownership, and a
+    /// store it sets must outlive the world or be replaced first: setPrefs(nullptr) returns to the world's
+    /// own). Its batch is committed at the end of every frame (see frame()).
     PrefsStore& prefs() { return *prefs_; }
     void setPrefs(PrefsStore* store);
     glm::ivec2 screenSize() const { return settings_.screenSize; }
     void setScreenSize(glm::ivec2 pixels) { settings_.screenSize = pixels; }
-    /// Service locator for the platform's outside services (advertising, social and analytics SDKs): a
-    /// host or test installs an implementation by its interface type; null when none is installed. Not owned.
+    /// Service locator for the platform's outside services (advertising, social and analytics SDKs, the
+    /// transcript sink, the ad settings): a host or test installs an implementation by its interface type;
+    /// null when none is installed. Not owned, and an installed service must outlive the world: scripts
+    /// keep pointers to it and stay subscribed to its signals until they are destroyed, at the latest by
+    /// the world's destructor.
     template <class T>
     T* service() const {
         auto it = services_.find(std::type_index(typeid(T)));
@@ -137,7 +141,8 @@ public:
     void setService(T* implementation) {
         services_[std::type_index(typeid(T))] = implementation;
     }
-    /// Optional observer of the world's events (not owned; null for none).
+    /// Optional observer of the world's events (not owned; null for none). It must outlive the world or be
+    /// cleared first.
     WorldObserver* observer() const { return observer_; }
     void setObserver(WorldObserver* observer) { observer_ = observer; }
 
@@ -281,6 +286,8 @@ private:
     std::unique_ptr<PrefsStore> ownPrefs_;
     PrefsStore* prefs_ = nullptr;
     WorldObserver* observer_ = nullptr;
+    // The interfaces have no common base, so each is kept type-erased under its own type: service<T>()
+    // casts back only what setService<T>() stored. Not owned (see service()).
     std::unordered_map<std::type_index, void*> services_;
     std::unique_ptr<TaskScheduler> scheduler_;
 
