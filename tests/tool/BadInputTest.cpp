@@ -1,12 +1,14 @@
 // Bad input, run through the built tool: every file, timeline and flag below ends with its documented exit
 // code and a message naming the problem (never a crash, a hang, a read outside the game's folder, or a
 // secret in the message). docs/reliability.md lists the limits these rows test.
+#include "casework/engine/store/SqlitePrefsStore.h"
 #include "support/ToolFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -47,6 +49,7 @@ const std::string kEmptyScene = R"({"name": "S", "objects": []})";
 const std::string kCheck = "check {dir}/g/game.json";
 const std::string kPlay = "play {dir}/g/game.json --fresh --frames 3";
 const std::string kPlayDemo = "play examples/demo/game.json --fresh --frames 3";
+const std::string kPlayStore = "play examples/demo/game.json --frames 3 --prefs {dir}/p.prefs";
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -333,6 +336,36 @@ const BadInput kBadInputs[] = {
          if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its mode";
          fs::permissions(dir / "g/s.json", fs::perms::none);
      }},
+    // Progress stores (a store that fails during the run is in PlayerTest: its transcript shows the FAILED
+    // writes before the run stops).
+    {"a progress store that is not a database",
+     {{"p.prefs", "ValueLoveScale=3\nLevelTry=2\n"}},
+     kPlayStore,
+     74,
+     {"cannot open prefs file", "p.prefs", "file is not a database"}},
+    {"a damaged progress store",
+     {},
+     kPlayStore,
+     74,
+     {"cannot open prefs file", "p.prefs", "malformed"},
+     "",
+     [](const fs::path& dir) {
+         {
+             std::string error;
+             auto store = casework::SqlitePrefsStore::open(dir / "p.prefs", error);
+             ASSERT_NE(store, nullptr) << error;
+             for (int i = 0; i < 400; ++i)
+                 store->setString("key" + std::to_string(i), std::string(300, 'v'));
+         }
+         std::fstream f(dir / "p.prefs", std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(3 * 4096);
+         f << std::string(4096, '\x5a');
+     }},
+    {"--fresh that cannot empty the progress store",
+     {{"p.prefs-wal/kept", "x"}},
+     "play examples/demo/game.json --fresh --frames 3 --prefs {dir}/p.prefs",
+     74,
+     {"--fresh cannot empty the progress store", "p.prefs-wal': it is a folder"}},
 };
 
 class BadInputs : public casework::test::ToolFixture, public ::testing::WithParamInterface<BadInput> {};

@@ -157,35 +157,25 @@ TEST_F(Tool, FreshWithoutPrefsLeavesThePerUserStoreAlone) {
     EXPECT_EQ(std::filesystem::last_write_time(store), stamp);
 }
 
-// Progress that cannot be kept ends the run with 74: it never plays old progress as fresh, never shows a
-// lost write as kept, and never plays on (a boot scene that reads failed values would reload itself forever).
+// Progress that cannot be kept ends the run with 74: it never shows a lost write as kept, and never plays on
+// (a boot scene that reads failed values would reload itself forever). Stores that cannot be opened or
+// emptied are rows of the bad-input table.
 TEST_F(Tool, AStoreThatCannotKeepProgressStopsTheRun) {
     const std::filesystem::path store = dir_ / "demo.prefs";
-    ASSERT_EQ(run("prefs set examples/demo/game.json saveScene 2 --prefs " + store.string()).code, 0);
-
-    file("demo.prefs-wal/keep"); // a companion that --fresh cannot delete
-    const ToolRun fresh = run(demo());
-    EXPECT_EQ(fresh.code, 74);
-    EXPECT_NE(
-        fresh.err.find("--fresh cannot empty the progress store: cannot remove '" + store.string() + "-wal'"),
-        std::string::npos)
-        << fresh.err;
-    EXPECT_EQ(fresh.out, "");
-    std::filesystem::remove_all(dir_ / "demo.prefs-wal");
-
     std::string error;
     auto holder = casework::SqlitePrefsStore::open(store, error);
     ASSERT_NE(holder, nullptr) << error;
     holder->setInt("held", 1); // its open batch keeps the file locked for the run
-    const ToolRun locked = run("play examples/demo/game.json --trace --prefs " + store.string());
+    // The boot scene's first-launch write fails, so it reads 0 and loads itself again; the run stops there.
+    const ToolRun locked = run("play examples/demo/game.json --prefs " + store.string());
     EXPECT_EQ(locked.code, 74);
-    EXPECT_NE(locked.out.find("prefs: LevelTry = 1 FAILED: not stored: database is locked\n"),
-              std::string::npos)
-        << locked.out;
-    EXPECT_EQ(locked.out.find("prefs: LevelTry = 1\n"), std::string::npos) << locked.out;
-    EXPECT_NE(locked.out.find("end: the progress store lost a write"), std::string::npos) << locked.out;
-    EXPECT_LT(locked.out.size(), 4000u) << "the run stopped in the frame that lost the write";
-    EXPECT_NE(locked.err.find("cannot write key 'LevelTry': database is locked"), std::string::npos)
+    EXPECT_EQ(locked.out,
+              "[f0 t=0.000 r=0.000] scene: Boot (index 0)\n"
+              "[f0 t=0.000 r=0.000] prefs: saveScene = 1 FAILED: not stored: database is locked\n"
+              "[f1 t=0.020 r=0.020] scene: Boot (index 0)\n"
+              "[f1 t=0.020 r=0.020] prefs: saveScene = 1 FAILED: not stored: database is locked\n"
+              "[f1 t=0.020 r=0.020] end: the progress store lost a write (see the FAILED prefs line)\n");
+    EXPECT_NE(locked.err.find("cannot write key 'saveScene': database is locked"), std::string::npos)
         << locked.err;
 }
 
