@@ -202,6 +202,7 @@ TEST(FrameLoop, ManyDestructionsInAFrameKeepTheSurvivorsInOrderAndDropTheDestroy
     }
     SceneObject& lonely = world.createObject("R"); // a root among roots
     world.createObject("S");
+    const Ref<SceneObject> fourth(kids[4]); // read after its destruction, so kept
     for (int i : {4, 0, 2})
         world.destroy(*kids[static_cast<std::size_t>(i)]);
     world.destroy(lonely);
@@ -214,8 +215,8 @@ TEST(FrameLoop, ManyDestructionsInAFrameKeepTheSurvivorsInOrderAndDropTheDestroy
     EXPECT_EQ(parent.child(0), kids[1]);
     EXPECT_EQ(parent.child(2), kids[5]);
     EXPECT_EQ(kids[5]->siblingIndex(), 2);
-    EXPECT_TRUE(kids[4]->destroyed());
-    EXPECT_EQ(kids[4]->lastPath(), "P/4");
+    EXPECT_TRUE(fourth->destroyed());
+    EXPECT_EQ(fourth->lastPath(), "P/4");
     EXPECT_EQ(world.roots().size(), 2u);
     EXPECT_EQ(world.findByPath("S"), world.roots()[1]);
 }
