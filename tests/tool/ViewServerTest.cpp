@@ -118,6 +118,10 @@ TEST_F(ViewServer, BadRequestsAreRefusedWithAMessageAndPlayNothing) {
     EXPECT_NE(get("/api/nothing", 404).find("no such page or API"), std::string::npos);
     get("/page/missing.js", 404);
     EXPECT_EQ(client().Post("/api/state", "{}", "application/json")->status, 404);
+    auto huge = client().Post("/api/step", std::string(2 << 20, ' '), "application/json");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->status, 413);
+    EXPECT_NE(huge->body.find("too large"), std::string::npos) << huge->body;
 
     const Json s = state();
     EXPECT_EQ(s["frame"], 0);

@@ -170,10 +170,14 @@ void addViewRoutes(httplib::Server& server, ViewSession& session) {
     servePage(server);
     servePictures(server, session);
     serveApi(server, session);
+    // Requests that no route answered: unknown paths, and those the server refused before routing them.
     server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (res.body.empty())
-            sendError(res, res.status,
-                      fmt::format("{} {}: no such page or API (see docs/viewer.md)", req.method, req.path));
+        if (!res.body.empty()) return;
+        const char* why = res.status == 404 ? "no such page or API (see docs/viewer.md)"
+                          : res.status == 413
+                              ? "the body is too large (at most 1 MiB)"
+                              : "the request cannot be read (a POST needs a Content-Length header)";
+        sendError(res, res.status, fmt::format("{} {}: {}", req.method, req.path, why));
     });
 }
 
