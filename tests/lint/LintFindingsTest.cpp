@@ -88,6 +88,32 @@ const Broken kBroken[] = {
      {"scene.json:7:52: warning[CW303]: Dialogs/DialogManager.Dialogs[0].Speechs[0].Text: speech 0 of "
       "dialogue "
       "\"ask\": a <color=...> is never closed with </color> (use only <color=#rrggbbaa>...</color>)"}},
+    {"the only answer needs a rewarded ad",
+     R"({"Text": "Yes", "IDNextDialog")",
+     R"({"Type": "AnswerWithAdvertising", "Text": "Yes", "IDNextDialog")",
+     {"scene.json:8:2: warning[CW401]: Dialogs/DialogManager.Dialogs[0].Answers: every answer of dialogue "
+      "\"ask\" needs a rewarded ad: when no ad fills, the player is stuck (add an answer of type Answer)"}},
+    {"the last entry goes back to the first",
+     R"({"id": "win"})",
+     R"({"id": "win", "NextEventsID": "start"})",
+     {"scene.json:5:15: warning[CW203]: Runner/EventsSystem.Scenarios[0].EventsSettings[1].NextEventsID: "
+      "entry "
+      "\"win\" goes back to \"start\": scenario \"main\" loops forever, and nothing branches, ends or "
+      "restarts "
+      "the level (end the loop with an entry without NextEventsID, or bind SetScenarioIndex, EndLevel or "
+      "RestartLevel)"}},
+    {"a dialogue step with no last dialogue",
+     R"("LastDiologue": true)",
+     R"("LastDiologue": false)",
+     {"scene.json:3:17: warning[CW202]: Runner/EventsSystem.Scenarios[0].EventsSettings[0].Event: the step "
+      "of "
+      "entry \"start\" never ends: no dialogue of its DialogManager is marked LastDiologue"}},
+    {"an asset nothing uses",
+     R"({"name": "S", "objects")",
+     R"({"name": "S", "assets": {"clue": {"type": "Sprite"}}, "objects")",
+     {"scene.json:1:26: warning[CW502]: assets/clue: the Sprite \"clue\" is defined but nothing uses it "
+      "(remove "
+      "it, or refer to it by name)"}},
 };
 
 class LintFindings : public ::testing::TestWithParam<Broken> {};

@@ -1,6 +1,9 @@
 // Lint rules about dialogues: ids that name no dialogue or executor, dialogues nothing starts, speeches
 // that show nothing, and markup that the typing would spell out letter by letter.
+#include "casework/dialogue/AnswerButton.h"
 #include "casework/dialogue/DialogManager.h"
+#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/ui/UiRect.h"
 #include "casework/lint/LintRules.h"
 
 #include <fmt/format.h>
@@ -31,6 +34,49 @@ std::string markupProblem(const std::u16string& text) {
         }
     }
     return open > 0 ? "a <color=...> is never closed with </color>" : std::string();
+}
+
+// Height of a UI node in its parent's units, or 0 when it is no UI node.
+float heightOf(const SceneObject& object) {
+    const UiRect* rect = object.get<UiRect>();
+    return rect ? rect->size.y * object.localScale().y : 0.0f;
+}
+
+// How many of the dialogue's answer buttons fit its panel, which stacks them top to bottom; the number of
+// answers when they all fit or when sizes are unknown.
+std::size_t answersShown(const DialogManager::Dialog& d) {
+    if (!d.AnswerPanel) return d.Answers.size();
+    const float room = heightOf(*d.AnswerPanel);
+    float used = 0.0f;
+    for (std::size_t k = 0; k < d.Answers.size(); ++k) {
+        const auto& prefab = d.Answers[k].Prefab;
+        if (!room || !prefab) return d.Answers.size();
+        used += heightOf(prefab->object());
+        if (used > room) return k;
+    }
+    return d.Answers.size();
+}
+
+bool onlyAdAnswers(const DialogManager::Dialog& d) {
+    if (d.Answers.empty()) return false;
+    for (const auto& a : d.Answers)
+        if (a.Type != DialogManager::Answer::TypeAnswer::AnswerWithAdvertising) return false;
+    return true;
+}
+
+void checkAnswers(const DialogManager::Dialog& d, const std::string& at, ComponentCheck& check) {
+    if (const std::size_t shown = answersShown(d); shown < d.Answers.size())
+        check.report("CW305", fmt::format("{}.Answers[{}]", at, shown),
+                     fmt::format("dialogue \"{}\" offers {} answers, but its AnswerPanel has room for {}: "
+                                 "the buttons from answer {} on are off the panel",
+                                 d.id, d.Answers.size(), shown, shown),
+                     "make the panel taller, the buttons smaller, or offer fewer answers");
+    if (onlyAdAnswers(d))
+        check.report("CW401", at + ".Answers",
+                     fmt::format("every answer of dialogue \"{}\" needs a rewarded ad: when no ad fills, "
+                                 "the player is stuck",
+                                 d.id),
+                     "add an answer of type Answer");
 }
 
 void check(const DialogManager& m, ComponentCheck& check) {
@@ -79,6 +125,7 @@ void check(const DialogManager& m, ComponentCheck& check) {
                                 d.id),
                     "set an AudioClip or \"AudioLink\": false");
         }
+        checkAnswers(d, at, check);
         for (std::size_t k = 0; k < d.Answers.size(); ++k) {
             const std::string& next = d.Answers[k].IDNextDialog;
             if (dialogues.contains(next) || (next.empty() && d.LastDiologue)) continue;
@@ -107,7 +154,16 @@ const bool registered = [] {
                                         for (const auto& d : m.Dialogs)
                                             out.add(d.id);
                                     });
+    LintRules::code(
+        {"CW305", "answers-overflow", "more answers than the dialogue's AnswerPanel has room for"});
+    LintRules::code({"CW401", "ads-only-way-on", "every answer of a dialogue needs a rewarded ad"});
     LintRules::on<DialogManager>(check);
+    // The dialogue step ends only with a dialogue marked LastDiologue.
+    LintRules::stepEnd<DialogManager>([](const DialogManager& m, const ComponentCheck&) {
+        for (const auto& d : m.Dialogs)
+            if (d.LastDiologue) return std::string();
+        return std::string("no dialogue of its DialogManager is marked LastDiologue");
+    });
     return true;
 }();
 

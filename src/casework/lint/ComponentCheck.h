@@ -7,6 +7,7 @@
 #include "casework/engine/core/Reflection.h"
 #include "casework/lint/NameIndex.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     const std::vector<Binding>& bindings() const;
     /// The scene names of the game's manifest.
     const NameIndex& sceneNames() const;
+    /// Whether any binding of the scene calls one of `operations` (on any target).
+    bool anyCall(std::initializer_list<std::string_view> operations) const;
+    /// A field of `c` as the registry writes it (references as null): for fields a script keeps to itself.
+    static Json written(const Component& c, std::string_view field);
 
 private:
     SceneLint& scene_;

@@ -1,6 +1,7 @@
 #include "casework/lint/LintRules.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace casework {
 namespace {
@@ -9,6 +10,7 @@ struct Registry {
     std::vector<LintRules::Code> codes;
     std::vector<LintRules::TypeRule> typeRules;
     std::vector<LintRules::NamedArgument> namedArguments;
+    std::unordered_map<const TypeInfo*, LintRules::StepEnd> stepEnds;
 };
 
 Registry& registry() {
@@ -30,6 +32,15 @@ void LintRules::names(const TypeInfo& type, std::string operation, std::string c
                       NamesOf names) {
     registry().namedArguments.push_back(
         {&type, std::move(operation), std::move(code), std::move(what), std::move(names)});
+}
+
+void LintRules::stepEnd(const TypeInfo& type, StepEnd why) {
+    registry().stepEnds[&type] = std::move(why);
+}
+
+std::string LintRules::whyNeverEnds(const Component& step, const ComponentCheck& scene) {
+    auto it = registry().stepEnds.find(&step.type());
+    return it == registry().stepEnds.end() ? std::string() : it->second(step, scene);
 }
 
 std::vector<LintRules::Code> LintRules::codes() {

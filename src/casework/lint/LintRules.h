@@ -5,7 +5,7 @@
 //
 //   // MoveManagerLint.cpp
 //   const bool registered = [] {
-//       LintRules::code({"CW106", "unknown-path", "a path id that no MoveManager defines", bad, good});
+//       LintRules::code({"CW106", "unknown-path", "a path id that no MoveManager defines"});
 //       LintRules::names<MoveManager>("SetPath", "CW106", "path",
 //           [](const MoveManager& m, NameIndex& out) { for (auto& p : m.Paths) out.add(p.id); });
 //       LintRules::on<MoveManager>([](const MoveManager& m, ComponentCheck& check) { ... });
@@ -44,6 +44,8 @@ public:
         const TypeInfo* type;
         ComponentRule rule;
     };
+    /// Why a scenario step of this type, as authored, can never end (empty: it can, or may).
+    using StepEnd = std::function<std::string(const Component& step, const ComponentCheck& scene)>;
 
     static void code(Code c);
     /// Runs `rule` for every component that is a `type`, after every binding of the scene is known.
@@ -62,6 +64,18 @@ public:
         names(T::staticType(), std::move(operation), std::move(code), std::move(what),
               [of](const Component& c, NameIndex& out) { of(static_cast<const T&>(c), out); });
     }
+
+    /// Declares how a step of exactly `type` (not its subclasses) ends, for the scenario's rules: a step
+    /// whose type declares nothing is taken to end by itself.
+    static void stepEnd(const TypeInfo& type, StepEnd why);
+    template <class T>
+    static void stepEnd(std::function<std::string(const T&, const ComponentCheck&)> why) {
+        stepEnd(T::staticType(), [why](const Component& c, const ComponentCheck& scene) {
+            return why(static_cast<const T&>(c), scene);
+        });
+    }
+    /// Why `step` can never end, or empty.
+    static std::string whyNeverEnds(const Component& step, const ComponentCheck& scene);
 
     /// Every registered code, sorted by code.
     static std::vector<Code> codes();

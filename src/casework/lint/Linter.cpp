@@ -2,6 +2,7 @@
 
 #include "casework/engine/core/World.h"
 #include "casework/lint/SceneLint.h"
+#include "casework/lint/UnusedAssets.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/SceneReader.h"
 
@@ -17,7 +18,9 @@ std::vector<Finding> Linter::run() const {
     NameIndex sceneNames;
     for (const std::string& name : game_.sceneNames())
         sceneNames.add(name);
+    UnusedAssets unused;
     for (int index = 0; index < static_cast<int>(game_.sceneNames().size()); ++index) {
+        unused.scan(game_.scene(index));
         World world(game_.settings().world);
         // The builder looks at the built scene and then refuses it, so the world discards the scene
         // before any of its scripts is created.
@@ -39,6 +42,8 @@ std::vector<Finding> Linter::run() const {
         std::string ignored;
         world.loadSceneNow(index, ignored);
     }
+    for (Finding& f : unused.findings())
+        out.push_back(std::move(f));
     return out;
 }
 

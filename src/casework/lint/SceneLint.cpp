@@ -54,8 +54,8 @@ void ComponentCheck::report(const std::string& code, std::string_view field, std
 std::vector<const Binding*> ComponentCheck::callsTo(const Component& target,
                                                     std::string_view operation) const {
     std::vector<const Binding*> out;
-    for (const Binding& b : scene_.bindings())
-        if (b.target == &target && b.operation() == operation) out.push_back(&b);
+    for (const Binding* b : scene_.bindingsOn(target))
+        if (b->operation() == operation) out.push_back(b);
     return out;
 }
 
@@ -67,6 +67,20 @@ const NameIndex& ComponentCheck::sceneNames() const {
     return scene_.sceneNames();
 }
 
+bool ComponentCheck::anyCall(std::initializer_list<std::string_view> operations) const {
+    for (std::string_view op : operations)
+        if (scene_.calls(op)) return true;
+    return false;
+}
+
+Json ComponentCheck::written(const Component& c, std::string_view field) {
+    struct NoReferences : WriteContext {
+        Json reference(const RefBase&) override { return nullptr; }
+    } writer;
+    const FieldInfo* f = c.type().findField(field);
+    return f ? f->write(&c, writer) : Json();
+}
+
 // SceneLint -----------------------------------------------------------------------------------------------
 
 SceneLint::SceneLint(const SceneModel& model, const SceneReader& built, const NameIndex& sceneNames,
@@ -75,6 +89,10 @@ SceneLint::SceneLint(const SceneModel& model, const SceneReader& built, const Na
 
 void SceneLint::run() {
     collectBindings();
+    for (const Binding& b : bindings_) {
+        if (b.target) byTarget_[b.target].push_back(&b);
+        operations_.insert(b.operation());
+    }
     checkNamedArguments();
     for (const auto& node : model_.objects)
         for (std::size_t i = 0; i < node->components.size(); ++i) {
@@ -86,6 +104,12 @@ void SceneLint::run() {
                 r.rule(*c, check);
             }
         }
+}
+
+const std::vector<const Binding*>& SceneLint::bindingsOn(const Component& target) const {
+    static const std::vector<const Binding*> kNone;
+    auto it = byTarget_.find(&target);
+    return it == byTarget_.end() ? kNone : it->second;
 }
 
 void SceneLint::report(const ObjectNode& node, std::size_t component, const std::string& code,

@@ -6,6 +6,9 @@
 #include "casework/lint/ComponentCheck.h"
 #include "casework/lint/Finding.h"
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace casework {
@@ -23,6 +26,8 @@ public:
     void report(const ObjectNode& node, std::size_t component, const std::string& code,
                 std::string_view field, std::string message, std::string hint);
     const std::vector<Binding>& bindings() const { return bindings_; }
+    const std::vector<const Binding*>& bindingsOn(const Component& target) const;
+    bool calls(std::string_view operation) const { return operations_.contains(std::string(operation)); }
     const NameIndex& sceneNames() const { return sceneNames_; }
 
 private:
@@ -34,6 +39,8 @@ private:
     const NameIndex& sceneNames_;
     std::vector<Finding>& out_;
     std::vector<Binding> bindings_;
+    std::unordered_map<const Component*, std::vector<const Binding*>> byTarget_;
+    std::unordered_set<std::string> operations_;
 };
 
 } // namespace casework
