@@ -5,6 +5,7 @@
 #include "casework/loader/Game.h"
 #include "casework/loader/TextFile.h"
 #include "casework/locale/Translation.h"
+#include "tool/CoverageRecorder.h"
 #include "tool/ExitCode.h"
 #include "tool/ExpectedTranscript.h"
 #include "tool/OutputFile.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace casework {
@@ -174,6 +176,15 @@ int stopRules(const PlayOptions& opt, double frameTime, PlaySession::StopRules& 
     return exit_code::kDone;
 }
 
+// Writes the coverage file; false (reported) when it cannot be written.
+bool writeCoverage(const std::filesystem::path& path, const Json& doc) {
+    std::ofstream out(path);
+    out << doc.dump(1) << "\n";
+    if (out.flush()) return true;
+    std::fprintf(stderr, "casework: cannot write the coverage file %s\n", path.string().c_str());
+    return false;
+}
+
 // The first line that fails the run under --fail-on, or empty; the locale's findings come before the
 // run's own warnings.
 std::string failingLine(const PlayOptions& opt, const Transcript& transcript, const std::string& finding) {
@@ -247,6 +258,8 @@ int play(const PlayOptions& opt) {
         topt.onEvent = [&summary](std::string_view kind, std::string_view text) { summary.see(kind, text); };
     if (in.expected)
         topt.onLine = [&expected = *in.expected](const std::string& line) { expected.see(line); };
+    CoverageRecorder coverage;
+    if (opt.coverage) topt.watcher = &coverage;
     PlaySession session(*game, *store, std::move(topt), in.timeline.entries(), rules);
     while (session.step()) {
     }
@@ -254,6 +267,8 @@ int play(const PlayOptions& opt) {
     if (opt.summary) std::fprintf(stderr, "%s", summary.text().c_str());
     (void)store->commit(); // writes after the last frame; a failure sets storeFailed
     bool outputFailed = session.transcript().writeFailed();
+    if (opt.coverage && !writeCoverage(*opt.coverage, coverage.json(opt.game.string())))
+        return exit_code::kIoError;
     outputFailed = !analytics.close() || outputFailed;
     outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || outputFailed;
     return verdict(opt, session, storeFailed, outputFailed, in.expected, firstFinding);

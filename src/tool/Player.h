@@ -43,6 +43,8 @@ struct PlayOptions {
     bool summary = false;
     /// Error: any `error` line; Warning: also any warning (`timeline` and `warning` lines).
     FailOn failOn = FailOn::Never;
+    /// Where to write what the run reached (see CoverageRecorder); none: not recorded.
+    std::optional<std::filesystem::path> coverage;
 };
 
 /// Plays; returns the exit code (see ExitCode.h). Diagnostics go to stderr, the transcript to stdout.

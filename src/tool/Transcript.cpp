@@ -207,7 +207,12 @@ void Transcript::traceLine(std::string_view kind, std::string_view text) {
 void Transcript::sceneLoaded(std::string_view name, int index) {
     ++sceneLoads_;
     typing_.clear(); // typing cut short by the load never says its speech; its widgets are gone
+    if (options_.watcher) options_.watcher->sceneLoaded(name, index);
     record("scene", fmt::format("{} (index {})", name, index));
+}
+
+void Transcript::reached(const SceneScript& script, std::string_view item) {
+    if (options_.watcher) options_.watcher->reached(script, item);
 }
 
 void Transcript::textChanged(const UiText& text) {

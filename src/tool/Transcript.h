@@ -48,6 +48,8 @@ public:
         /// tracing), and with every moment of the story that scripts tell the observer ("say" when a
         /// speech is fully typed, "dialogue"), which are not lines of their own. May be empty.
         std::function<void(std::string_view kind, std::string_view text)> onEvent;
+        /// Also told of every scene load and every record reached (may be null): the coverage recorder.
+        WorldObserver* watcher = nullptr;
     };
 
     Transcript(World& world, Options options);
@@ -89,6 +91,8 @@ public:
                const SceneObject* about) override;
     bool tracing() const override { return options_.trace; }
     bool hearsStory() const override { return options_.onEvent || (options_.trace && options_.lines); }
+    void reached(const SceneScript& script, std::string_view item) override;
+    bool recordsReached() const override { return options_.watcher != nullptr; }
 
     /// A structured record (a state dump): text format "kind: {compact JSON}", JSONL format
     /// {"frame":..,"time":..,"real":..,"kind":"dump","data":{...}}.

@@ -1,6 +1,7 @@
 // casework: plays, checks and describes games made of scene files.
 #include "casework/host/TimelineActions.h"
 #include "casework/loader/SceneSchema.h"
+#include "tool/CoverageCommand.h"
 #include "tool/DialogueCommand.h"
 #include "tool/ExitCode.h"
 #include "tool/Explorer.h"
@@ -104,6 +105,10 @@ int main(int argc, char** argv) {
                      "exit 1 when the run logs an error line (error), or an error or a warning line "
                      "(warning: timeline and warning lines); the first such line is repeated on stderr")
         ->check(CLI::IsMember({"error", "warning"}));
+    playCmd->add_option(
+        "--coverage", play.coverage,
+        "write what the run reached (scenario entries, dialogues, speeches, answers, mini-game "
+        "outcomes, scenes, routes) to FILE, for `casework coverage`");
     bool interactive = false;
     InteractiveOptions terminal;
     CLI::Option* interactiveFlag = playCmd->add_flag(
@@ -123,7 +128,7 @@ int main(int argc, char** argv) {
             "with --interactive: write the run's transcript to this file (--trace and --format apply)")
         ->needs(interactiveFlag);
     for (const char* flag :
-         {"--input", "--expect", "--seconds", "--frames", "--dump", "--fail-on", "--analytics"})
+         {"--input", "--expect", "--seconds", "--frames", "--dump", "--fail-on", "--analytics", "--coverage"})
         interactiveFlag->excludes(playCmd->get_option(flag));
     playCmd->footer(actionsHelp());
 
@@ -167,6 +172,17 @@ int main(int argc, char** argv) {
     checkCmd->add_option("--locale", localeToCheck,
                          "instead, check this translation table (CSV): lines untranslated, missing, stale, "
                          "over-long or with other markup (see docs/translations.md)");
+
+    CoverageOptions coverage;
+    std::string coverageFormat = "text";
+    CLI::App* coverageCmd = app.add_subcommand(
+        "coverage", "Merge the coverage FILEs of runs (play --coverage) and report, per scene, what they "
+                    "reached and what no run reached.");
+    coverageCmd->add_option("FILE", coverage.files, "coverage files of runs of one game")->required();
+    coverageCmd->add_option("--game", coverage.game,
+                            "the game's manifest (default: the one the first FILE names)");
+    coverageCmd->add_option("--format", coverageFormat, "a table and a list (default) or one JSON document")
+        ->check(CLI::IsMember({"text", "json"}));
     PrefsOptions prefs;
     bool asString = false, asInt = false;
     CLI::App* prefsCmd = app.add_subcommand(
@@ -240,6 +256,10 @@ int main(int argc, char** argv) {
     }
     if (*stringsCmd) return stringsCommand(strings);
     if (*dialogueCmd) return dialogueCommand(dialogue);
+    if (*coverageCmd) {
+        coverage.json = coverageFormat == "json";
+        return coverageCommand(coverage);
+    }
     if (*prefsCmd) {
         if (asString && asInt) {
             std::fprintf(stderr, "casework: --string and --int exclude each other\n");

@@ -12,6 +12,8 @@
 #include "casework/scenario/AudioManager.h"
 #include "casework/services/AdsManager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 
@@ -120,6 +122,21 @@ WorldObserver* DialogManager::storyListener() const {
 }
 
 namespace {
+// "Dialogs[d].Speechs[k]" for a record of one of the dialogues' lists; empty for a record of none.
+template <class Record>
+std::string placeOf(const std::vector<DialogManager::Dialog>& dialogs, const Record& record,
+                    std::vector<Record> DialogManager::Dialog::*list, std::string_view name) {
+    const std::less<const Record*> before;
+    for (std::size_t d = 0; d < dialogs.size(); ++d) {
+        const std::vector<Record>& records = dialogs[d].*list;
+        if (records.empty() || before(&record, records.data()) ||
+            !before(&record, records.data() + records.size()))
+            continue;
+        return fmt::format("Dialogs[{}].{}[{}]", d, name, &record - records.data());
+    }
+    return {};
+}
+
 std::string jsonQuoted(std::string_view text) {
     return Json(std::string(text)).dump();
 }
@@ -163,6 +180,8 @@ void DialogManager::StartDialog(std::string Index) {
         }
     }
     if (CurrentlyDialog) story("dialogue", [&] { return jsonQuoted(CurrentlyDialog->id) + " started"; });
+    if (CurrentlyDialog)
+        reached([this] { return fmt::format("Dialogs[{}]", CurrentlyDialog - Dialogs.data()); });
     // Without a voice player the speeches type silently; the fault is reported once.
     if (CurrentlyDialog) audioRequired_.check(AudioManager, *this, "AudioManager");
 }
@@ -230,6 +249,7 @@ FrameTask DialogManager::TextCounter(const Speech& speech, Ref<UiText> widget) {
     const std::string executor = CurrentlyExecutor ? CurrentlyExecutor->id : std::string();
     story(
         "typing", [] { return std::string(); }, &widget->object());
+    if (CurrentlyDialog) reached([&] { return placeOf(Dialogs, speech, &Dialog::Speechs, "Speechs"); });
     if (CurrentlyExecutor) CurrentlyExecutor->OnStarSay.invoke();
     if (AudioManager && speech.AudioClip) AudioManager->StartAudio(speech.AudioClip);
 
@@ -355,6 +375,7 @@ void DialogManager::OnAdvertisingEnd(const Answer* answer) {
 
 void DialogManager::OnAnswer(const Answer& answer) {
     if (!CurrentlyDialog) return;
+    reached([&] { return placeOf(Dialogs, answer, &Dialog::Answers, "Answers"); });
     const Dialog& answered = *CurrentlyDialog;
     const std::string next = answer.IDNextDialog;
     if (CurrentlyExecutor && CurrentlyExecutor->BlackboardText)

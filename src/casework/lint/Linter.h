@@ -1,6 +1,6 @@
 #pragma once
 // Linter: the findings of a game that loads: every dangling id, dead branch and soft-lock its registered
-// rules (LintRules) can see. Each scene is built into a scratch world whose scene load is then abandoned,
+// rules (LintRules) can see. Each scene is built into a scratch world (Game::inspect) and then abandoned,
 // so rules read the records with every reference resolved while no script of the game ever runs.
 //
 //   LoadErrors errors;

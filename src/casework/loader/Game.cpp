@@ -240,4 +240,19 @@ bool Game::build(World& world, int index, std::string& error) const {
     return false;
 }
 
+void Game::inspect(int index, const std::function<void(const SceneModel&, const SceneReader&)>& look) const {
+    World world(settings_.world);
+    // The builder looks at the built scene and then refuses it, so the world discards the scene before any
+    // of its scripts is created.
+    world.setSceneList(sceneNames_, [&](World& w, int i, std::string& error) {
+        LoadErrors errors;
+        SceneReader reader(scene(i), &w, errors);
+        if (reader.run()) look(scene(i), reader);
+        error = "inspected";
+        return false;
+    });
+    std::string ignored;
+    world.loadSceneNow(index, ignored);
+}
+
 } // namespace casework

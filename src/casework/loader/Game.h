@@ -49,6 +49,8 @@ struct GameSettings {
     AdsSettings ads;         ///< account settings of the advertising service (secret: never printed)
 };
 
+class SceneReader;
+
 class Game {
 public:
     ~Game();
@@ -77,6 +79,10 @@ public:
     /// Builds scene `index` into `world`: called by the builder that attach() installs, inside the world's
     /// scene load. False, with the first problem in `error`, if it cannot.
     bool build(World& world, int index, std::string& error) const;
+    /// Builds scene `index` into a scratch world and shows the built records to `look` before any script
+    /// of the scene is created (no script runs); the scene is then discarded. For tools that read a scene
+    /// as the game would play it, with every reference resolved.
+    void inspect(int index, const std::function<void(const SceneModel&, const SceneReader&)>& look) const;
 
 private:
     Game() = default;

@@ -33,7 +33,9 @@ void CheckScript::answer(bool correct) {
     ++(correct ? CounterCurret : CounterNoCurret);
     if (CurretBoxIndex < count) return;
     EndEvent();
-    (CounterCurret >= CounterNoCurret ? OnWin : OnLose).invoke();
+    const bool won = CounterCurret >= CounterNoCurret;
+    reached([won] { return won ? "won" : "lost"; });
+    (won ? OnWin : OnLose).invoke();
 }
 
 } // namespace casework

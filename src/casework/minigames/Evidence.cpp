@@ -34,7 +34,9 @@ void Evidence::LaunchBeam(glm::vec3 position) {
     if (!hit || !hit->object) return;
     Item* item = hit->object->get<Item>();
     if (!item) return;
-    (item->id == NeededID ? item->OnCorrect : item->OnWrong).invoke();
+    const bool right = item->id == NeededID;
+    reached([right] { return right ? "won" : "lost"; });
+    (right ? item->OnCorrect : item->OnWrong).invoke();
     EndEvent();
 }
 

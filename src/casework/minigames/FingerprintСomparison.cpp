@@ -4,6 +4,8 @@
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 
@@ -67,6 +69,7 @@ void FingerprintСomparison::GeneretePrints() {
     }
     if (Frames.empty() || !checkContent()) return;
     const std::vector<int> dealt = dealIndexes();
+    Ref<FingerprintСomparison> self(this);
     for (std::size_t i = 0; i < Frames.size(); ++i) {
         const Ref<Cell> frame = Frames[i];
         const PrintSettings* print = Prints[static_cast<std::size_t>(dealt[i])];
@@ -78,7 +81,8 @@ void FingerprintСomparison::GeneretePrints() {
         frame->Image->sprite = print->Normal;
         log().info(frame->object().path());
         PrintsAndFrames.push_back({frame, print});
-        frame->Button->addListener([frame] {
+        frame->Button->addListener([frame, self, i] {
+            if (self) self->reached([i] { return fmt::format("wrong Frames[{}]", i); });
             if (frame) frame->OnWrong.invoke();
         });
     }
@@ -86,8 +90,8 @@ void FingerprintСomparison::GeneretePrints() {
     const Ref<Cell> answer = Frames[static_cast<std::size_t>(k)];
     MainFrame->sprite = printOf(*answer)->Defect;
     answer->Button->removeAllListeners();
-    Ref<FingerprintСomparison> self(this);
     answer->Button->addListener([answer, self] {
+        if (self) self->reached([] { return "won"; });
         if (self) self->EndEvent();
         if (answer) answer->OnCorrect.invoke();
     });

@@ -5,6 +5,8 @@
 #include "casework/engine/core/World.h"
 #include "casework/minigames/Authoring.h"
 
+#include <fmt/format.h>
+
 #include <string>
 
 namespace casework {
@@ -64,18 +66,21 @@ void Identikit::Generate() {
         resetPlacement(image->object());
         image->sprite = sign.Sprite;
     }
-    for (const auto& detainee : settings.Detainees) {
+    Ref<Identikit> self(this);
+    for (std::size_t d = 0; d < settings.Detainees.size(); ++d) {
+        const auto& detainee = settings.Detainees[d];
         Ref<Cell> cell(addCell(*detainee.Prefab, detainee.Sprite));
         if (cell->Button)
-            cell->Button->addListener([cell] {
+            cell->Button->addListener([cell, self, d] {
+                if (self) self->reached([d] { return fmt::format("wrong Detainees[{}]", d); });
                 if (cell) cell->OnWrong.invoke();
             });
     }
     const int k = random().range(0, static_cast<int>(settings.Detainees.size()) - 1);
     Ref<Cell> right(addCell(*settings.Prefab, settings.Sprite));
-    Ref<Identikit> self(this);
     if (right->Button)
         right->Button->addListener([right, self] {
+            if (self) self->reached([] { return "won"; });
             if (right) right->OnCorrect.invoke();
             if (self) self->EndEvent();
         });

@@ -113,7 +113,9 @@ void Paint::CheckComplite(glm::vec3) {
             return math::distance(e, point->localPosition()) < Displacement;
         });
     });
-    if (NotComplitePoint.empty()) EndEvent();
+    if (!NotComplitePoint.empty()) return;
+    reached([] { return "won"; });
+    EndEvent();
 }
 
 void Paint::Clear() {

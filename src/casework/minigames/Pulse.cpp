@@ -222,7 +222,7 @@ void Pulse::movePulse(CulseSetting& pulse, float maxDelta) {
 
 void Pulse::removeOldest() {
     const PulseRef oldest = AllPulse.front();
-    if (!NotCompletePulses.empty() && NotCompletePulses.front() == oldest) OnSkip.invoke();
+    if (!NotCompletePulses.empty() && NotCompletePulses.front() == oldest) skipped();
     for (const auto& point : oldest->Points)
         if (point) world().destroy(point->object());
     for (const auto& line : oldest->Lines)
@@ -231,6 +231,11 @@ void Pulse::removeOldest() {
     dropPending(oldest);
     auto it = std::find(AllPulse.begin(), AllPulse.end(), oldest);
     if (it != AllPulse.end()) AllPulse.erase(it);
+}
+
+void Pulse::skipped() {
+    reached([] { return "skipped"; });
+    OnSkip.invoke();
 }
 
 void Pulse::onFixedStep() {
@@ -244,7 +249,7 @@ void Pulse::onFixedStep() {
         movePulse(*pulse, dt * Speed);
         if (!NotCompletePulses.empty() && pending(pulse) && xOf(pulse->Points.back()) < skipX) {
             paint(*pulse, kSkipColor, true);
-            OnSkip.invoke();
+            skipped();
             dropPending(pulse);
         }
     }
@@ -276,9 +281,14 @@ void Pulse::Tap(glm::vec3) {
         } else {
             paint(*pulse, kMissColor, false);
         }
-        if (!hit) OnNotSuccessfulTap.invoke();
+        if (!hit) {
+            reached([] { return "missed"; });
+            OnNotSuccessfulTap.invoke();
+        }
     }
-    if (RemainingAmountPulses <= 0) EndEvent();
+    if (RemainingAmountPulses > 0) return;
+    reached([] { return "won"; });
+    EndEvent();
 }
 
 } // namespace casework

@@ -104,6 +104,7 @@ private:
     void addBackground(CulseSetting& pulse, const Curve& pattern);
     void movePulse(CulseSetting& pulse, float maxDelta);
     void removeOldest();
+    void skipped(); ///< a pattern pulse passed the line untapped
     void paint(CulseSetting& pulse, casework::Color color, bool withBackground);
     bool pending(const PulseRef& pulse) const;
     void dropPending(const PulseRef& pulse);

@@ -67,6 +67,7 @@ void EventsSystem::StartScenario() {
         }
         EventSettings& first = scenario.EventsSettings.front();
         trace("scenario \"{}\" started at entry \"{}\"", scenario.id, first.id);
+        reached([s] { return fmt::format("Scenarios[{}].EventsSettings[0]", s); });
         if (first.Event)
             first.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);
         else
@@ -110,6 +111,10 @@ void EventsSystem::NextEvent() {
             advanced = true;
             CurretEvent = &entry;
             trace("entry \"{}\" started", entry.id);
+            reached([&] {
+                return fmt::format("Scenarios[{}].EventsSettings[{}]", s,
+                                   &entry - scenario.EventsSettings.data());
+            });
             entry.KivoEvents.invoke();
             if (entry.Event)
                 entry.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);

@@ -39,5 +39,8 @@ Log& SceneScript::log() const {
 Random& SceneScript::random() const {
     return world().random();
 }
+WorldObserver* SceneScript::observer() const {
+    return world().observer();
+}
 
 } // namespace casework

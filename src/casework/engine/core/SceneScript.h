@@ -25,6 +25,7 @@
 #include "casework/engine/core/Ref.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/TaskScheduler.h"
+#include "casework/engine/core/WorldObserver.h"
 
 #include <cstdint>
 #include <string_view>
@@ -60,6 +61,13 @@ public:
     Log& log() const;
     Random& random() const;
 
+    /// Tells the world's observer, if there is one, that `item()` of this script has been played (see
+    /// WorldObserver::reached); `item` is only called when someone watches, so unwatched runs build nothing.
+    template <class Item>
+    void reached(Item&& item) const {
+        if (WorldObserver* o = observer(); o && o->recordsReached()) o->reached(*this, item());
+    }
+
 protected:
     virtual void onCreate() {}
     virtual void onEnable() {}
@@ -70,6 +78,7 @@ protected:
     virtual void onDestroy() {}
 
 private:
+    WorldObserver* observer() const;
     friend class World;
     friend class TaskScheduler;
     bool enabled_ = true;

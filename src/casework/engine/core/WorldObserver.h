@@ -38,6 +38,13 @@ public:
     /// `executor: "text"`, after the last text change of `about`). `about` may be null.
     virtual void story(const SceneScript& /*script*/, std::string_view /*kind*/, std::string_view /*text*/,
                        const SceneObject* /*about*/) {}
+    /// A part of the authored story has been played, for path coverage: `item` is the path of the record in
+    /// the script's fields ("Scenarios[0].EventsSettings[2]", "Dialogs[1].Speechs[0]",
+    /// "Dialogs[1].Answers[2]", the latter when the answer is applied) or an outcome of a mini-game ("won",
+    /// "lost", "missed", "skipped", "wrong Frames[1]").
+    virtual void reached(const SceneScript& /*script*/, std::string_view /*item*/) {}
+    /// False when nothing records what was reached (as tracing() for trace lines).
+    virtual bool recordsReached() const { return true; }
 };
 
 } // namespace casework
