@@ -16,14 +16,8 @@
 namespace casework {
 namespace {
 
-struct Merged {
-    std::string game;
-    std::map<std::string, std::set<std::string>> scenes; ///< scene -> reached keys
-    std::set<std::string> routes;
-};
-
 // Adds one coverage file; false (reported) when it cannot be read or is not one.
-bool merge(const std::filesystem::path& path, Merged& into, int& code) {
+bool merge(const std::filesystem::path& path, CoverageRuns& into, int& code) {
     std::string text, error;
     if (!readTextFile(path, text, error)) {
         std::fprintf(stderr, "casework: cannot open the coverage file %s: %s\n", path.string().c_str(),
@@ -79,7 +73,7 @@ struct Report {
     std::size_t runs = 0;
 };
 
-Report report(const StoryMap& map, const Merged& merged) {
+Report report(const StoryMap& map, const CoverageRuns& merged) {
     Report r;
     for (const SceneStory& scene : map.scenes) {
         SceneReport& s = r.scenes.emplace_back();
@@ -157,11 +151,21 @@ Json toJson(const Report& r, const std::string& game) {
 
 } // namespace
 
+bool CoverageRuns::read(const std::vector<std::filesystem::path>& files, int& code) {
+    for (const auto& file : files)
+        if (!merge(file, *this, code)) return false;
+    return true;
+}
+
+bool CoverageRuns::reached(const std::string& scene, const std::string& key) const {
+    auto it = scenes.find(scene);
+    return it != scenes.end() && it->second.contains(key);
+}
+
 int coverageCommand(const CoverageOptions& opt) {
-    Merged merged;
+    CoverageRuns merged;
     int code = exit_code::kDone;
-    for (const auto& file : opt.files)
-        if (!merge(file, merged, code)) return code;
+    if (!merged.read(opt.files, code)) return code;
     const std::filesystem::path game = opt.game ? *opt.game : std::filesystem::path(merged.game);
     std::unique_ptr<Game> g = openGame(game, code);
     if (!g) return code;

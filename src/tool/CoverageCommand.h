@@ -7,10 +7,25 @@
 //   run.json casework coverage run.json
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace casework {
+
+/// The coverage files of runs of one game, merged.
+struct CoverageRuns {
+    std::string game; ///< the manifest the first file names
+    std::map<std::string, std::set<std::string>>
+        scenes; ///< scene -> keys reached (a loaded scene is present)
+    std::set<std::string> routes;
+    /// Reads and merges `files`; false (reported on stderr, `code` set to 65 or 66) when one cannot be read
+    /// or is not a coverage file.
+    bool read(const std::vector<std::filesystem::path>& files, int& code);
+    bool reached(const std::string& scene, const std::string& key) const;
+};
 
 struct CoverageOptions {
     std::vector<std::filesystem::path> files;

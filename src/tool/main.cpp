@@ -8,6 +8,7 @@
 #include "tool/LintCommand.h"
 #include "tool/Player.h"
 #include "tool/PrefsCommand.h"
+#include "tool/StoryGraph.h"
 #include "tool/StringsCommand.h"
 #include "tool/TerminalPlayer.h"
 #include "tool/ViewCommand.h"
@@ -173,6 +174,19 @@ int main(int argc, char** argv) {
                          "instead, check this translation table (CSV): lines untranslated, missing, stale, "
                          "over-long or with other markup (see docs/translations.md)");
 
+    GraphOptions graph;
+    std::string graphFormat = "mermaid";
+    CLI::App* graphCmd = app.add_subcommand(
+        "graph", "Print GAME's story as a graph: scenarios and their entries, dialogues and their answers, "
+                 "branches and routes between scenes (Mermaid, or Graphviz dot).");
+    graphCmd->add_option("GAME", graph.game, "the game's manifest")->required();
+    graphCmd->add_option("--scene", graph.scene, "only this scene (and the routes that leave it)");
+    graphCmd->add_option("--format", graphFormat, "mermaid (default) or dot")
+        ->check(CLI::IsMember({"mermaid", "dot"}));
+    graphCmd->add_option(
+        "--coverage", graph.coverage,
+        "coverage files of runs (play --coverage): what none reached is drawn dashed and grey");
+
     CoverageOptions coverage;
     std::string coverageFormat = "text";
     CLI::App* coverageCmd = app.add_subcommand(
@@ -256,6 +270,10 @@ int main(int argc, char** argv) {
     }
     if (*stringsCmd) return stringsCommand(strings);
     if (*dialogueCmd) return dialogueCommand(dialogue);
+    if (*graphCmd) {
+        graph.dot = graphFormat == "dot";
+        return graphCommand(graph);
+    }
     if (*coverageCmd) {
         coverage.json = coverageFormat == "json";
         return coverageCommand(coverage);
