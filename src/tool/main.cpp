@@ -243,8 +243,16 @@ int main(int argc, char** argv) {
     viewCmd->add_option("--port", viewOpt.port, "TCP port on 127.0.0.1 (default 0: any free port)")
         ->check(CLI::Range(0, 65535));
 
-    CLI::App* schemaCmd =
-        app.add_subcommand("schema", "Print the JSON Schema (draft 2020-12) of scene and part files.");
+    CLI::App* schemaCmd = app.add_subcommand(
+        "schema", "Print the JSON Schema (draft 2020-12) of scene and part files (docs/editor.md binds it).");
+    bool schemaManifest = false, schemaMarkdownText = false;
+    CLI::Option* manifestFlag = schemaCmd->add_flag("--manifest", schemaManifest,
+                                                    "the schema of the game's manifest (game.json) instead");
+    schemaCmd
+        ->add_flag("--markdown", schemaMarkdownText,
+                   "the reference of every script, asset and record with its fields, as Markdown "
+                   "(docs/scripts.md)")
+        ->excludes(manifestFlag);
 
     try {
         app.parse(argc, argv);
@@ -258,7 +266,10 @@ int main(int argc, char** argv) {
     }
 
     if (*schemaCmd) {
-        std::printf("%s\n", sceneSchema().dump(2).c_str());
+        if (schemaMarkdownText)
+            std::fputs(schemaMarkdown().c_str(), stdout);
+        else
+            std::printf("%s\n", (schemaManifest ? manifestSchema() : sceneSchema()).dump(2).c_str());
         return exit_code::kDone;
     }
     if ((*checkCmd || *lintCmd) && !localeToCheck.empty())

@@ -2,7 +2,13 @@
 
 #include "casework/engine/core/FieldCodec.h"
 #include "casework/engine/core/SceneObject.h"
+#include "casework/loader/Game.h"
 #include "casework/loader/SceneKeys.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <map>
 
 namespace casework {
 using namespace scenekeys;
@@ -19,9 +25,10 @@ Json typeSchema(const TypeInfo& type, SchemaContext& cx) {
     Json props = Json::object();
     props[kType] = {{"const", type.name}};
     type.forEachField([&](const FieldInfo& f) {
-        if (f.authored) props[f.name] = f.schema(cx);
+        if (f.authored) props[f.name] = codec::fieldSchema(f, cx);
     });
     Json out = {{"type", "object"},
+                {"title", type.name},
                 {"properties", props},
                 {"required", Json::array({kType})},
                 {"additionalProperties", false}};
@@ -33,9 +40,68 @@ Json refTo(const std::string& name) {
     return {{"$ref", "#/$defs/" + name}};
 }
 
-} // namespace
+Json manifest() {
+    using L = ManifestLimits;
+    const GameSettings initial;
+    const Json seconds = {{"type", "number"}, {"minimum", L::kMinSeconds}, {"maximum", L::kMaxSeconds}};
+    const Json pixels = {{"type", "integer"}, {"minimum", 1}, {"maximum", L::kMaxScreenPixels}};
+    Json frameTime = seconds, fixedDeltaTime = seconds;
+    frameTime["description"] = "seconds of real time per frame of a headless run";
+    frameTime["default"] = codec::number(initial.frameTime);
+    fixedDeltaTime["description"] = "seconds of game time per fixed step";
+    fixedDeltaTime["default"] = codec::number(initial.world.fixedDeltaTime);
+    Json settings = {{"type", "object"},
+                     {"properties",
+                      {{"frameTime", frameTime},
+                       {"fixedDeltaTime", fixedDeltaTime},
+                       {"maxFixedStepsPerFrame",
+                        {{"type", "integer"},
+                         {"minimum", 1},
+                         {"maximum", L::kMaxFixedSteps},
+                         {"default", initial.world.maxFixedStepsPerFrame},
+                         {"description", "fixed steps a frame may catch up at most"}}},
+                       {"screen",
+                        {{"type", "array"},
+                         {"items", pixels},
+                         {"minItems", 2},
+                         {"maxItems", 2},
+                         {"default", {initial.world.screenSize.x, initial.world.screenSize.y}},
+                         {"description", "[width, height] of the simulated screen in pixels"}}},
+                       {"seed",
+                        {{"type", "integer"},
+                         {"minimum", 0},
+                         {"default", initial.world.seed},
+                         {"description", "seed of the game's random numbers"}}}}},
+                     {"additionalProperties", false}};
+    const Json text = {{"type", "string"}};
+    Json ads = {
+        {"type", "object"},
+        {"description", "account settings of the advertising service (never printed)"},
+        {"properties", {{"sdkKey", text}, {"interstitialAdUnitId", text}, {"rewardedAdUnitId", text}}},
+        {"additionalProperties", false}};
+    return {{"type", "object"},
+            {"title", "casework game manifest"},
+            {"properties",
+             {{"name",
+               {{"type", "string"},
+                {"minLength", 1},
+                {"maxLength", L::kMaxNameBytes},
+                {"pattern", "^[^./\\\\][^/\\\\]*$"},
+                {"description", "the game's name; the progress file is NAME.prefs"}}},
+              {"scenes",
+               {{"type", "array"},
+                {"items", {{"type", "string"}}},
+                {"minItems", 1},
+                {"description",
+                 "scene files relative to the manifest, in build order; the first is the boot scene"}}},
+              {"settings", settings},
+              {"ads", ads}}},
+            {"required", Json::array({"name", "scenes"})},
+            {"additionalProperties", false}};
+}
 
-Json sceneSchema() {
+// Every definition, and the scene or part file's own shape.
+Json sceneDocument(Json& defs) {
     Definitions cx;
     Json components = Json::array(), assets = Json::array();
     for (const auto& t : TypeRegistry::instance().all()) {
@@ -80,8 +146,132 @@ Json sceneSchema() {
           {kObjects, {{"type", "array"}, {"items", refTo("entry")}}},
           {kTemplates, {{"type", "array"}, {"items", refTo("entry")}}}}},
         {"additionalProperties", false}};
-    schema["$defs"] = std::move(cx.defs);
+    cx.define("manifest", manifest());
+    defs = std::move(cx.defs);
     return schema;
+}
+
+} // namespace
+
+Json sceneSchema() {
+    Json defs;
+    Json schema = sceneDocument(defs);
+    schema["$defs"] = std::move(defs);
+    return schema;
+}
+
+Json manifestSchema() {
+    Json defs;
+    sceneDocument(defs);
+    return {{"$schema", "https://json-schema.org/draft/2020-12/schema"},
+            {"title", "casework game manifest"},
+            {"$ref", "#/$defs/manifest"},
+            {"$defs", std::move(defs)}};
+}
+
+namespace {
+
+// The Markdown anchor of a heading "### Name.Sub": lower case, letters and digits kept.
+std::string anchor(const std::string& heading) {
+    std::string out;
+    for (char c : heading)
+        if (std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) || c == '-' || c == '_')
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A field's type as the reference shows it, read from its schema.
+std::string typeText(const Json& schema) {
+    if (schema.contains("$ref")) {
+        const std::string name = schema["$ref"].get<std::string>().substr(std::string("#/$defs/").size());
+        return name == "callbacks" ? "callbacks" : "[" + name + "](#" + anchor(name) + ")";
+    }
+    if (schema.contains("enum")) {
+        std::string names;
+        for (const Json& e : schema["enum"])
+            names += (names.empty() ? "" : " \\| ") + e.get<std::string>();
+        return "one of " + names;
+    }
+    if (schema.contains("oneOf") && schema["oneOf"][0].contains("enum")) return typeText(schema["oneOf"][0]);
+    if (schema.contains("description") && schema.value("type", Json()).is_array())
+        return schema["description"].get<std::string>(); // a reference: "id of an object with a Cell"
+    const Json type = schema.value("type", Json());
+    if (type == "array" && schema.contains("items")) {
+        if (schema.contains("minItems") && schema["minItems"] == schema.value("maxItems", Json()))
+            return fmt::format("{} numbers", schema["minItems"].get<int>());
+        return "list of " + typeText(schema["items"]);
+    }
+    if (type.is_string()) return type.get<std::string>();
+    std::string alternatives;
+    for (const Json& t : type.is_array() ? type : Json::array())
+        alternatives += (alternatives.empty() ? "" : " or ") + t.get<std::string>();
+    for (const Json& option : schema.value("oneOf", Json::array()))
+        alternatives += (alternatives.empty() ? "" : " or ") + typeText(option);
+    return alternatives.empty() ? "any" : alternatives;
+}
+
+std::string cell(std::string text) {
+    std::string out;
+    for (char c : text)
+        out += c == '|' ? std::string("\\|") : c == '\n' ? std::string(" ") : std::string(1, c);
+    return out;
+}
+
+void fieldRows(const Json& def, const std::string& prefix, std::string& out) {
+    for (const auto& [name, field] : def["properties"].items()) {
+        if (name == kType) continue;
+        if (field.value("type", Json()) == "object" && field.contains("properties")) {
+            fieldRows(field, prefix + name + ".", out);
+            continue;
+        }
+        const std::string type = typeText(field);
+        const std::string initial = field.contains("default") ? "`" + field["default"].dump() + "`" : "";
+        const std::string meaning = field.value("description", std::string());
+        out += fmt::format("| `{}{}` | {} | {} | {} |\n", prefix, name, cell(type), cell(initial),
+                           meaning == type ? std::string() : cell(meaning));
+    }
+}
+
+void fieldsTable(const Json& def, std::string& out) {
+    out += "| Field | Type | Default | Meaning |\n|---|---|---|---|\n";
+    fieldRows(def, "", out);
+}
+
+} // namespace
+
+std::string schemaMarkdown() {
+    const Json defs = sceneSchema()["$defs"];
+    std::string out =
+        "# Scripts, assets and records\n\n"
+        "Every script (component), asset type and record that scene and part files can hold, "
+        "and the manifest, with their authored fields: the type a file writes and the value a "
+        "field left out keeps. Generated from the type registry (`casework schema --markdown`; a "
+        "test keeps this file current), as the JSON Schema of `casework schema` is. References to "
+        "objects are written as the object's id (`\"id\"` or `\"id#Type\"`), to assets by name; "
+        "callbacks are lists of `{\"target\": id, \"call\": \"Type.Operation\", \"arg\": value}`.\n";
+    enum class Kind { Script, Asset, Record, Manifest };
+    auto kindOf = [](const std::string& key) {
+        if (key.starts_with("component:")) return Kind::Script;
+        if (key.starts_with("asset:")) return Kind::Asset;
+        return key == "manifest" ? Kind::Manifest : Kind::Record;
+    };
+    const std::pair<Kind, const char*> sections[] = {{Kind::Manifest, "The manifest (game.json)"},
+                                                     {Kind::Script, "Scripts and widgets"},
+                                                     {Kind::Asset, "Assets"},
+                                                     {Kind::Record, "Records"}};
+    for (const auto& [kind, title] : sections) {
+        out += fmt::format("\n## {}\n", title);
+        std::map<std::string, const Json*> section; // by name, so that the reference reads alphabetically
+        for (const auto& [key, def] : defs.items())
+            if (kindOf(key) == kind && def.contains("title"))
+                section.emplace(def["title"].get<std::string>(), &def);
+        for (const auto& [name, def] : section) {
+            out += fmt::format("\n### {}\n\n", name);
+            if (def->contains("description")) out += (*def)["description"].get<std::string>() + "\n\n";
+            fieldsTable(*def, out);
+        }
+    }
+    return out;
 }
 
 } // namespace casework

@@ -98,14 +98,28 @@ Json writeFields(const std::vector<FieldInfo>& fields, const void* owner, WriteC
     return out;
 }
 
+Json fieldSchema(const FieldInfo& field, SchemaContext& cx) {
+    Json out = field.schema(cx);
+    if (!field.initial) return out;
+    struct NoReferences : WriteContext {
+        Json reference(const RefBase&) override { return nullptr; }
+    } writer;
+    // Empty lists and unset references say nothing a writer needs.
+    if (Json initial = field.initial(writer); !initial.is_null() && !(initial.is_array() && initial.empty()))
+        out["default"] = std::move(initial);
+    return out;
+}
+
 Json recordSchema(const RecordInfo& info, SchemaContext& cx) {
     const std::string ref = "#/$defs/" + info.name;
     if (!cx.needs(info.name)) return {{"$ref", ref}};
     cx.define(info.name, Json::object()); // placeholder first: records may nest themselves
     Json props = Json::object();
     for (const FieldInfo& f : info.fields)
-        if (f.authored) props[f.name] = f.schema(cx);
-    cx.define(info.name, {{"type", "object"}, {"properties", props}, {"additionalProperties", false}});
+        if (f.authored) props[f.name] = fieldSchema(f, cx);
+    cx.define(
+        info.name,
+        {{"type", "object"}, {"title", info.name}, {"properties", props}, {"additionalProperties", false}});
     return {{"$ref", ref}};
 }
 
@@ -491,7 +505,10 @@ Json Codec<CallbackList>::write(const CallbackList& v, WriteContext& cx) {
     return out;
 }
 
-Json Codec<CallbackList>::schema(SchemaContext&) {
+Json Codec<CallbackList>::schema(SchemaContext& cx) {
+    // Every callback list has the same shape, with the whole list of operations: defined once.
+    static const std::string kName = "callbacks";
+    if (!cx.needs(kName)) return {{"$ref", "#/$defs/" + kName}};
     Json calls = Json::array();
     for (const OpInfo& op : TypeRegistry::instance().objectOperations())
         calls.push_back(op.name);
@@ -507,7 +524,12 @@ Json Codec<CallbackList>::schema(SchemaContext&) {
           {"arg", Json::object()}}},
         {"required", Json::array({"target", "call"})},
         {"additionalProperties", false}};
-    return {{"type", Json::array({"array", "null"})}, {"items", binding}};
+    cx.define(kName,
+              {{"type", Json::array({"array", "null"})},
+               {"description",
+                "callbacks invoked in order: {\"target\": id, \"call\": \"Type.Operation\", \"arg\": value}"},
+               {"items", binding}});
+    return {{"$ref", "#/$defs/" + kName}};
 }
 
 void Codec<CallbackList>::visitRefs(CallbackList& v, RefVisitor& visitor) {

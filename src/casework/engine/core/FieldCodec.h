@@ -306,6 +306,8 @@ void readFields(const std::vector<FieldInfo>& fields, const std::string& typeNam
                 ReadContext& cx);
 Json writeFields(const std::vector<FieldInfo>& fields, const void* owner, WriteContext& cx);
 Json recordSchema(const RecordInfo& info, SchemaContext& cx);
+/// The schema of one field, with its initial value as "default" (when it has one worth showing).
+Json fieldSchema(const FieldInfo& field, SchemaContext& cx);
 void visitFields(const std::vector<FieldInfo>& fields, void* owner, RefVisitor& visitor);
 } // namespace codec
 
@@ -342,6 +344,11 @@ FieldInfo makeField(std::string name, M Owner::*member, bool authored) {
     if constexpr (HasRefs<M>)
         f.visitRefs = [member](void* o, RefVisitor& v) {
             Codec<M>::visitRefs(static_cast<Owner*>(o)->*member, v);
+        };
+    if constexpr (std::is_default_constructible_v<Owner> && !std::is_abstract_v<Owner>)
+        f.initial = [member](WriteContext& cx) {
+            const Owner fresh{};
+            return Codec<M>::write(fresh.*member, cx);
         };
     return f;
 }

@@ -90,6 +90,9 @@ struct FieldInfo {
     std::function<Json(SchemaContext&)> schema;
     std::function<void(void* to, const void* from)> copy;
     std::function<void(void* owner, RefVisitor&)> visitRefs; ///< empty when the type holds no reference
+    /// The value a field left out of a file keeps (its C++ initial value), written as a file would hold
+    /// it; empty when the owner cannot be made on its own. For the schema's defaults and the reference.
+    std::function<Json(WriteContext&)> initial;
 };
 
 /// A plain authored record (for example a scenario entry): a named list of fields.
