@@ -91,32 +91,65 @@ void FixedStepDispatch_baseline(benchmark::State& state) {
             s->onFixedStep();
     benchmark::DoNotOptimize(scene.total());
 }
-BENCHMARK(FixedStepDispatch)->Arg(10000)->Arg(1000);
-BENCHMARK(FixedStepDispatch_baseline)->Arg(10000)->Arg(1000);
+BENCHMARK(FixedStepDispatch)->Arg(10000);
+BENCHMARK(FixedStepDispatch_baseline)->Arg(10000);
 
-struct Target {
+// Idle scripts (no frame or fixed-step work) should cost a frame nothing: the same world's frames with 1,000
+// stepping scripts and N idle ones against the world with the stepping ones alone.
+void IdleScripts(benchmark::State& state) {
+    Scene scene(1000 + static_cast<int>(state.range(0)), 1000);
+    for (auto _ : state)
+        scene.world->frame(0.02f);
+    benchmark::DoNotOptimize(scene.total());
+}
+void IdleScripts_baseline(benchmark::State& state) {
+    Scene scene(1000, 1000);
+    for (auto _ : state)
+        scene.world->frame(0.02f);
+    benchmark::DoNotOptimize(scene.total());
+}
+BENCHMARK(IdleScripts)->Arg(9000);
+BENCHMARK(IdleScripts_baseline)->Arg(9000);
+
+// Signals to scripts, as scenes subscribe them, against calling the same scripts' handlers through a list
+// of std::function.
+class Listener : public SceneScript {
+    CASEWORK_TYPE(Listener, SceneScript)
+
+public:
     long long hits = 0;
     void Hit() { ++hits; }
+    static void describe(TypeBuilder<Listener>&) {}
+};
+CASEWORK_REGISTER(Listener)
+
+struct Listeners {
+    World world;
+    std::vector<Listener*> scripts;
+    explicit Listeners(std::int64_t n) {
+        for (std::int64_t i = 0; i < n; ++i)
+            scripts.push_back(world.createObject("listener").add<Listener>());
+    }
 };
 
 void SignalRaise(benchmark::State& state) {
-    std::vector<Target> targets(static_cast<std::size_t>(state.range(0)));
+    Listeners l(state.range(0));
     Signal<> signal;
-    for (Target& t : targets)
-        signal.subscribe<&Target::Hit>(&t);
+    for (Listener* s : l.scripts)
+        signal.subscribe<&Listener::Hit>(s);
     for (auto _ : state)
         signal.raise();
-    benchmark::DoNotOptimize(targets.front().hits);
+    benchmark::DoNotOptimize(l.scripts.front()->hits);
 }
 void SignalRaise_baseline(benchmark::State& state) {
-    std::vector<Target> targets(static_cast<std::size_t>(state.range(0)));
+    Listeners l(state.range(0));
     std::vector<std::function<void()>> handlers;
-    for (Target& t : targets)
-        handlers.push_back([&t] { t.Hit(); });
+    for (Listener* s : l.scripts)
+        handlers.push_back([s] { s->Hit(); });
     for (auto _ : state)
         for (auto& h : handlers)
             h();
-    benchmark::DoNotOptimize(targets.front().hits);
+    benchmark::DoNotOptimize(l.scripts.front()->hits);
 }
 BENCHMARK(SignalRaise)->Arg(1)->Arg(8)->Arg(64);
 BENCHMARK(SignalRaise_baseline)->Arg(1)->Arg(8)->Arg(64);

@@ -1,8 +1,9 @@
-// The pulse game over 10 minutes of game time at 8x speed: cost per fixed step against an empty world
-// running the same frames (the baseline of the same run), and the most trace objects alive at once (the
-// trace is created and destroyed continuously, so the count must stay bounded).
+// The pulse game over 10 minutes of game time at 8x speed: cost per fixed step against plain code moving
+// as many points over the same frames of an empty world (the baseline of the same run), and the most trace
+// objects alive at once (the trace is created and destroyed continuously, so the count must stay bounded).
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/World.h"
+#include "casework/engine/math/MathUtil.h"
 #include "casework/engine/ui/UiImage.h"
 #include "casework/engine/ui/UiRect.h"
 #include "casework/minigames/Pulse.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -91,12 +93,43 @@ void reportPerStep(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-/// The same 10 minutes of frames and fixed steps in a world without scripts.
+/// The game's moving nodes (points, lines, backgrounds) averaged over its frames, measured by playing it.
+std::size_t meanMoving() {
+    static const std::size_t mean = [] {
+        World world(settings());
+        SceneObject& panel = buildGame(world);
+        world.setTimeScale(kTimeScale);
+        double sum = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            world.frame(kStep);
+            sum += static_cast<double>(panel.childCount());
+        }
+        return static_cast<std::size_t>(sum / kFrames + 0.5);
+    }();
+    return mean;
+}
+
+/// The same 10 minutes of frames in a world without scripts, and at each fixed step as many points as the
+/// game moves stepped towards the exit the way it steps them, each put back at the start once out.
 void PulseTenMinutes_baseline(benchmark::State& state) {
+    const float step = 20.0f * kStep;
     for (auto _ : state) {
         World world(settings());
-        benchmark::DoNotOptimize(run(world, nullptr, nullptr));
+        std::vector<glm::vec3> points(meanMoving());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i] = {10.0f - 20.0f * static_cast<float>(i) / static_cast<float>(points.size()), 0, 0};
+        world.setTimeScale(kTimeScale);
+        for (int f = 0; f < kFrames; ++f) {
+            world.frame(kStep);
+            for (int s = 0; s < kFixedSteps / kFrames; ++s)
+                for (glm::vec3& p : points) {
+                    p = math::moveTowards(p, {-10.0f, p.y, 0.0f}, step);
+                    if (p.x <= -10.0f) p.x = 10.0f;
+                }
+        }
+        benchmark::DoNotOptimize(points.data());
     }
+    state.counters["points"] = static_cast<double>(meanMoving());
     reportPerStep(state);
 }
 BENCHMARK(PulseTenMinutes_baseline)->Unit(benchmark::kMillisecond)->Iterations(3);

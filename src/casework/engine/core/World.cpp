@@ -586,11 +586,26 @@ bool World::loadSceneNow(int buildIndex, std::string& error) {
 }
 
 void World::unloadScene() {
+    dropDestroyedRoots();
     const auto scene = sceneRoots_;
     finalizeAll(scene);
     const auto templates = templateRoots_;
     finalizeAll(templates);
     drainDestroyQueue();
+    // Wholesale: the lists lose the scene at once, and the starts it never ran leave no holes behind for
+    // scenes loaded without a frame between them.
+    dropDestroyedRoots();
+    dropEmptyStarts();
+}
+
+void World::dropEmptyStarts() {
+    std::size_t out = 0;
+    for (SceneScript* s : startList_) {
+        if (!s) continue;
+        s->startSlot_ = static_cast<std::int32_t>(out);
+        startList_[out++] = s;
+    }
+    startList_.resize(out);
 }
 
 void World::drainDestroyQueue() {

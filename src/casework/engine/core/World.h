@@ -272,6 +272,7 @@ private:
     void updateLive(SceneObject& object);
     void updateLive(Component& component, bool live);
     void unloadScene();
+    void dropEmptyStarts();
     bool performLoad(int index, std::string& error);
     SceneObject& newObject(std::string name);
     std::vector<Ref<SceneObject>>& rootList(const SceneObject& object);
