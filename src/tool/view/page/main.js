@@ -75,7 +75,8 @@ function show(state) {
   view.lineCount = state.lineCount;
   appendLines(state.lines);
   $('clock').textContent = `${state.scene}  frame ${state.frame}  t=${state.time.toFixed(2)}  ` +
-    `inputs ${state.inputs}${state.pending ? `  replaying (${state.pending} left)` : ''}`;
+    `inputs ${state.inputs}${state.pending ? `  replaying (${state.pending} left)` : ''}` +
+    (state.ended ? `  ended: ${state.ended} (Restart starts over)` : '');
   $('runners').textContent = '';
   for (const r of state.runners) {
     const div = document.createElement('div');
