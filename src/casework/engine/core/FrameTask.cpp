@@ -145,16 +145,19 @@ void TaskScheduler::stopAll(SceneScript& owner) {
     }
 }
 
+// By index, with the waiter copied: a resumed task that starts a task may grow the buffer being walked
+// (start() reserves every queue), which moves its elements.
 void TaskScheduler::resumeAfterFixedStep() {
     fixedBuffer_.swap(fixedWaiters_);
-    for (const Waiter& w : fixedBuffer_)
-        if (valid(w)) resume(w.slot, w.handle);
+    for (std::size_t i = 0; i < fixedBuffer_.size(); ++i)
+        if (const Waiter w = fixedBuffer_[i]; valid(w)) resume(w.slot, w.handle);
     fixedBuffer_.clear();
 }
 
 void TaskScheduler::resumeRealTime(double now, std::uint64_t frame) {
     realBuffer_.swap(realWaiters_);
-    for (const RealWaiter& r : realBuffer_) {
+    for (std::size_t i = 0; i < realBuffer_.size(); ++i) {
+        const RealWaiter r = realBuffer_[i];
         if (!valid(r.waiter)) continue;
         if (r.frame < frame && now >= r.due)
             resume(r.waiter.slot, r.waiter.handle);
