@@ -8,7 +8,7 @@
 // Writes OUTPUT_FOLDER/viewer.png (the screenshot in docs/viewer.md), saved.timeline and page.transcript,
 // and prints the page's draw time over 600 frames. Chromium is the one on PATH (Debian's `chromium`).
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
@@ -20,7 +20,11 @@ if (!tool || !outDir) {
 }
 mkdirSync(outDir, { recursive: true });
 const root = resolve(new URL('../..', import.meta.url).pathname);
-const demo = join(root, 'examples/demo/game.json');
+// A copy of the demo, so that the test can edit one of its files while the page shows it.
+const demoFolder = join(outDir, 'demo');
+rmSync(demoFolder, { recursive: true, force: true });
+cpSync(join(root, 'examples/demo'), demoFolder, { recursive: true });
+const demo = join(demoFolder, 'game.json');
 let passed = 0;
 let failed = 0;
 function check(what, ok, detail = '') {
@@ -132,6 +136,26 @@ try {
     { encoding: 'utf8' });
   check('casework play --expect replays the saved timeline to the page\'s transcript', replay.status === 0,
     replay.stderr.split('\n').slice(0, 12).join('\n  '));
+
+  // Live editing: a scene that no longer parses shows its error with file, line and column, and the
+  // last good state stays; mended, the error goes away.
+  const scene = join(demoFolder, 'scenes/level1.json');
+  const good = readFileSync(scene, 'utf8');
+  const frameBefore = await page.evaluate(() => window.__viewer.state.frame);
+  writeFileSync(scene, good.replace('"objects": [', '"objects": [,'));
+  const shownError = await page.waitForFunction(() => {
+    const box = document.getElementById('errors');
+    return !box.hidden && box.textContent;
+  }, null, { timeout: 10000 }).then((h) => h.jsonValue(), () => '');
+  check('a broken scene file shows its error in the page, with line and column',
+    /scenes\/level1\.json:\d+:\d+/.test(shownError), shownError);
+  await page.evaluate(() => window.__viewer.refresh());
+  check('the last good state stays on screen', await page.evaluate((f) => window.__viewer.state.frame === f, frameBefore));
+  writeFileSync(scene, good);
+  const mended = await page.waitForFunction(() => document.getElementById('errors').hidden, null, { timeout: 10000 })
+    .then(() => true, () => false);
+  check('once mended, the game reloads at the same frame and the error goes', mended &&
+    await page.evaluate((f) => window.__viewer.state.frame === f, frameBefore));
 
   // Restart: frame 0 from an empty store, the panel emptied and filled anew.
   const before = await page.evaluate(() => window.__viewer.generation);

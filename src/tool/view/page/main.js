@@ -17,6 +17,9 @@ const view = {
   inFlight: false,
   carry: 0,           // seconds of real time not yet played
   last: null,
+  lastLook: 0,        // when a paused page last asked for the state
+  asked: 0,           // requests for the state made so far
+  shown: 0,           // the latest of them whose answer is shown
   selected: '',
   treeFrame: -1,
   drawTimes: [],      // ms per drawn frame
@@ -46,7 +49,8 @@ async function step(frames) {
   view.inFlight = true;
   const inputs = view.pending.splice(0, 64);
   try {
-    show(await call('POST', '/api/step', { frames, inputs, ...request() }));
+    const asked = ++view.asked;
+    show(await call('POST', '/api/step', { frames, inputs, ...request() }), asked);
   } catch (e) {
     showErrors([{ file: 'viewer', where: '', message: e.message }]);
   } finally {
@@ -58,10 +62,15 @@ async function refresh() {
   const q = request();
   const params = new URLSearchParams({ since: q.since, generation: q.generation, tree: q.tree ? 1 : 0 });
   if (q.select) params.set('select', q.select);
-  show(await call('GET', `/api/state?${params}`));
+  const asked = ++view.asked;
+  show(await call('GET', `/api/state?${params}`), asked);
 }
 
-function show(state) {
+// `asked`: the request's number; an answer that overtook a later request's is dropped, so the page never
+// goes back to an older state.
+function show(state, asked) {
+  if (asked < view.shown) return;
+  view.shown = asked;
   view.state = state;
   const t0 = performance.now();
   painter.draw(state, view.selected);
@@ -150,6 +159,11 @@ function tick(now) {
       step(frames);
     }
     if (view.carry > 1) view.carry = 0; // a stalled tab does not race to catch up
+  } else if (view.paused && view.state && !view.inFlight && now - view.lastLook > 500) {
+    // Paused, the page still looks twice a second, so that an edit on disk (or its errors) shows.
+    view.lastLook = now;
+    view.inFlight = true;
+    refresh().catch(() => {}).finally(() => { view.inFlight = false; });
   }
   view.last = now;
   requestAnimationFrame(tick);
