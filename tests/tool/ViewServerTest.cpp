@@ -167,7 +167,15 @@ TEST_F(ViewServer, WhatThePagePlaysIsWhatPlayReplaysFromTheSavedTimeline) {
     start(options);
     const std::string golden =
         casework::test::readAll(CASEWORK_SOURCE_DIR "/examples/demo/walkthrough.expected");
-    int played = 0;
+    // At 3 s the detective walks to the desk: the state shows him and the way he has still to go.
+    const auto [walking, walkState] = step({{"frames", 150}});
+    ASSERT_EQ(walking, 200);
+    std::vector<std::string> kinds;
+    for (const Json& item : walkState["world"])
+        if (item["path"] == "Detective")
+            kinds.push_back(item["kind"].get<std::string>() + ":" + std::to_string(item["points"].size()));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"route:4", "marker:1"}));
+    int played = 150;
     while (played < 3199) {
         const int n = std::min(600, 3199 - played);
         const auto [status, body] = step({{"frames", n}});

@@ -134,6 +134,15 @@ void addWorldEntries(const SceneObject& o, const Projection& camera, Json& out) 
             points.push_back(camera.point(line->useWorldSpace ? v : o.transformPoint(v)));
         out.push_back({{"path", path}, {"kind", "line"}, {"points", std::move(points)}});
     }
+    if (const auto* mover = o.get<MoveManager>(); mover && mover->CurretPath) {
+        // The way still to walk: from the character through the waypoints it has not reached yet.
+        Json points = Json::array({camera.point(o.position())});
+        const auto& waypoints = mover->CurretPath->Points;
+        for (std::size_t i = static_cast<std::size_t>(std::max(0, mover->IndexPoint)); i < waypoints.size();
+             ++i)
+            if (waypoints[i].Transform) points.push_back(camera.point(waypoints[i].Transform->position()));
+        out.push_back({{"path", path}, {"kind", "route"}, {"points", std::move(points)}});
+    }
     if (o.get<MoveManager>() || o.get<SkinnedMeshRenderer>())
         out.push_back(
             {{"path", path}, {"kind", "marker"}, {"points", Json::array({camera.point(o.position())})}});

@@ -10,6 +10,7 @@
 //           "slider":{"value":0.5, "min":0, "max":1}}, ...],
 //    "world":[{"path":"Cup", "kind":"box", "points":[[x,y] | null, ...8 corners]},
 //             {"path":"Trace", "kind":"line", "points":[[x,y], ...]},
+//             {"path":"Detective", "kind":"route", "points":[[x,y], ...waypoints still to reach]},
 //             {"path":"Detective", "kind":"marker", "points":[[x,y]]}],
 //    "runners":[{"path":"Runner", "scenario":"main", "entry":"walk", "step":"Detective#MoveManager",
 //                "countdown":0.2, "counting":false}]}

@@ -53,16 +53,20 @@ export class Painter {
         ctx.moveTo(...pts[a]);
         ctx.lineTo(...pts[b]);
       }
-    } else if (item.kind === 'line') {
+    } else if (item.kind === 'line' || item.kind === 'route') {
       let pen = false;
       for (const p of pts) {
         if (!p) { pen = false; continue; }
         if (pen) ctx.lineTo(...p); else ctx.moveTo(...p);
         pen = true;
       }
-      ctx.lineWidth = selected ? 10 : 8;
+      ctx.lineWidth = selected ? 10 : item.kind === 'route' ? 4 : 8;
       ctx.lineCap = 'round';
       ctx.lineJoin = 'round';
+      if (item.kind === 'route') {
+        ctx.setLineDash([18, 14]);
+        ctx.strokeStyle = selected ? '#ff4fd8' : '#e0b05099';
+      }
     } else if (pts[0]) {
       const [c, rx, ry] = pts;
       const r = item.kind === 'sphere' && rx && ry ? Math.hypot(rx[0] - c[0], rx[1] - c[1]) : 28;
