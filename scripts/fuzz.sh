@@ -38,6 +38,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 grep -q '^CASEWORK_FUZZ:BOOL=ON' "$build/CMakeCache.txt" || cmake "$build" -DCASEWORK_FUZZ=ON >/dev/null
 cmake --build "$build" --target "${harnesses[@]/#/fuzz_}"
+# The harnesses run from their own work folders, so the build folder is named absolutely from here on.
+build=$(realpath "$build")
 
 # The seed corpus, made anew from the demo each run so that it follows the demo's files. The loader's
 # input is a game's files packed as GameFolder.h reads them: the whole demo in one input, and every file
@@ -67,10 +69,10 @@ executions() {
 root=$(pwd)
 status=0
 for h in "${harnesses[@]}"; do
-  fuzzer="$root/$build/fuzz/fuzz_$h"
+  fuzzer="$build/fuzz/fuzz_$h"
   regressions="$root/fuzz/regressions/$h"
-  corpus="$root/$build/corpus/$h"
-  work="$root/$build/fuzz-$h"
+  corpus="$build/corpus/$h"
+  work="$build/fuzz-$h"
   rm -f "$work"/fuzz*.log  # this run's logs only: what earlier runs found stays until cleared
   mkdir -p "$corpus" "$work"
   echo "== fuzz $h: the regression inputs, then $seconds s" >&2
@@ -88,7 +90,7 @@ for h in "${harnesses[@]}"; do
   # In the work folder: libFuzzer writes the logs of parallel jobs into the current folder.
   if (cd "$work" && "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
       -print_final_stats=1 -artifact_prefix="$work/" "${parallel[@]}" \
-      "$corpus" "$root/$seeds/$h" "$regressions" >fuzz.log 2>&1); then
+      "$corpus" "$seeds/$h" "$regressions" >fuzz.log 2>&1); then
     executions "$work" "nothing found"
   else
     # What was found, and where its input is; "|| true": head closes the pipe early on purpose.
