@@ -95,12 +95,18 @@ std::optional<Json> uiEntry(const SceneObject& o, glm::ivec2 screen, float shift
     }
     if (text) {
         e["text"] = text->textUtf8();
-        // A UiText has no colour of its own: the page writes dark on a light picture, light on a dark one.
-        for (const SceneObject* up = &o; up; up = up->parent())
+        // A UiText has no colour of its own: the page writes dark on a light picture, light on a dark one,
+        // and dark on a button that has no picture (the page draws those light).
+        for (const SceneObject* up = &o; up; up = up->parent()) {
             if (const auto* under = up->get<UiImage>()) {
                 e["backdrop"] = hexColour(under->color);
                 break;
             }
+            if (up->get<UiButton>()) {
+                e["backdrop"] = "button";
+                break;
+            }
+        }
         if (!o.get<UiRect>()) e["fit"] = false; // a label sized by its parent: one line centred on its place
     }
     if (button) e["button"] = button->interactable;

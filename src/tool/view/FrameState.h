@@ -19,7 +19,8 @@
 // origin covers the screen); its size is `UiRect.size` (its own, else its nearest ancestor's: a label in
 // a button) times its world scale. Inactive objects and templates are left out; UI entries come in
 // drawing order (parents before children, siblings in order). "backdrop" is the colour of the nearest
-// picture at or above a text; "fit":false marks a text without a rectangle of its own.
+// picture at or above a text ("button" when a button without a picture comes first); "fit":false marks a
+// text without a rectangle of its own.
 
 #include "casework/engine/core/Reflection.h"
 

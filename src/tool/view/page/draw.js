@@ -4,16 +4,6 @@ import { cssColor, isInvisible, parseRichText } from './richtext.js';
 
 const images = new Map(); // src -> HTMLImageElement (loaded once, drawn when complete)
 
-function picture(src) {
-  let img = images.get(src);
-  if (!img) {
-    img = new Image();
-    img.src = src;
-    images.set(src, img);
-  }
-  return img.complete && img.naturalWidth > 0 ? img : null;
-}
-
 const BOX_EDGES = [[0, 1], [2, 3], [4, 5], [6, 7], [0, 2], [1, 3], [4, 6], [5, 7], [0, 4], [1, 5], [2, 6], [3, 7]];
 
 export class Painter {
@@ -22,7 +12,21 @@ export class Painter {
     this.ctx = canvas.getContext('2d');
   }
 
+  // A picture of the game, or null while it loads; once it has loaded, the last frame is drawn again (a
+  // paused page would otherwise show the sprite's name until the next frame).
+  picture(src) {
+    let img = images.get(src);
+    if (!img) {
+      img = new Image();
+      img.onload = () => this.last && this.draw(...this.last);
+      img.src = src;
+      images.set(src, img);
+    }
+    return img.complete && img.naturalWidth > 0 ? img : null;
+  }
+
   draw(state, selectedPath) {
+    this.last = [state, selectedPath];
     const [w, h] = state.screen;
     if (this.canvas.width !== w || this.canvas.height !== h) {
       this.canvas.width = w;
@@ -98,7 +102,7 @@ export class Painter {
       ctx.fill();
     }
     if (n.text !== undefined) {
-      const ink = n.backdrop && isLight(n.backdrop) ? '#1d1a16' : '#f4efe4';
+      const ink = n.backdrop && (n.backdrop === 'button' || isLight(n.backdrop)) ? '#1d1a16' : '#f4efe4';
       const shown = n.fit === false ? this.label(n.text, n.h, ink) : this.text(n.text, x, y, n.w, n.h, ink);
       this.shown.push({ path: n.path, text: shown });
     }
@@ -112,7 +116,7 @@ export class Painter {
 
   image(img, x, y, w, h, labelled) {
     const ctx = this.ctx;
-    const pic = img.src ? picture(img.src) : null;
+    const pic = img.src ? this.picture(img.src) : null;
     const color = cssColor(img.color);
     if (pic) {
       ctx.globalAlpha = parseInt(img.color.slice(7, 9), 16) / 255;
