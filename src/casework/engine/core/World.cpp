@@ -149,9 +149,8 @@ void World::runDelayedCalls() {
     // delay sorts before older calls, so it is set aside and rejoins the heap afterwards.
     const std::uint64_t last = delayedOrder_;
     while (!delayedCalls_.empty() && delayedCalls_.front().due <= time_) {
-        std::pop_heap(delayedCalls_.begin(), delayedCalls_.end(), firesLater);
-        const DelayedCall call = delayedCalls_.back();
-        delayedCalls_.pop_back();
+        const DelayedCall call = delayedCalls_.front();
+        delayedCalls_.pop();
         if (call.order > last) {
             delayedLater_.push_back(call);
             continue;
@@ -160,10 +159,8 @@ void World::runDelayedCalls() {
         if (observer_) observer_->delayedCall(*call.script, call.op->name, call.due, true);
         call.op->call(call.script, OpArg{});
     }
-    for (const DelayedCall& call : delayedLater_) {
-        delayedCalls_.push_back(call);
-        std::push_heap(delayedCalls_.begin(), delayedCalls_.end(), firesLater);
-    }
+    for (const DelayedCall& call : delayedLater_)
+        delayedCalls_.push(call);
     delayedLater_.clear();
 }
 
@@ -178,8 +175,7 @@ void World::endOfFrame() {
 
 void World::scheduleCall(SceneScript& script, const OpInfo& op, float seconds) {
     const double due = time_ + static_cast<double>(seconds);
-    delayedCalls_.push_back({&script, &op, due, ++delayedOrder_});
-    std::push_heap(delayedCalls_.begin(), delayedCalls_.end(), firesLater);
+    delayedCalls_.push({&script, &op, due, ++delayedOrder_});
     ++script.delayedCalls_;
     if (observer_) observer_->delayedCall(script, op.name, due, false);
 }
@@ -371,8 +367,7 @@ void World::dropDestroyedCalls() {
     // Once for the whole batch, while its scripts still exist: the heap is filtered and rebuilt.
     if (!destroyedWithCalls_) return;
     destroyedWithCalls_ = false;
-    std::erase_if(delayedCalls_, [](const DelayedCall& d) { return d.script->destroyed_; });
-    std::make_heap(delayedCalls_.begin(), delayedCalls_.end(), firesLater);
+    delayedCalls_.dropIf([](const DelayedCall& d) { return d.script->destroyed_; });
 }
 
 void World::releaseReferences(SceneObject& o) {

@@ -26,6 +26,7 @@
 // objects of a world that is gone.
 
 #include "casework/engine/core/Asset.h"
+#include "casework/engine/core/DelayedCallQueue.h"
 #include "casework/engine/core/FixedStepClock.h"
 #include "casework/engine/core/Log.h"
 #include "casework/engine/core/Ref.h"
@@ -240,16 +241,6 @@ public:
 
 private:
     friend class SceneObject;
-    struct DelayedCall {
-        SceneScript* script;
-        const OpInfo* op;
-        double due;
-        std::uint64_t order;
-    };
-    /// Orders the heap of delayed calls: the earliest due first, then the first scheduled.
-    static bool firesLater(const DelayedCall& a, const DelayedCall& b) {
-        return a.due != b.due ? a.due > b.due : a.order > b.order;
-    }
     template <class F>
     void walkScripts(std::vector<SceneScript*>& list, bool& dirty, F&& call);
     void compact(std::vector<SceneScript*>& list, bool& dirty, std::int32_t SceneScript::*slot);
@@ -314,8 +305,8 @@ private:
     std::vector<std::vector<Component*>> liveLists_; // by TypeInfo::liveList
     std::uint64_t liveVersion_ = 0;
     std::uint64_t objectsCreated_ = 0, objectsDestroyed_ = 0;
-    std::vector<DelayedCall> delayedCalls_; // a heap by firesLater
-    std::vector<DelayedCall> delayedLater_; // scheduled while calls run, waiting to rejoin the heap
+    DelayedCallQueue delayedCalls_;
+    std::vector<DelayedCall> delayedLater_; // scheduled while calls run, waiting to rejoin the queue
     std::uint64_t delayedOrder_ = 0;
     bool destroyedWithCalls_ = false; // a script with delayed calls was destroyed: drop them
     std::vector<Ref<UiButton>> pendingClicks_, clicksInFlight_;
