@@ -1,7 +1,7 @@
 #include "casework/lint/Linter.h"
 
+#include "casework/lint/AssetFindings.h"
 #include "casework/lint/SceneLint.h"
-#include "casework/lint/UnusedAssets.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/SceneReader.h"
 
@@ -17,9 +17,9 @@ std::vector<Finding> Linter::run() const {
     NameIndex sceneNames;
     for (const std::string& name : game_.sceneNames())
         sceneNames.add(name);
-    UnusedAssets unused;
+    AssetFindings assets;
     for (int index = 0; index < static_cast<int>(game_.sceneNames().size()); ++index) {
-        unused.scan(game_.scene(index));
+        assets.scan(game_.scene(index));
         game_.inspect(index, [&](const SceneModel& model, const SceneReader& reader) {
             std::vector<Finding> scene;
             SceneLint(model, reader, sceneNames, scene).run();
@@ -32,7 +32,7 @@ std::vector<Finding> Linter::run() const {
                     out.push_back(std::move(f));
         });
     }
-    for (Finding& f : unused.findings())
+    for (Finding& f : assets.findings())
         out.push_back(std::move(f));
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// UnusedAssets: the assets a game defines that no scene uses (CW502). An asset is used when its name (or
-// "name#Type") is a string value of any component, template or other asset of a scene that composes it;
-// a shared asset file counts as used when any scene that includes it uses the asset.
+// AssetFindings: the assets a game defines that no scene uses (CW502), and pictures whose image file is
+// not in the game's folder (CW503). An asset is used when its name (or "name#Type") is a string value of
+// any component, template or other asset of a scene that composes it; an asset of a shared asset file
+// counts as used when any scene that includes it uses it.
 
 #include "casework/lint/Finding.h"
 
@@ -15,11 +16,12 @@ namespace casework {
 struct AssetNode;
 struct SceneModel;
 
-class UnusedAssets {
+class AssetFindings {
 public:
     /// Notes the definitions and the uses of one scene.
     void scan(const SceneModel& scene);
-    /// A finding at the definition of every asset that no scanned scene uses, in file and line order.
+    /// A finding at the definition of every asset that no scanned scene uses or whose image is missing, in
+    /// file and line order.
     std::vector<Finding> findings() const;
 
 private:

@@ -1,0 +1,100 @@
+#include "casework/lint/AssetFindings.h"
+
+#include "casework/lint/LintRules.h"
+#include "casework/loader/SceneModel.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+namespace casework {
+namespace {
+
+// Every string value below `j` ("name#Type" counts as "name").
+template <class F>
+void forEachString(const Json& j, F&& f) {
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        f(s.substr(0, s.find('#')));
+    } else if (j.is_structured()) {
+        for (const Json& v : j)
+            forEachString(v, f);
+    }
+}
+
+const bool registered = [] {
+    LintRules::code({"CW502", "unused-asset", "an asset that no scene of the game uses"});
+    LintRules::code({"CW503", "missing-image", "a picture whose image file is not in the game's folder"});
+    return true;
+}();
+
+// The game's folder: the folder that a file's name (relative to it) is written from.
+std::filesystem::path gameFolder(const SourceFile& file) {
+    std::filesystem::path root = file.path;
+    const std::filesystem::path name(file.name);
+    for (auto it = name.begin(); it != name.end(); ++it)
+        root = root.parent_path();
+    return root;
+}
+
+// A picture's "image" names a file of the game's folder, which viewers show (only looked up, never read).
+std::optional<Finding>
+missingImage(const AssetNode& asset,
+             const std::pair<std::string, std::pair<std::uint32_t, std::uint32_t>>& place) {
+    const Json* image = asset.json->contains("image") ? &(*asset.json)["image"] : nullptr;
+    if (!image || !image->is_string() || image->get<std::string>().empty()) return std::nullopt;
+    const std::string name = image->get<std::string>();
+    const std::filesystem::path root = gameFolder(*asset.file);
+    const std::filesystem::path file = std::filesystem::weakly_canonical(root / name);
+    const auto [end, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    Finding f;
+    f.code = "CW503";
+    f.file = place.first;
+    f.at = asset.file->positionOf(image);
+    f.path = "assets/" + asset.name + ".image";
+    if (end != root.end())
+        f.message = fmt::format("the image \"{}\" of \"{}\" is outside the game's folder", name, asset.name);
+    else if (!std::filesystem::is_regular_file(file))
+        f.message = fmt::format("the image file \"{}\" of \"{}\" does not exist", name, asset.name);
+    else
+        return std::nullopt;
+    f.hint = "the path is relative to the folder of game.json";
+    return f;
+}
+
+} // namespace
+
+void AssetFindings::scan(const SceneModel& scene) {
+    auto use = [&](const std::string& s) { used_.insert(s); };
+    for (const auto& node : scene.objects)
+        for (const ComponentNode& c : node->components)
+            forEachString(*c.json, use);
+    for (const auto& asset : scene.assets) {
+        for (const auto& [key, value] : asset->json->items())
+            if (key != "type") forEachString(value, use);
+        const SourcePosition at = asset->file->positionOf(asset->json);
+        defined_.try_emplace({asset->file->name, {at.line, at.column}}, asset.get());
+    }
+}
+
+std::vector<Finding> AssetFindings::findings() const {
+    std::vector<Finding> out;
+    for (const auto& [place, asset] : defined_) {
+        if (std::optional<Finding> image = missingImage(*asset, place)) out.push_back(std::move(*image));
+        if (used_.contains(asset->name)) continue;
+        Finding f;
+        f.code = "CW502";
+        f.file = place.first;
+        f.at = {place.second.first, place.second.second};
+        f.path = "assets/" + asset->name;
+        f.message = fmt::format("the {} \"{}\" is defined but nothing uses it",
+                                asset->type ? asset->type->name : std::string("asset"), asset->name);
+        f.hint = "remove it, or refer to it by name";
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+} // namespace casework
