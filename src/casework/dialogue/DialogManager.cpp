@@ -226,7 +226,10 @@ void DialogManager::onFixedStep() {
     // Asked again: OnEndSay may have started a voice, which holds the end delay like the speech's own.
     if (!voicePlaying() && RemainingEndDelay > 0.0f) RemainingEndDelay -= dt;
 
-    const bool typedOut = executor.Text->text() == speech.Text;
+    // Sizes first: while typing they differ, and comparing 16-bit strings whole would cost the speech's
+    // length every step.
+    const std::u16string& shown = executor.Text->text();
+    const bool typedOut = shown.size() == speech.Text.size() && shown == speech.Text;
     const bool last = index + 1 >= dialog.Speechs.size();
     if (!last) {
         if (RemainingEndDelay > 0.0f || !typedOut) return;
