@@ -1,4 +1,5 @@
-# Installs casework from BUILD into a scratch prefix and builds examples/embed against it.
+# Installs casework from BUILD into a scratch prefix, builds examples/embed against it and runs both hosts
+# (a script of the game's own; the demo game opened, played and read).
 set(prefix ${BUILD}/embed-test/prefix)
 file(REMOVE_RECURSE ${BUILD}/embed-test)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -18,4 +19,9 @@ endif()
 execute_process(COMMAND ${BUILD}/embed-test/build/embed OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(rc OR NOT out MATCHES "blink 4")
   message(FATAL_ERROR "the embedding example did not run as expected: ${out}")
+endif()
+execute_process(COMMAND ${BUILD}/embed-test/build/embed-game ${SOURCE}/examples/demo/game.json
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(rc OR NOT out STREQUAL "scene: Level1\nCanvas/Hint: Listen to the witness.\n")
+  message(FATAL_ERROR "the game-playing example did not run as expected (${rc}): ${out}")
 endif()
