@@ -60,10 +60,13 @@ EOF
 cp examples/demo/walkthrough.timeline "$seeds/timeline/walkthrough"
 cp examples/demo/walkthrough.timeline "$seeds/play/walkthrough"
 
-# "== fuzz HARNESS: N executions, WHAT": N summed over the processes of the run in folder $1.
+# "== fuzz HARNESS: N executions, WHAT": N summed over the processes of the run in folder $1 (with --jobs,
+# each job's log; fuzz.log then repeats them).
 executions() {
+  local logs=("$1"/fuzz.log)
+  [ -f "$1/fuzz-0.log" ] && logs=("$1"/fuzz-[0-9]*.log)
   awk -v h="$h" -v what="$2" '/^stat::number_of_executed_units/ {n += $2}
-    END {print "== fuzz " h ": " n + 0 " executions, " what}' "$1"/fuzz*.log >&2
+    END {print "== fuzz " h ": " n + 0 " executions, " what}' "${logs[@]}" >&2
 }
 
 root=$(pwd)
