@@ -9,7 +9,9 @@
 //        due onStart calls, every enabled script's onFixedStep, then the tasks waiting for a fixed step
 //   4. input: the host's touch list for this frame is current; queued button clicks are dispatched
 //   5. due onStart calls, then every enabled script's onFrame
-//   6. tasks whose real-time wait is over, then delayed calls that are due (earliest first)
+//   6. tasks whose real-time wait is over, then delayed calls that are due (earliest first, those due at
+//      the same time in the order they were scheduled; one scheduled while they run waits for a later
+//      frame, even with a zero or negative delay)
 //   7. end of frame: requested destructions take effect, then a requested scene load
 //   8. the store's batch is committed: every write of the frame (and of the load) lands together
 // Walks over scripts, children and subscribers are safe against changes made during the walk: a script
