@@ -92,6 +92,20 @@ TEST_F(StateDump, ShowsACopysRemappedReferencesAndDestroyedTargets) {
     EXPECT_EQ(gone["activeInHierarchy"], false);
 }
 
+// Same-named copies are told apart as timelines name them: the second "B" is "Root/B[1]", in its record
+// and in references to it; the first keeps its plain name.
+TEST_F(StateDump, SameNamedSiblingsPrintTheirIndex) {
+    load(R"({"name": "S", "objects": [{"name": "Root", "children": [
+        {"name": "B"}, {"name": "C"},
+        {"name": "B", "id": "second", "components": [{"type": "LoaderProbe", "other": "second"}]}]}]})");
+    const std::vector<Json> records = dumpObjects(*world_->findByPath("Root"), true);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[1]["path"], "Root/B");
+    EXPECT_EQ(records[3]["path"], "Root/B[1]");
+    EXPECT_EQ(records[3]["components"][0]["fields"]["other"], "Root/B[1]");
+    EXPECT_EQ(world_->findByPath("Root/B[1]"), world_->findByPath("Root")->child(2));
+}
+
 TEST_F(StateDump, ButtonsShowTheirListenersAndAnimatorsTheirParameters) {
     load(R"({"name": "S", "objects": [
         {"name": "B", "id": "b", "components": [

@@ -55,6 +55,16 @@ std::string SceneObject::path() const {
     return out;
 }
 
+std::string SceneObject::indexedPath() const {
+    std::size_t same = 0;
+    for (const auto& s : parent_ ? parent_->children() : world_->rootList(*this)) {
+        if (s.get() == this) break;
+        if (s && !s->destroyed() && s->name_ == name_) ++same;
+    }
+    const std::string segment = same ? name_ + "[" + std::to_string(same) + "]" : name_;
+    return parent_ ? parent_->indexedPath() + "/" + segment : segment;
+}
+
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

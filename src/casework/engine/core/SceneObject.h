@@ -48,6 +48,9 @@ public:
     void setName(std::string name) { name_ = std::move(name); }
     /// The object's path from its root, names joined by '/', e.g. "Canvas/Panel/Button".
     std::string path() const;
+    /// The path as timelines write it, telling same-named siblings apart: a name that k earlier siblings
+    /// share carries "[k]" ("Canvas/Panel/Button[1]" is the second Button; the first stays "Button").
+    std::string indexedPath() const;
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }

@@ -26,7 +26,7 @@ std::vector<std::pair<std::string, Json>> StaticInspector::describeAll() {
 
 std::string StaticInspector::pathOf(const SceneObject& object) {
     return (object.isTemplate() ? "template " : "") +
-           (object.destroyed() ? object.lastPath() : object.path());
+           (object.destroyed() ? object.lastPath() : object.indexedPath());
 }
 
 Json StaticInspector::reference(const RefBase& ref) {

@@ -28,8 +28,9 @@ public:
     /// Every describer's output, sorted by name.
     static std::vector<std::pair<std::string, Json>> describeAll();
 
-    /// Where an object is, as an inspector shows it: its path, "template " first inside a template; a
-    /// destroyed object shows the path it had when destroyed.
+    /// Where an object is, as an inspector shows it: its path with same-named siblings told apart
+    /// ("Panel/Button[1]", SceneObject::indexedPath), "template " first inside a template; a destroyed
+    /// object shows the path it had when destroyed.
     static std::string pathOf(const SceneObject& object);
     /// A reference as an inspector shows it: null when unset, else `pathOf` its object, then "#Type" when
     /// it names a component, then " (destroyed)" when the object is destroyed.
