@@ -111,16 +111,16 @@ const Broken kBroken[] = {
     {"an asset nothing uses",
      R"({"name": "S", "objects")",
      R"({"name": "S", "assets": {"clue": {"type": "Sprite"}}, "objects")",
-     {"scene.json:1:26: warning[CW502]: assets/clue: the Sprite \"clue\" is defined but nothing uses it "
+     {"scene.json:1:26: warning[CW701]: assets/clue: the Sprite \"clue\" is defined but nothing uses it "
       "(remove "
       "it, or refer to it by name)"}},
     {"a picture whose image file is not there (and which nothing uses)",
      R"({"name": "S", "objects")",
      R"({"name": "S", "assets": {"clue": {"type": "Sprite", "image": "clue.svg"}}, "objects")",
-     {"scene.json:1:53: warning[CW503]: assets/clue.image: the image file \"clue.svg\" of \"clue\" does not "
+     {"scene.json:1:53: warning[CW702]: assets/clue.image: the image file \"clue.svg\" of \"clue\" does not "
       "exist "
       "(the path is relative to the folder of game.json)",
-      "scene.json:1:26: warning[CW502]: assets/clue: the Sprite \"clue\" is defined but nothing uses it "
+      "scene.json:1:26: warning[CW701]: assets/clue: the Sprite \"clue\" is defined but nothing uses it "
       "(remove "
       "it, or refer to it by name)"}},
 };

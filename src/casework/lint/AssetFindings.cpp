@@ -25,8 +25,8 @@ void forEachString(const Json& j, F&& f) {
 }
 
 const bool registered = [] {
-    LintRules::code({"CW502", "unused-asset", "an asset that no scene of the game uses"});
-    LintRules::code({"CW503", "missing-image", "a picture whose image file is not in the game's folder"});
+    LintRules::code({"CW701", "unused-asset", "an asset that no scene of the game uses"});
+    LintRules::code({"CW702", "missing-image", "a picture whose image file is not in the game's folder"});
     return true;
 }();
 
@@ -50,7 +50,7 @@ missingImage(const AssetNode& asset,
     const std::filesystem::path file = std::filesystem::weakly_canonical(root / name);
     const auto [end, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
     Finding f;
-    f.code = "CW503";
+    f.code = "CW702";
     f.file = place.first;
     f.at = asset.file->positionOf(image);
     f.path = "assets/" + asset.name + ".image";
@@ -85,7 +85,7 @@ std::vector<Finding> AssetFindings::findings() const {
         if (std::optional<Finding> image = missingImage(*asset, place)) out.push_back(std::move(*image));
         if (used_.contains(asset->name)) continue;
         Finding f;
-        f.code = "CW502";
+        f.code = "CW701";
         f.file = place.first;
         f.at = {place.second.first, place.second.second};
         f.path = "assets/" + asset->name;

@@ -1,6 +1,6 @@
 #pragma once
-// AssetFindings: the assets a game defines that no scene uses (CW502), and pictures whose image file is
-// not in the game's folder (CW503). An asset is used when its name (or "name#Type") is a string value of
+// AssetFindings: the assets a game defines that no scene uses (CW701), and pictures whose image file is
+// not in the game's folder (CW702). An asset is used when its name (or "name#Type") is a string value of
 // any component, template or other asset of a scene that composes it; an asset of a shared asset file
 // counts as used when any scene that includes it uses it.
 
