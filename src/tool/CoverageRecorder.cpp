@@ -6,7 +6,7 @@
 namespace casework {
 
 std::string coverageKey(const Component& script, std::string_view item) {
-    return script.object().path() + "/" + script.type().name + " " + std::string(item);
+    return script.object().indexedPath() + "/" + script.type().name + " " + std::string(item);
 }
 
 std::string routeKey(std::string_view from, std::string_view to) {

@@ -1,7 +1,7 @@
 #pragma once
 // CoverageRecorder: which parts of the story a run reached, for `casework play --coverage FILE`: the scenes
 // loaded, the routes between them, and every record or outcome that a script reports as played
-// (WorldObserver::reached). Items are keyed "<object path>/<Type> <item>", for example
+// (WorldObserver::reached). Items are keyed "<object path, [k] for same-named siblings>/<Type> <item>", e.g.
 // "Runner/EventsSystem Scenarios[0].EventsSettings[2]" or "Quiz/CheckScript won"; StoryMap lists the same
 // keys for everything a game could reach.
 //
