@@ -79,6 +79,11 @@ std::unique_ptr<PrefsStore> openStore(const PlayOptions& opt, const std::string&
 
 } // namespace
 
+int localeExitCode(const LoadErrors& errors) {
+    const bool unreadable = errors.size() == 1 && errors.list().front().message == "cannot open the file";
+    return unreadable ? exit_code::kCannotOpen : exit_code::kBadData;
+}
+
 int useLocale(const PlayOptions& opt, Game& game, std::string& firstFinding) {
     if (!opt.locale) return exit_code::kDone;
     LoadErrors errors;
@@ -86,10 +91,7 @@ int useLocale(const PlayOptions& opt, Game& game, std::string& firstFinding) {
     const bool loaded = loadLocale(game, *opt.locale, errors, findings) != nullptr;
     for (const LoadError& e : errors.list())
         std::fprintf(stderr, "%s\n", e.text().c_str());
-    if (!loaded)
-        return errors.size() == 1 && errors.list().front().message == "cannot open the file"
-                   ? exit_code::kCannotOpen
-                   : exit_code::kBadData;
+    if (!loaded) return localeExitCode(errors);
     for (const Finding& f : findings)
         std::fprintf(stderr, "%s\n", f.text().c_str());
     if (!findings.empty()) firstFinding = findings.front().text();

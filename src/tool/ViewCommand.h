@@ -17,12 +17,13 @@ namespace casework {
 class ViewSession;
 
 struct ViewOptions {
-    std::filesystem::path game;                 ///< the game's manifest
-    std::optional<std::filesystem::path> input; ///< a timeline replayed as the page steps the game
-    std::optional<std::filesystem::path> prefs; ///< default: defaultPrefsPath(game name)
-    bool fresh = false;                         ///< as `play --fresh`
-    int port = 0;                               ///< 0: the system picks a free port
-    int pollMilliseconds = 250;                 ///< how often the game's folder is checked for edits
+    std::filesystem::path game;                  ///< the game's manifest
+    std::optional<std::filesystem::path> input;  ///< a timeline replayed as the page steps the game
+    std::optional<std::filesystem::path> prefs;  ///< default: defaultPrefsPath(game name)
+    bool fresh = false;                          ///< as `play --fresh`
+    std::optional<std::filesystem::path> locale; ///< a translation table, as `play --locale` (and on reload)
+    int port = 0;                                ///< 0: the system picks a free port
+    int pollMilliseconds = 250;                  ///< how often the game's folder is checked for edits
 };
 
 /// Serves until SIGINT or SIGTERM; prints the page's URL as the first line of stdout once it listens.

@@ -240,6 +240,9 @@ int main(int argc, char** argv) {
                         "a timeline that the page replays first (watch a walkthrough)");
     viewCmd->add_option("--prefs", viewOpt.prefs, "progress store (SQLite) file, as for play");
     viewCmd->add_flag("--fresh", viewOpt.fresh, "start from an empty progress store, as for play");
+    viewCmd->add_option(
+        "--locale", viewOpt.locale,
+        "play with the translated texts of this table, as for play (read again on every reload)");
     viewCmd->add_option("--port", viewOpt.port, "TCP port on 127.0.0.1 (default 0: any free port)")
         ->check(CLI::Range(0, 65535));
 

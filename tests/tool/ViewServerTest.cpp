@@ -199,6 +199,33 @@ TEST_F(ViewServer, WhatThePagePlaysIsWhatPlayReplaysFromTheSavedTimeline) {
     EXPECT_EQ(replay.out, transcript);
 }
 
+// With --locale the page plays the translation exactly as `play --locale` does: the French walkthrough
+// gives the French golden transcript, and a table that cannot be read refuses to open like play does.
+TEST_F(ViewServer, ALocalePlaysTheTranslationAsPlayDoes) {
+    ViewOptions options;
+    options.game = CASEWORK_SOURCE_DIR "/examples/demo/game.json";
+    options.input = CASEWORK_SOURCE_DIR "/examples/demo/walkthrough.fr.timeline";
+    options.locale = CASEWORK_SOURCE_DIR "/examples/demo/locale/fr.csv";
+    options.fresh = true;
+    start(options);
+    for (int played = 0; played < 3199;) {
+        const int n = std::min(600, 3199 - played);
+        const auto [status, body] = step({{"frames", n}});
+        ASSERT_EQ(status, 200) << body.dump();
+        played += n;
+    }
+    EXPECT_EQ(get("/api/transcript", 200),
+              casework::test::readAll(CASEWORK_SOURCE_DIR "/examples/demo/walkthrough.fr.expected"));
+
+    options.locale = file("broken.csv", "id,speaker\n");
+    int code = 0;
+    EXPECT_EQ(ViewSession::open(options, code), nullptr);
+    EXPECT_EQ(code, 65);
+    options.locale = dir_ / "missing.csv";
+    EXPECT_EQ(ViewSession::open(options, code), nullptr);
+    EXPECT_EQ(code, 66);
+}
+
 TEST_F(ViewServer, AnEditReloadsAtTheSameFrameAndABrokenOneKeepsTheLastGoodGame) {
     ViewOptions options;
     options.game = smallGame("Before");

@@ -7,6 +7,7 @@
 #include "casework/loader/Game.h"
 #include "casework/loader/StateDump.h"
 #include "casework/loader/TextFile.h"
+#include "casework/locale/Translation.h"
 #include "tool/ExitCode.h"
 #include "tool/PlaySession.h"
 #include "tool/Player.h"
@@ -32,16 +33,30 @@ Json errorList(const LoadErrors& errors) {
     return out;
 }
 
+Json findingJson(const Finding& f) {
+    return {{"file", placeOf(f.file, f.at)},
+            {"where", f.path},
+            {"message", fmt::format("{}[{}]: {}{}", f.severity == Severity::Error ? "error" : "warning",
+                                    f.code, f.message, f.hint.empty() ? "" : " (" + f.hint + ")")}};
+}
+
 // What `casework check` says of a game that loads, in the form of the load errors.
 Json findingList(const Game& game) {
     Json out = Json::array();
     for (const Finding& f : Linter(game).run())
-        out.push_back(
-            {{"file", placeOf(f.file, f.at)},
-             {"where", f.path},
-             {"message", fmt::format("{}[{}]: {}{}", f.severity == Severity::Error ? "error" : "warning",
-                                     f.code, f.message, f.hint.empty() ? "" : " (" + f.hint + ")")}});
+        out.push_back(findingJson(f));
     return out;
+}
+
+// Makes a game just opened speak the language of --locale; its fallbacks join `findings`. False, with
+// `errors`, when the table cannot be used.
+bool speakLocale(const ViewOptions& options, Game& game, LoadErrors& errors, Json& findings) {
+    if (!options.locale) return true;
+    std::vector<Finding> fallbacks;
+    if (!loadLocale(game, *options.locale, errors, fallbacks)) return false;
+    for (const Finding& f : fallbacks)
+        findings.push_back(findingJson(f));
+    return true;
 }
 
 Json storeError(const std::string& message) {
@@ -84,6 +99,12 @@ std::unique_ptr<ViewSession> ViewSession::open(const ViewOptions& options, int& 
     if (!s->game_) return nullptr;
     s->folder_ = std::make_unique<GameFolder>(options.game);
     s->findings_ = findingList(*s->game_);
+    if (LoadErrors errors; !speakLocale(options, *s->game_, errors, s->findings_)) {
+        for (const LoadError& e : errors.list())
+            std::fprintf(stderr, "%s\n", e.text().c_str());
+        exitCode = localeExitCode(errors);
+        return nullptr;
+    }
     Timeline watched;
     if (options.input) {
         std::string error;
@@ -240,7 +261,12 @@ bool ViewSession::reloadIfChanged() {
     std::unique_ptr<Game> game = Game::open(options_.game, errors);
     errors_ = errorList(errors);
     if (!game) return true; // the last good run stays on screen with the errors beside it
-    findings_ = findingList(*game);
+    Json findings = findingList(*game);
+    if (!speakLocale(options_, *game, errors, findings)) {
+        errors_ = errorList(errors);
+        return true; // a table that no longer reads is an error like a scene's
+    }
+    findings_ = std::move(findings);
     // The new run plays what this one recorded (as the saved timeline would), then the actions of the
     // watched timeline that have not started yet.
     const double frameTime = game->settings().frameTime;
