@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -31,9 +32,11 @@ TEST(DelayedCallQueue, TakesCallsByDueTimeThenOrderAgainstASortedList) {
             queue.push(c);
             expected.insert(std::upper_bound(expected.begin(), expected.end(), c, firesBefore), c);
         } else if (kind < 9 && !expected.empty()) {
-            ASSERT_FALSE(queue.empty());
-            EXPECT_EQ(queue.front().order, expected.front().order) << "round " << round;
-            queue.pop();
+            DelayedCall taken{};
+            const double due = expected.front().due;
+            EXPECT_FALSE(queue.takeDue(std::nextafter(due, -1e9), taken)) << "round " << round;
+            ASSERT_TRUE(queue.takeDue(due, taken));
+            EXPECT_EQ(taken.order, expected.front().order) << "round " << round;
             expected.erase(expected.begin());
         } else if (kind == 9) {
             auto drop = [](const DelayedCall& c) { return c.order % 7 == 0; };
@@ -41,12 +44,12 @@ TEST(DelayedCallQueue, TakesCallsByDueTimeThenOrderAgainstASortedList) {
             std::erase_if(expected, drop);
         }
     }
+    DelayedCall taken{};
     for (; !expected.empty(); expected.erase(expected.begin())) {
-        ASSERT_FALSE(queue.empty());
-        EXPECT_EQ(queue.front().order, expected.front().order);
-        queue.pop();
+        ASSERT_TRUE(queue.takeDue(1e9, taken));
+        EXPECT_EQ(taken.order, expected.front().order);
     }
-    EXPECT_TRUE(queue.empty());
+    EXPECT_FALSE(queue.takeDue(1e9, taken));
 }
 
 } // namespace

@@ -27,16 +27,22 @@ bool DelayedCallQueue::runFirst() const {
     return heap_.empty() || firesLater(heap_.front(), run_[runHead_]);
 }
 
-const DelayedCall& DelayedCallQueue::front() const {
-    return runFirst() ? run_[runHead_] : heap_.front();
+bool DelayedCallQueue::takeDue(double time, DelayedCall& out) {
+    const bool fromRun = runFirst();
+    if (!fromRun && heap_.empty()) return false;
+    const DelayedCall& first = fromRun ? run_[runHead_] : heap_.front();
+    if (first.due > time) return false;
+    out = first;
+    fromRun ? popRun() : popHeap();
+    return true;
 }
 
-void DelayedCallQueue::pop() {
-    if (!runFirst()) {
-        std::pop_heap(heap_.begin(), heap_.end(), firesLater);
-        heap_.pop_back();
-        return;
-    }
+void DelayedCallQueue::popHeap() {
+    std::pop_heap(heap_.begin(), heap_.end(), firesLater);
+    heap_.pop_back();
+}
+
+void DelayedCallQueue::popRun() {
     ++runHead_;
     // Calls keep coming while older ones wait: drop the consumed front once it is half the run.
     if (runHead_ > 64 && runHead_ * 2 > run_.size()) {

@@ -26,10 +26,8 @@ struct DelayedCall {
 class DelayedCallQueue {
 public:
     void push(const DelayedCall& call);
-    bool empty() const { return runHead_ == run_.size() && heap_.empty(); }
-    /// The call that fires first (the queue must not be empty).
-    const DelayedCall& front() const;
-    void pop();
+    /// Takes the first call into `out` when it is due by `time`; false (and nothing taken) otherwise.
+    bool takeDue(double time, DelayedCall& out);
     /// Drops every call for which `drop` is true, keeping the order of the others.
     template <class Drop>
     void dropIf(Drop drop) {
@@ -42,6 +40,8 @@ public:
 
 private:
     bool runFirst() const;
+    void popRun();
+    void popHeap();
     void rebuildHeap();
 
     std::vector<DelayedCall> run_; // sorted, consumed from runHead_

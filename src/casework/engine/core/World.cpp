@@ -148,9 +148,8 @@ void World::runDelayedCalls() {
     // Calls scheduled while these run wait for a later frame, even with a zero delay; one with a negative
     // delay sorts before older calls, so it is set aside and rejoins the heap afterwards.
     const std::uint64_t last = delayedOrder_;
-    while (!delayedCalls_.empty() && delayedCalls_.front().due <= time_) {
-        const DelayedCall call = delayedCalls_.front();
-        delayedCalls_.pop();
+    DelayedCall call;
+    while (delayedCalls_.takeDue(time_, call)) {
         if (call.order > last) {
             delayedLater_.push_back(call);
             continue;
