@@ -70,7 +70,7 @@ template <class Act>
 TimelineRun onAds(Act act) {
     return [act](TimelineContext& cx) {
         SimulatedAdsSdk* ads = simulatedAds(cx.world);
-        if (!ads) return ActionOutcome::problem("ads: the advertising service is not the simulated one");
+        if (!ads) return ActionOutcome::problem("the advertising service is not the simulated one");
         return act(*ads);
     };
 }
@@ -79,9 +79,9 @@ std::string parseAds(const TimelineArgs& a, TimelineRun& run) {
     const std::vector<std::string>& w = a.words;
     if (w.size() == 1) {
         if (const OnScreen verb = onScreenVerb(w[0])) {
-            run = onAds([verb, word = w[0]](SimulatedAdsSdk& ads) {
+            run = onAds([verb](SimulatedAdsSdk& ads) {
                 return verb(ads) ? ActionOutcome::done()
-                                 : ActionOutcome::problem("ads " + word + ": no advertisement is on screen");
+                                 : ActionOutcome::problem("no advertisement is on screen");
             });
             return {};
         }
@@ -114,7 +114,7 @@ std::string parseSocial(const TimelineArgs& a, TimelineRun& run) {
     if (!act) return std::string("expected ") + kSocialUsage;
     run = [act](TimelineContext& cx) {
         auto* social = dynamic_cast<SimulatedSocialSdk*>(cx.world.service<SocialSdk>());
-        if (!social) return ActionOutcome::problem("social: the social service is not the simulated one");
+        if (!social) return ActionOutcome::problem("the social service is not the simulated one");
         (social->*act)();
         return ActionOutcome::done();
     };
