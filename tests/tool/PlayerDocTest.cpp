@@ -1,0 +1,67 @@
+// The runs docs/player.md shows print what it says they print: every ```sh checked block is run from the
+// source folder (its /tmp/ files in the test's own folder) and its output compared with the ```text output
+// block after it.
+#include "support/ToolFixture.h"
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+namespace casework::test {
+namespace {
+
+struct ShownRun {
+    std::string commands;
+    std::string output;
+};
+
+std::vector<ShownRun> shownRuns(const std::string& doc) {
+    std::vector<ShownRun> runs;
+    std::istringstream in(doc);
+    std::string line, *block = nullptr;
+    while (std::getline(in, line)) {
+        if (block) {
+            if (line == "```")
+                block = nullptr;
+            else
+                *block += line + "\n";
+        } else if (line == "```sh checked") {
+            runs.push_back({});
+            block = &runs.back().commands;
+        } else if (line == "```text output" && !runs.empty()) {
+            block = &runs.back().output;
+        }
+    }
+    return runs;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+using PlayerDoc = ToolFixture;
+
+TEST_F(PlayerDoc, EveryShownRunPrintsWhatTheDocShows) {
+    const std::vector<ShownRun> runs = shownRuns(readAll(CASEWORK_SOURCE_DIR "/docs/player.md"));
+    ASSERT_GE(runs.size(), 4u) << "the trace, null argument, ads and store examples";
+    const bool haveSqlite = std::system("command -v sqlite3 >/dev/null 2>&1") == 0;
+    const std::string toolDir = std::filesystem::path(CASEWORK_TOOL).parent_path().string();
+    for (const ShownRun& shown : runs) {
+        ASSERT_FALSE(shown.output.empty()) << "no output block after:\n" << shown.commands;
+        // The store's table is read with the sqlite3 program, which a build machine need not have.
+        if (shown.commands.find("sqlite3 ") != std::string::npos && !haveSqlite) continue;
+        std::string script = shown.commands;
+        replaceAll(script, "/tmp/", dir_.string() + "/");
+        std::ofstream(dir_ / "shown.sh") << script;
+        const std::string out = (dir_ / "out").string();
+        const std::string command = "cd " CASEWORK_SOURCE_DIR " && PATH=" + toolDir +
+                                    ":$PATH NO_COLOR=1 timeout 60 sh -e " + (dir_ / "shown.sh").string() +
+                                    " >" + out + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << shown.commands << readAll(out);
+        EXPECT_EQ(readAll(out), shown.output) << shown.commands;
+    }
+}
+
+} // namespace
+} // namespace casework::test
