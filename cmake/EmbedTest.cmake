@@ -1,5 +1,5 @@
 # Installs casework from BUILD into a scratch prefix, builds examples/embed against it and runs both hosts
-# (a script of the game's own; the demo game opened, played and read).
+# (a script of the game's own; the demo game opened, tapped, played and its dialogue line read).
 set(prefix ${BUILD}/embed-test/prefix)
 file(REMOVE_RECURSE ${BUILD}/embed-test)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -22,6 +22,17 @@ if(rc OR NOT out MATCHES "blink 4")
 endif()
 execute_process(COMMAND ${BUILD}/embed-test/build/embed-game ${SOURCE}/examples/demo/game.json
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-if(rc OR NOT out STREQUAL "scene: Level1\nCanvas/Hint: Listen to the witness.\n")
+set(expected "scene: Level1\nCanvas/Hint: Listen to the witness.\n"
+             "frame 468, DialogCanvas/WitnessBox/Text: I heard a scream at midnight.\n")
+string(JOIN "" expected ${expected})
+if(rc OR NOT out STREQUAL expected)
   message(FATAL_ERROR "the game-playing example did not run as expected (${rc}): ${out}")
+endif()
+# The player, given the same tap, types the same line out in the same frame: the embedding host plays the
+# game as the tool does.
+file(WRITE ${BUILD}/embed-test/tap.timeline "@f101 touch down 1 540 960\n@f102 touch up 1\n@f470 quit\n")
+execute_process(COMMAND ${BUILD}/casework play ${SOURCE}/examples/demo/game.json --input ${BUILD}/embed-test/tap.timeline
+                        --fresh --trace OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(rc OR NOT out MATCHES "\n\\[f468 [^]]*\\] text: DialogCanvas/WitnessBox/Text = \"I heard a scream at midnight.\"\n")
+  message(FATAL_ERROR "the player did not type the witness's line in frame 468 (${rc})")
 endif()
