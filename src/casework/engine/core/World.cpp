@@ -146,7 +146,7 @@ void World::runFixedStep() {
 
 void World::runDelayedCalls() {
     // Calls scheduled while these run wait for a later frame, even with a zero delay; one with a negative
-    // delay sorts before older calls, so it is set aside and rejoins the heap afterwards.
+    // delay sorts before older calls, so it is set aside and rejoins the queue afterwards.
     const std::uint64_t last = delayedOrder_;
     DelayedCall call;
     while (delayedCalls_.takeDue(time_, call)) {
@@ -158,8 +158,8 @@ void World::runDelayedCalls() {
         if (observer_) observer_->delayedCall(*call.script, call.op->name, call.due, true);
         call.op->call(call.script, OpArg{});
     }
-    for (const DelayedCall& call : delayedLater_)
-        delayedCalls_.push(call);
+    for (const DelayedCall& waiting : delayedLater_)
+        delayedCalls_.push(waiting);
     delayedLater_.clear();
 }
 
