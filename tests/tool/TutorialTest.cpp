@@ -1,5 +1,6 @@
 // docs/tutorial.md works as written: its files are written into a fresh folder and its commands run there,
-// each succeeding; the transcript it shows is the one its golden-test command records.
+// each succeeding; the transcript it shows is the one its golden-test command records; examples/tutorial/
+// holds the same files and transcript.
 #include "support/ToolFixture.h"
 
 #include <sstream>
@@ -8,6 +9,9 @@ namespace casework::test {
 namespace {
 
 using Tutorial = ToolFixture;
+
+// The finished case, as the tutorial's mycase/ folder ends up.
+const std::string kFinished = CASEWORK_SOURCE_DIR "/examples/tutorial/";
 
 TEST_F(Tutorial, EveryFileAndCommandOfTheTutorialWorks) {
     std::istringstream doc(readAll(CASEWORK_SOURCE_DIR "/docs/tutorial.md"));
@@ -33,11 +37,15 @@ TEST_F(Tutorial, EveryFileAndCommandOfTheTutorialWorks) {
             if (in == In::Commands) commands.push_back(line);
             continue;
         }
-        if (in == In::File) file(fileName, block), ++files;
+        if (in == In::File) {
+            file(fileName, block), ++files;
+            EXPECT_EQ(readAll(kFinished + fileName.substr(fileName.find('/') + 1)), block)
+                << "examples/tutorial/ holds the tutorial's " << fileName;
+        }
         if (in == In::Shown) shown = block;
         in = In::Text;
     }
-    ASSERT_EQ(files, 3);
+    ASSERT_EQ(files, 4);
     ASSERT_EQ(commands.size(), 3u);
     for (const std::string& command : commands) {
         ASSERT_TRUE(command.starts_with("casework ")) << command;
@@ -54,6 +62,8 @@ TEST_F(Tutorial, EveryFileAndCommandOfTheTutorialWorks) {
         }
     }
     EXPECT_EQ(readAll(dir_ / "mycase/case.expected"), shown) << "the transcript the tutorial shows";
+    EXPECT_EQ(readAll(kFinished + "case.expected"), shown)
+        << "examples/tutorial/ keeps the golden transcript";
 }
 
 } // namespace
