@@ -104,6 +104,16 @@ TEST_F(StateDump, SameNamedSiblingsPrintTheirIndex) {
     EXPECT_EQ(records[3]["path"], "Root/B[1]");
     EXPECT_EQ(records[3]["components"][0]["fields"]["other"], "Root/B[1]");
     EXPECT_EQ(world_->findByPath("Root/B[1]"), world_->findByPath("Root")->child(2));
+
+    // Roots kept across loads come first among the roots a path searches: the scene's Root is then the
+    // second of its name.
+    SceneObject& scenes = *world_->findByPath("Root");
+    SceneObject& kept = world_->createObject("Root");
+    world_->keepAcrossLoads(kept);
+    EXPECT_EQ(world_->findByPath("Root"), &kept);
+    EXPECT_EQ(dumpObject(kept)["path"], "Root");
+    EXPECT_EQ(dumpObject(*scenes.child(2))["path"], "Root[1]/B[1]");
+    EXPECT_EQ(world_->findByPath("Root[1]/B[1]"), scenes.child(2));
 }
 
 TEST_F(StateDump, ButtonsShowTheirListenersAndAnimatorsTheirParameters) {

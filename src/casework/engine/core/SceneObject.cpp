@@ -57,9 +57,19 @@ std::string SceneObject::path() const {
 
 std::string SceneObject::indexedPath() const {
     std::size_t same = 0;
-    for (const auto& s : parent_ ? parent_->children() : world_->rootList(*this)) {
-        if (s.get() == this) break;
-        if (s && !s->destroyed() && s->name_ == name_) ++same;
+    auto countBefore = [&](const std::vector<Ref<SceneObject>>& siblings) {
+        for (const auto& s : siblings) {
+            if (s.get() == this) break;
+            if (s && !s->destroyed() && s->name_ == name_) ++same;
+        }
+    };
+    if (parent_) {
+        countBefore(parent_->children());
+    } else {
+        // World::findByPath searches the persistent roots before the scene's, so a scene root counts the
+        // persistent roots of its name too: "Ads[1]" is the scene's Ads beside an Ads kept across loads.
+        if (!template_ && !persistent_) countBefore(world_->persistentRoots_);
+        countBefore(world_->rootList(*this));
     }
     const std::string segment = same ? name_ + "[" + std::to_string(same) + "]" : name_;
     return parent_ ? parent_->indexedPath() + "/" + segment : segment;
