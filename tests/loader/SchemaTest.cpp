@@ -33,7 +33,7 @@ TEST(Schema, SharedShapesAreDefinedOnceAndEveryReferenceResolves) {
         }
     }
     const Json timer = sceneSchema()["$defs"]["component:Timer"];
-    EXPECT_EQ(timer["properties"]["OnEndTimer"], Json({{"$ref", "#/$defs/callbacks"}}));
+    EXPECT_EQ(timer["properties"]["OnEndTimer"]["$ref"], "#/$defs/callbacks");
 }
 
 TEST(Schema, FieldsCarryTheirInitialValuesAndTypesTheirSummaries) {
@@ -47,6 +47,22 @@ TEST(Schema, FieldsCarryTheirInitialValuesAndTypesTheirSummaries) {
     EXPECT_EQ(defs["DialogManager.Speech"]["properties"]["AudioLink"]["default"], true);
     EXPECT_FALSE(defs["EventsSystem.EventSettings"]["properties"]["Event"].contains("default"))
         << "an unset reference says nothing worth a default";
+}
+
+TEST(Schema, FieldsCarryTheirMeaningAfterWhatAReferenceNames) {
+    const Json defs = sceneSchema()["$defs"];
+    EXPECT_EQ(defs["component:Timer"]["properties"]["TimeWait"]["description"],
+              "seconds from the first frame to the callbacks");
+    EXPECT_EQ(defs["component:TapToContinue"]["properties"]["InputManager"]["description"],
+              "id of an object with a InputManager: the scene's touch source");
+    // The reference splits them again: the target is the type, the rest the meaning.
+    const std::string markdown = schemaMarkdown();
+    EXPECT_NE(
+        markdown.find("| `TimeWait` | number | `0.0` | seconds from the first frame to the callbacks |"),
+        std::string::npos);
+    EXPECT_NE(markdown.find(
+                  "| `InputManager` | id of an object with a InputManager |  | the scene's touch source |"),
+              std::string::npos);
 }
 
 TEST(Schema, TheManifestSchemaAcceptsTheDemosManifest) {

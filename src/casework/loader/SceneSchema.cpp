@@ -180,6 +180,20 @@ std::string anchor(const std::string& heading) {
     return out;
 }
 
+// A reference (to an object or an asset) names its target in its description, before the field's meaning.
+bool isReference(const Json& schema) {
+    return schema.contains("description") && schema.value("type", Json()).is_array();
+}
+
+// A field's description as (what a reference targets, what the field means).
+std::pair<std::string, std::string> splitDescription(const Json& schema) {
+    const std::string text = schema.value("description", std::string());
+    if (!isReference(schema)) return {"", text};
+    const std::size_t at = text.find(codec::kMeaningSeparator);
+    if (at == std::string::npos) return {text, ""};
+    return {text.substr(0, at), text.substr(at + codec::kMeaningSeparator.size())};
+}
+
 // A field's type as the reference shows it, read from its schema.
 std::string typeText(const Json& schema) {
     if (schema.contains("$ref")) {
@@ -193,8 +207,7 @@ std::string typeText(const Json& schema) {
         return "one of " + names;
     }
     if (schema.contains("oneOf") && schema["oneOf"][0].contains("enum")) return typeText(schema["oneOf"][0]);
-    if (schema.contains("description") && schema.value("type", Json()).is_array())
-        return schema["description"].get<std::string>(); // a reference: "id of an object with a Cell"
+    if (isReference(schema)) return splitDescription(schema).first; // "id of an object with a Cell"
     const Json type = schema.value("type", Json());
     if (type == "array" && schema.contains("items")) {
         if (schema.contains("minItems") && schema["minItems"] == schema.value("maxItems", Json()))
@@ -226,9 +239,8 @@ void fieldRows(const Json& def, const std::string& prefix, std::string& out) {
         }
         const std::string type = typeText(field);
         const std::string initial = field.contains("default") ? "`" + field["default"].dump() + "`" : "";
-        const std::string meaning = field.value("description", std::string());
         out += fmt::format("| `{}{}` | {} | {} | {} |\n", prefix, name, cell(type), cell(initial),
-                           meaning == type ? std::string() : cell(meaning));
+                           cell(splitDescription(field).second));
     }
 }
 

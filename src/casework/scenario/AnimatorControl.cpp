@@ -8,7 +8,7 @@ CASEWORK_REGISTER(AnimatorControl)
 
 void AnimatorControl::describe(TypeBuilder<AnimatorControl>& t) {
     t.summary("Sets an animator's bool, trigger and float parameters by name.");
-    t.authored("Animator", &AnimatorControl::Animator);
+    t.authored("Animator", &AnimatorControl::Animator, "the animator whose parameters are set");
     t.operation("SetFalseBool", &AnimatorControl::SetFalseBool)
         .operation("SetTrueBool", &AnimatorControl::SetTrueBool);
     t.operation("SetTrigger", &AnimatorControl::SetTrigger);

@@ -8,7 +8,8 @@ CASEWORK_REGISTER(AudioManager)
 
 void AudioManager::describe(TypeBuilder<AudioManager>& t) {
     t.summary("Plays a clip on its audio player, replacing what it played.");
-    t.authored("audioSource", &AudioManager::audioSource);
+    t.authored("audioSource", &AudioManager::audioSource,
+               "the player clips are played on (each replaces the last)");
     t.operation("StartAudio", &AudioManager::StartAudio);
 }
 

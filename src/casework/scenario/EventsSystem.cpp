@@ -28,20 +28,29 @@ CASEWORK_REGISTER(EventsSystem)
 
 void EventsSystem::EventSettings::describe(RecordBuilder<EventSettings>& r) {
     r.named("EventsSystem.EventSettings");
-    r.authored("id", &EventSettings::id).authored("Event", &EventSettings::Event);
-    r.authored("KivoEvents", &EventSettings::KivoEvents)
-        .authored("NextEventsID", &EventSettings::NextEventsID);
-    r.authored("Delay", &EventSettings::Delay);
+    r.authored("id", &EventSettings::id, "the entry's id within its scenario")
+        .authored("Event", &EventSettings::Event,
+                  "the step whose end is awaited; none makes the entry a callback list and a delay");
+    r.authored("KivoEvents", &EventSettings::KivoEvents,
+               "called when the entry starts (to show its objects or start its step)")
+        .authored("NextEventsID", &EventSettings::NextEventsID,
+                  "id of the entry that follows, in the scenario current at the advance");
+    r.authored(
+        "Delay", &EventSettings::Delay,
+        "seconds to wait after the step ends (or the entry starts, without a step) before the next entry");
 }
 
 void EventsSystem::Scenario::describe(RecordBuilder<Scenario>& r) {
     r.named("EventsSystem.Scenario");
-    r.authored("id", &Scenario::id).authored("EventsSettings", &Scenario::EventsSettings);
+    r.authored("id", &Scenario::id, "the scenario's id, matched against ScenarioIndex")
+        .authored("EventsSettings", &Scenario::EventsSettings,
+                  "the scenario's entries; the first is where it starts");
 }
 
 void EventsSystem::describe(TypeBuilder<EventsSystem>& t) {
     t.summary("Plays a scenario: entries chained by id, each waiting for its step's end and a delay.");
-    t.authored("ScenarioIndex", &EventsSystem::ScenarioIndex).authored("Scenarios", &EventsSystem::Scenarios);
+    t.authored("ScenarioIndex", &EventsSystem::ScenarioIndex, "id of the scenario to play")
+        .authored("Scenarios", &EventsSystem::Scenarios, "every scenario of the scene");
     t.runtime("CurretEvent", &EventsSystem::CurretEvent);
     t.runtime("CurretDelay", &EventsSystem::CurretDelay).runtime("EndTimer", &EventsSystem::EndTimer);
     t.operation("SetScenarioIndex", &EventsSystem::SetScenarioIndex);

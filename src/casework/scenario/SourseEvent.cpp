@@ -8,7 +8,9 @@ CASEWORK_REGISTER(SourseEvent)
 
 void SourseEvent::describe(TypeBuilder<SourseEvent>& t) {
     t.summary("A step that plays an audio clip and ends when the player is silent.");
-    t.authored("AudioSource", &SourseEvent::AudioSource).authored("OnEndSourse", &SourseEvent::OnEndSourse);
+    t.authored("AudioSource", &SourseEvent::AudioSource, "the player the clip is played on")
+        .authored("OnEndSourse", &SourseEvent::OnEndSourse,
+                  "called when the clip has finished, just before the step ends");
     t.runtime("CheckPlay", &SourseEvent::CheckPlay);
     t.operation("SetAudioClip", &SourseEvent::SetAudioClip);
 }

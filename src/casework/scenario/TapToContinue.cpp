@@ -9,7 +9,8 @@ CASEWORK_REGISTER(TapToContinue)
 
 void TapToContinue::describe(TypeBuilder<TapToContinue>& t) {
     t.summary("Dismisses its own object on the first touch, after invoking OnTap.");
-    t.authored("InputManager", &TapToContinue::InputManager).authored("OnTap", &TapToContinue::OnTap);
+    t.authored("InputManager", &TapToContinue::InputManager, "the scene's touch source")
+        .authored("OnTap", &TapToContinue::OnTap, "called on the touch that dismisses the overlay");
 }
 
 void TapToContinue::onEnable() {

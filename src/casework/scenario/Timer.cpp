@@ -9,7 +9,8 @@ CASEWORK_REGISTER(Timer)
 
 void Timer::describe(TypeBuilder<Timer>& t) {
     t.summary("Fires a callback list once, a set time after its first frame.");
-    t.authored("TimeWait", &Timer::TimeWait).authored("OnEndTimer", &Timer::OnEndTimer);
+    t.authored("TimeWait", &Timer::TimeWait, "seconds from the first frame to the callbacks")
+        .authored("OnEndTimer", &Timer::OnEndTimer, "called once when the wait is over");
     t.runtime("Wait", &Timer::Wait).runtime("enable", &Timer::enable);
 }
 

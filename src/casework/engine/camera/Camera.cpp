@@ -12,8 +12,10 @@ CASEWORK_REGISTER(Camera)
 void Camera::describe(TypeBuilder<Camera>& t) {
     t.summary("A perspective camera looking along its object's forward axis.");
     t.trackLive(); // the main camera is looked up without a walk
-    t.authored("enabled", &Camera::enabled).authored("fieldOfView", &Camera::fieldOfView);
-    t.authored("nearClip", &Camera::nearClip).authored("aspect", &Camera::aspectOverride);
+    t.authored("enabled", &Camera::enabled, "false: never chosen as the main camera")
+        .authored("fieldOfView", &Camera::fieldOfView, "vertical field of view, degrees");
+    t.authored("nearClip", &Camera::nearClip, "distance of the near plane, world units")
+        .authored("aspect", &Camera::aspectOverride, "viewport width / height; 0 follows the screen");
 }
 
 float Camera::aspect() const {

@@ -15,17 +15,20 @@ CASEWORK_REGISTER(SphereCollider)
 
 void Collider::describe(TypeBuilder<Collider>& t) {
     t.summary("Base of the shapes that ray casts hit.");
-    t.authored("enabled", &Collider::enabled);
+    t.authored("enabled", &Collider::enabled, "false: rays from taps pass through it");
 }
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
     t.summary("A box in its object's local space.");
-    t.authored("center", &BoxCollider::center).authored("size", &BoxCollider::size);
+    t.authored("center", &BoxCollider::center, "box centre in the object's local space")
+        .authored("size", &BoxCollider::size, "box edge lengths in the object's local space");
 }
 
 void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
     t.summary("A sphere around a local centre.");
-    t.authored("center", &SphereCollider::center).authored("radius", &SphereCollider::radius);
+    t.authored("center", &SphereCollider::center, "sphere centre in the object's local space")
+        .authored("radius", &SphereCollider::radius,
+                  "radius in local units, scaled by the largest of the object's scales");
 }
 
 std::optional<float> BoxCollider::intersect(const Ray& ray) const {

@@ -18,22 +18,23 @@ void Asset::describe(TypeBuilder<Asset>& t) {
 void Sprite::describe(TypeBuilder<Sprite>& t) {
     t.summary(
         "A picture, known by name; `image` names its file in the game's folder (SVG or PNG) for viewers.");
-    t.authored("image", &Sprite::image);
+    t.authored("image", &Sprite::image,
+               "picture file (SVG or PNG) under the game folder a viewer draws; empty: known by name only");
 }
 void Material::describe(TypeBuilder<Material>& t) {
     t.summary("A material of a mesh renderer.");
 }
 void AudioClip::describe(TypeBuilder<AudioClip>& t) {
     t.summary("A sound clip with its length in seconds.");
-    t.authored("length", &AudioClip::length);
+    t.authored("length", &AudioClip::length, "seconds the clip plays; 0 cannot play");
 }
 void CurveAsset::describe(TypeBuilder<CurveAsset>& t) {
     t.summary("A named curve; curve fields may name it instead of writing their keys.");
-    t.authored("curve", &CurveAsset::curve);
+    t.authored("curve", &CurveAsset::curve, "the curve scripts refer to by this asset's name");
 }
 void GradientAsset::describe(TypeBuilder<GradientAsset>& t) {
     t.summary("A named colour gradient.");
-    t.authored("gradient", &GradientAsset::gradient);
+    t.authored("gradient", &GradientAsset::gradient, "the gradient scripts refer to by this asset's name");
 }
 void DataAsset::describe(TypeBuilder<DataAsset>& t) {
     t.summary("Base of authored data records.");

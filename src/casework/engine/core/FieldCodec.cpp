@@ -100,6 +100,11 @@ Json writeFields(const std::vector<FieldInfo>& fields, const void* owner, WriteC
 
 Json fieldSchema(const FieldInfo& field, SchemaContext& cx) {
     Json out = field.schema(cx);
+    if (!field.description.empty())
+        out["description"] =
+            out.contains("description")
+                ? out["description"].get<std::string>() + std::string(kMeaningSeparator) + field.description
+                : field.description;
     if (!field.initial) return out;
     struct NoReferences : WriteContext {
         Json reference(const RefBase&) override { return nullptr; }

@@ -306,7 +306,10 @@ void readFields(const std::vector<FieldInfo>& fields, const std::string& typeNam
                 ReadContext& cx);
 Json writeFields(const std::vector<FieldInfo>& fields, const void* owner, WriteContext& cx);
 Json recordSchema(const RecordInfo& info, SchemaContext& cx);
-/// The schema of one field, with its initial value as "default" (when it has one worth showing).
+/// The schema of one field, with its initial value as "default" (when it has one worth showing) and its
+/// meaning as "description". A reference's schema already describes its target ("id of an object with a
+/// Cell"); the meaning then follows it after kMeaningSeparator.
+inline constexpr std::string_view kMeaningSeparator = ": ";
 Json fieldSchema(const FieldInfo& field, SchemaContext& cx);
 void visitFields(const std::vector<FieldInfo>& fields, void* owner, RefVisitor& visitor);
 } // namespace codec
@@ -327,10 +330,11 @@ struct Codec<R> {
 
 // Field descriptions --------------------------------------------------------------------------------------
 template <class Owner, class M>
-FieldInfo makeField(std::string name, M Owner::*member, bool authored) {
+FieldInfo makeField(std::string name, M Owner::*member, bool authored, std::string description = {}) {
     FieldInfo f;
     f.name = std::move(name);
     f.authored = authored;
+    f.description = std::move(description);
     f.read = [member](void* o, const Json& j, ReadContext& cx) {
         Codec<M>::read(j, static_cast<Owner*>(o)->*member, cx);
     };
@@ -359,9 +363,13 @@ class FieldListBuilder {
 public:
     explicit FieldListBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
     /// An authored field: filled from scene files; a field left out keeps its C++ initial value.
+    /// `description` is one short line on what it means to a writer, with its unit where it has one:
+    ///   t.authored("TimeWait", &Timer::TimeWait, "seconds from the first frame to the callbacks");
+    /// The schema shows it on hover in editors and docs/scripts.md lists it; a test fails on an authored
+    /// field of a registered type without one, so a new script documents itself.
     template <class M>
-    FieldListBuilder& authored(std::string name, M Owner::*member) {
-        fields_.push_back(makeField<Owner>(std::move(name), member, true));
+    FieldListBuilder& authored(std::string name, M Owner::*member, std::string description = {}) {
+        fields_.push_back(makeField<Owner>(std::move(name), member, true, std::move(description)));
         return *this;
     }
     /// Runtime state: shown by the inspector, never read from files.

@@ -16,7 +16,8 @@ void Component::describe(TypeBuilder<Component>& t) {
 }
 void SceneScript::describe(TypeBuilder<SceneScript>& t) {
     t.summary("Base of every script.");
-    t.authored("enabled", &SceneScript::enabled_);
+    t.authored("enabled", &SceneScript::enabled_,
+               "false: the script gets no frames or steps (it runs only while also on an active object)");
 }
 
 std::string describe(const ArgType& type) {

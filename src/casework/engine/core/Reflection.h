@@ -85,6 +85,9 @@ public:
 struct FieldInfo {
     std::string name;
     bool authored = true; ///< filled from scene files; runtime fields are only shown by the inspector
+    /// One line saying what an authored field means, with its unit ("seconds", "pixels"); the schema's
+    /// "description" and the reference's Meaning column. Every authored field of a registered type has one.
+    std::string description;
     std::function<void(void* owner, const Json&, ReadContext&)> read;
     std::function<Json(const void* owner, WriteContext&)> write;
     std::function<Json(SchemaContext&)> schema;

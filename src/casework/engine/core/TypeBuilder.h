@@ -16,11 +16,15 @@
 //   CASEWORK_REGISTER(Timer)
 //   void Timer::describe(TypeBuilder<Timer>& t) {
 //       t.summary("Fires a callback list once, a set time after its first frame.");
-//       t.authored("TimeWait", &Timer::TimeWait).authored("OnEndTimer", &Timer::OnEndTimer);
+//       t.authored("TimeWait", &Timer::TimeWait, "seconds from the first frame to the callbacks")
+//           .authored("OnEndTimer", &Timer::OnEndTimer, "called once when the wait is over");
 //       t.runtime("Wait", &Timer::Wait);
 //       t.operation("Restart", &Timer::Restart);          // zero or one argument
 //   }
 //
+// Every authored field carries one short line saying what it means to a writer, with its unit where it has
+// one ("seconds", "pixels", "16-bit units per second"); `casework schema` shows it as the field's
+// "description" and docs/scripts.md as its Meaning, and a test fails on an authored field without one.
 // Every registered class must define its own `describe` (even an empty one). Operation arguments may be
 // bool, int, float, std::string (or const std::string&), Ref<SceneObject>, Ref<SomeComponent> or a
 // const pointer to an asset type.

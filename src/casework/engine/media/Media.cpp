@@ -50,7 +50,8 @@ CASEWORK_REGISTER(SkinnedMeshRenderer)
 
 void AudioPlayer::describe(TypeBuilder<AudioPlayer>& t) {
     t.summary("Plays one audio clip at a time, on real time.");
-    t.authored("clip", &AudioPlayer::clip).authored("loop", &AudioPlayer::loop);
+    t.authored("clip", &AudioPlayer::clip, "the clip this player plays")
+        .authored("loop", &AudioPlayer::loop, "true: the clip starts again when it ends");
     t.runtime("playing", &AudioPlayer::playing_);
 }
 
@@ -90,12 +91,15 @@ float Animator::getFloat(const std::string& name) const {
 
 void LineStrip::describe(TypeBuilder<LineStrip>& t) {
     t.summary("An authored line through a list of positions.");
-    t.authored("positions", &LineStrip::positions).authored("useWorldSpace", &LineStrip::useWorldSpace);
+    t.authored("positions", &LineStrip::positions,
+               "the line's points, in the object's local space unless useWorldSpace")
+        .authored("useWorldSpace", &LineStrip::useWorldSpace, "true: positions are world coordinates");
 }
 
 void SkinnedMeshRenderer::describe(TypeBuilder<SkinnedMeshRenderer>& t) {
     t.summary("The renderer of a skinned character mesh.");
-    t.authored("material", &SkinnedMeshRenderer::material);
+    t.authored("material", &SkinnedMeshRenderer::material,
+               "the material the mesh is drawn with (skins swap it)");
 }
 
 } // namespace casework

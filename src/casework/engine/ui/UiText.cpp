@@ -13,7 +13,7 @@ CASEWORK_REGISTER(UiText)
 
 void UiText::describe(TypeBuilder<UiText>& t) {
     t.summary("A text on the UI; renders rich-text colour tags.");
-    t.authored("text", &UiText::text_);
+    t.authored("text", &UiText::text_, "the text shown; colour tags (<color=#rrggbbaa>) are rendered");
 }
 
 std::string UiText::textUtf8() const {

@@ -26,20 +26,23 @@ CASEWORK_REGISTER(UiButton)
 
 void UiRect::describe(TypeBuilder<UiRect>& t) {
     t.summary("A UI layout node; its placement is the object's local placement.");
-    t.authored("size", &UiRect::size);
+    t.authored("size", &UiRect::size, "width and height, UI pixels");
 }
 
 void UiImage::describe(TypeBuilder<UiImage>& t) {
     t.summary("A picture on the UI.");
-    t.authored("sprite", &UiImage::sprite).authored("color", &UiImage::color);
-    t.authored("maskable", &UiImage::maskable).authored("raycastTarget", &UiImage::raycastTarget);
+    t.authored("sprite", &UiImage::sprite, "picture drawn; none draws a plain rectangle in color")
+        .authored("color", &UiImage::color, "tint (white by default)");
+    t.authored("maskable", &UiImage::maskable, "false: not clipped by UI masks")
+        .authored("raycastTarget", &UiImage::raycastTarget,
+                  "false: takes no taps (never blocks the widgets below)");
 }
 
 void UiSlider::describe(TypeBuilder<UiSlider>& t) {
     t.summary("A value kept between a minimum and a maximum.");
-    t.authored("minValue", &UiSlider::min_)
-        .authored("maxValue", &UiSlider::max_)
-        .authored("value", &UiSlider::value_);
+    t.authored("minValue", &UiSlider::min_, "value at the slider's left end")
+        .authored("maxValue", &UiSlider::max_, "value at the slider's right end")
+        .authored("value", &UiSlider::value_, "current value, kept between minValue and maxValue");
 }
 
 void UiSlider::setMinValue(float v) {
@@ -60,7 +63,8 @@ void UiSlider::clampValue() {
 
 void UiButton::describe(TypeBuilder<UiButton>& t) {
     t.summary("A clickable widget with authored and code-added listeners.");
-    t.authored("onClick", &UiButton::onClick).authored("interactable", &UiButton::interactable);
+    t.authored("onClick", &UiButton::onClick, "called on each click, before listeners added by code")
+        .authored("interactable", &UiButton::interactable, "false: clicks are ignored");
     t.runtime("addedListeners", &UiButton::listeners_);
 }
 
