@@ -8,7 +8,9 @@ CASEWORK_REGISTER(AnswerButton)
 
 void AnswerButton::describe(TypeBuilder<AnswerButton>& t) {
     t.summary("An answer button template: the label and the optional affection counter of an answer.");
-    t.authored("Text", &AnswerButton::Text).authored("LoveСounter", &AnswerButton::LoveСounter);
+    t.authored("Text", &AnswerButton::Text, "receives the answer's label")
+        .authored("LoveСounter", &AnswerButton::LoveСounter,
+                  "receives the affection points; may be left empty");
 }
 
 } // namespace casework

@@ -64,41 +64,71 @@ constexpr std::u16string_view kHiddenClose = u"</color>";
 
 void DialogManager::Executor::describe(RecordBuilder<Executor>& r) {
     r.named("DialogManager.Executor");
-    r.authored("id", &Executor::id).authored("BlackboardText", &Executor::BlackboardText);
-    r.authored("Text", &Executor::Text).authored("OnStarSay", &Executor::OnStarSay);
-    r.authored("OnEndSay", &Executor::OnEndSay);
+    r.authored("id", &Executor::id, "the speaker's id, matched against a dialogue's ExecutorId")
+        .authored("BlackboardText", &Executor::BlackboardText,
+                  "the speech box, shown while this speaker talks");
+    r.authored("Text", &Executor::Text, "the text widget the speeches are typed into")
+        .authored("OnStarSay", &Executor::OnStarSay,
+                  "called when one of this speaker's speeches starts typing");
+    r.authored("OnEndSay", &Executor::OnEndSay, "called when the speaker stops talking (see AudioLink)");
 }
 
 void DialogManager::Speech::describe(RecordBuilder<Speech>& r) {
     r.named("DialogManager.Speech");
-    r.authored("AudioClip", &Speech::AudioClip).authored("StartDelay", &Speech::StartDelay);
-    r.authored("Speed", &Speech::Speed).authored("Text", &Speech::Text);
-    r.authored("EndDelay", &Speech::EndDelay).authored("AudioLink", &Speech::AudioLink);
-    r.authored("LineId", &Speech::LineId).authored("MaxLength", &Speech::MaxLength);
+    r.authored("AudioClip", &Speech::AudioClip, "voice clip played as the typing starts; none: silent")
+        .authored("StartDelay", &Speech::StartDelay, "seconds before the speech starts typing");
+    r.authored("Speed", &Speech::Speed,
+               "seconds the whole speech takes to type, spread evenly over its letters")
+        .authored("Text", &Speech::Text, "the speech; lengths count 16-bit units");
+    r.authored("EndDelay", &Speech::EndDelay,
+               "least silent seconds after typing starts before the dialogue moves on")
+        .authored("AudioLink", &Speech::AudioLink,
+                  "true: OnEndSay follows the voice clip (whenever it is silent); false: once, when typed");
+    r.authored(
+         "LineId", &Speech::LineId,
+         "the line's name in translation tables (set by casework strings ids); empty: not translatable yet")
+        .authored("MaxLength", &Speech::MaxLength,
+                  "longest translation accepted, in 16-bit units without tags; 0: no limit");
 }
 
 void DialogManager::Answer::describe(RecordBuilder<Answer>& r) {
     r.named("DialogManager.Answer");
-    r.authored("Type", &Answer::Type).authored("AddingScaleLove", &Answer::AddingScaleLove);
-    r.authored("Text", &Answer::Text).authored("Prefab", &Answer::Prefab);
-    r.authored("OnPressing", &Answer::OnPressing).authored("IDNextDialog", &Answer::IDNextDialog);
-    r.authored("LineId", &Answer::LineId).authored("MaxLength", &Answer::MaxLength);
+    r.authored("Type", &Answer::Type, "how the answer applies: on press, or after a rewarded ad")
+        .authored("AddingScaleLove", &Answer::AddingScaleLove,
+                  "affection points added when applied (may be 0 or negative); shown on the button");
+    r.authored("Text", &Answer::Text, "the button's label")
+        .authored("Prefab", &Answer::Prefab, "the answer button template copied for this answer");
+    r.authored("OnPressing", &Answer::OnPressing, "called when the answer is applied")
+        .authored("IDNextDialog", &Answer::IDNextDialog, "id of the dialogue that follows the answer");
+    r.authored(
+         "LineId", &Answer::LineId,
+         "the label's name in translation tables (set by casework strings ids); empty: not translatable yet")
+        .authored("MaxLength", &Answer::MaxLength,
+                  "longest translated label accepted, in 16-bit units without tags; 0: no limit");
 }
 
 void DialogManager::Dialog::describe(RecordBuilder<Dialog>& r) {
     r.named("DialogManager.Dialog");
-    r.authored("id", &Dialog::id)
-        .authored("ExecutorId", &Dialog::ExecutorId)
-        .authored("Event", &Dialog::Event);
-    r.authored("Speechs", &Dialog::Speechs).authored("OnEndDialog", &Dialog::OnEndDialog);
-    r.authored("AnswerPanel", &Dialog::AnswerPanel).authored("Answers", &Dialog::Answers);
-    r.authored("LastDiologue", &Dialog::LastDiologue).authored("HideВialogue", &Dialog::HideВialogue);
+    r.authored("id", &Dialog::id, "the dialogue's id, used by StartDialog and by answers")
+        .authored("ExecutorId", &Dialog::ExecutorId, "id of the speaker who says it")
+        .authored("Event", &Dialog::Event,
+                  "optional gate: reached through an answer, the dialogue waits for this step to end");
+    r.authored("Speechs", &Dialog::Speechs, "the speeches, in order (at least one)")
+        .authored("OnEndDialog", &Dialog::OnEndDialog, "called when the dialogue ends without answers");
+    r.authored("AnswerPanel", &Dialog::AnswerPanel, "the object the answer buttons are made under")
+        .authored("Answers", &Dialog::Answers, "answers offered after the last speech; may be empty");
+    r.authored("LastDiologue", &Dialog::LastDiologue,
+               "true: its end (or any of its answers) ends the manager's scenario step")
+        .authored("HideВialogue", &Dialog::HideВialogue,
+                  "true: the speech box is hidden while answers are offered");
 }
 
 void DialogManager::describe(TypeBuilder<DialogManager>& t) {
     t.summary("Plays dialogues of typed speeches with voices, then offers their answers as buttons.");
-    t.authored("AudioManager", &DialogManager::AudioManager).authored("Executors", &DialogManager::Executors);
-    t.authored("Dialogs", &DialogManager::Dialogs);
+    t.authored("AudioManager", &DialogManager::AudioManager,
+               "plays the voice clips; its player is polled for silence")
+        .authored("Executors", &DialogManager::Executors, "the speakers");
+    t.authored("Dialogs", &DialogManager::Dialogs, "the dialogues");
     t.runtime("CurrentlyDialog", &DialogManager::CurrentlyDialog);
     t.runtime("CurrentlySpeech", &DialogManager::CurrentlySpeech);
     t.runtime("CurrentlyExecutor", &DialogManager::CurrentlyExecutor);

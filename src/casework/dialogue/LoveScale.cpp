@@ -16,11 +16,18 @@ CASEWORK_REGISTER(LoveScale)
 
 void LoveScale::describe(TypeBuilder<LoveScale>& t) {
     t.summary("Affection meter: folds full Max points into levels and animates the slider level by level.");
-    t.authored("Slider", &LoveScale::Slider).authored("Speed", &LoveScale::Speed);
-    t.authored("ScoreValueLove", &LoveScale::ScoreValueLove).authored("Max", &LoveScale::Max);
-    t.authored("Min", &LoveScale::Min).authored("Value", &LoveScale::Value);
-    t.authored("ValueLove", &LoveScale::ValueLove).authored("OnStartSlide", &LoveScale::OnStartSlide);
-    t.authored("OnEndSlide", &LoveScale::OnEndSlide).authored("OnNextLevel", &LoveScale::OnNextLevel);
+    t.authored("Slider", &LoveScale::Slider, "the meter")
+        .authored("Speed", &LoveScale::Speed, "fixed steps a sweep over the slider's full maximum takes");
+    t.authored("ScoreValueLove", &LoveScale::ScoreValueLove, "shows the affection level in decimal")
+        .authored("Max", &LoveScale::Max, "the slider's maximum: points that make one level");
+    t.authored("Min", &LoveScale::Min, "the slider's minimum, where it restarts after each level")
+        .authored("Value", &LoveScale::Value,
+                  "points within the level the animation heads for (replaced at start)");
+    t.authored("ValueLove", &LoveScale::ValueLove, "the level the meter heads for (replaced at start)")
+        .authored("OnStartSlide", &LoveScale::OnStartSlide, "called when a new affection total is taken in");
+    t.authored("OnEndSlide", &LoveScale::OnEndSlide,
+               "called when the animation reaches its target, just before the step ends")
+        .authored("OnNextLevel", &LoveScale::OnNextLevel, "called each time the shown level goes up by one");
     t.runtime("Progressing", &LoveScale::Progressing).runtime("CurretValueLove", &LoveScale::CurretValueLove);
     t.operation("AddLoveScale", &LoveScale::AddLoveScale);
     t.operation("StoppingProgress", &LoveScale::StoppingProgress);
