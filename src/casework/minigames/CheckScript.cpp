@@ -9,11 +9,12 @@ CASEWORK_REGISTER(CheckScript)
 void CheckScript::describe(TypeBuilder<CheckScript>& t) {
     t.summary(
         "Check-box quiz: answer the boxes in order; won when right answers are at least the wrong ones.");
-    t.authored("CheckBoxes", &CheckScript::CheckBoxes);
+    t.authored("CheckBoxes", &CheckScript::CheckBoxes, "the boxes, in answering order");
     t.runtime("CurretBoxIndex", &CheckScript::CurretBoxIndex)
         .runtime("CounterCurret", &CheckScript::CounterCurret);
     t.runtime("CounterNoCurret", &CheckScript::CounterNoCurret);
-    t.authored("OnWin", &CheckScript::OnWin).authored("OnLose", &CheckScript::OnLose);
+    t.authored("OnWin", &CheckScript::OnWin, "called after the last answer when the quiz is won")
+        .authored("OnLose", &CheckScript::OnLose, "called after the last answer when the quiz is lost");
     t.operation("OnCurret", &CheckScript::OnCurret).operation("OnNotCurret", &CheckScript::OnNotCurret);
 }
 

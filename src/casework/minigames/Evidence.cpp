@@ -11,8 +11,10 @@ CASEWORK_REGISTER(Evidence)
 
 void Evidence::describe(TypeBuilder<Evidence>& t) {
     t.summary("Evidence pick: the item under a lifted finger reports right or wrong and ends the step.");
-    t.authored("NeededID", &Evidence::NeededID).authored("InputManager", &Evidence::InputManager);
-    t.authored("Camera", &Evidence::Camera);
+    t.authored("NeededID", &Evidence::NeededID, "id of the right item")
+        .authored("InputManager", &Evidence::InputManager,
+                  "the scene's touch source (a touch end is a pick)");
+    t.authored("Camera", &Evidence::Camera, "the camera the pick ray is cast through");
 }
 
 void Evidence::onEnable() {

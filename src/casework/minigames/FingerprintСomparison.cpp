@@ -20,9 +20,9 @@ void FingerprintСomparison::FramePrint::describe(RecordBuilder<FramePrint>& r) 
 
 void FingerprintСomparison::describe(TypeBuilder<FingerprintСomparison>& t) {
     t.summary("Fingerprint comparison: pick the frame whose print matches the defective one.");
-    t.authored("MainFrame", &FingerprintСomparison::MainFrame)
-        .authored("Prints", &FingerprintСomparison::Prints);
-    t.authored("Frames", &FingerprintСomparison::Frames);
+    t.authored("MainFrame", &FingerprintСomparison::MainFrame, "the main frame, showing the defective print")
+        .authored("Prints", &FingerprintСomparison::Prints, "the prints to deal from");
+    t.authored("Frames", &FingerprintСomparison::Frames, "the frames, in order (each cell once)");
     t.runtime("PrintsAndFrames", &FingerprintСomparison::PrintsAndFrames);
 }
 

@@ -29,8 +29,10 @@ bool cellTemplateUsable(const SceneScript& owner, const Ref<Cell>& templ, const 
 
 void Identikit::describe(TypeBuilder<Identikit>& t) {
     t.summary("Identikit: pick the suspect who matches the signs; the right one ends the step.");
-    t.authored("Signs", &Identikit::Signs).authored("Detainees", &Identikit::Detainees);
-    t.authored("IdentikitSettings", &Identikit::IdentikitSettings);
+    t.authored("Signs", &Identikit::Signs, "parent the sign images are made under")
+        .authored("Detainees", &Identikit::Detainees,
+                  "parent the suspect cells are made under; the line-up follows its children's order");
+    t.authored("IdentikitSettings", &Identikit::IdentikitSettings, "the content of this identikit");
     t.operation("Generate", &Identikit::Generate);
 }
 

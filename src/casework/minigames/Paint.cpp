@@ -14,12 +14,21 @@ CASEWORK_REGISTER(Paint)
 
 void Paint::describe(TypeBuilder<Paint>& t) {
     t.summary("Trace drawing game: cover the example drawing's positions with brush strokes.");
-    t.authored("InputManager", &Paint::InputManager).authored("Camera", &Paint::Camera);
-    t.authored("ExamplePainting", &Paint::ExamplePainting)
-        .authored("CreationInterval", &Paint::CreationInterval);
-    t.authored("PaintPanel", &Paint::PaintPanel).authored("BrushSprite", &Paint::BrushSprite);
-    t.authored("LineSprite", &Paint::LineSprite).authored("Displacement", &Paint::Displacement);
-    t.authored("IndentSheet", &Paint::IndentSheet).authored("BrushSize", &Paint::BrushSize);
+    t.authored("InputManager", &Paint::InputManager, "the scene's touch source")
+        .authored("Camera", &Paint::Camera,
+                  "kept for the writer; rays are cast from the scene's main camera");
+    t.authored("ExamplePainting", &Paint::ExamplePainting,
+               "the example drawing; its positions are the spots to cover")
+        .authored("CreationInterval", &Paint::CreationInterval, "least spacing of brush points, world units");
+    t.authored("PaintPanel", &Paint::PaintPanel,
+               "parent of the brush points and lines; coverage is measured in its local frame")
+        .authored("BrushSprite", &Paint::BrushSprite, "template of one brush point");
+    t.authored("LineSprite", &Paint::LineSprite, "template of one line segment between brush points")
+        .authored("Displacement", &Paint::Displacement,
+                  "how near a brush point must come to cover a spot, PaintPanel's local units");
+    t.authored("IndentSheet", &Paint::IndentSheet,
+               "how far above the touched point (world y) brush points are laid, world units")
+        .authored("BrushSize", &Paint::BrushSize, "scale of a brush point, and width and depth of a segment");
     t.runtime("_paintPoints", &Paint::_paintPoints).runtime("_paintLines", &Paint::_paintLines);
     t.runtime("NotComplitePoint", &Paint::NotComplitePoint);
     t.operation("Clear", &Paint::Clear);

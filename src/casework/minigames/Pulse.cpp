@@ -55,19 +55,36 @@ void Pulse::CulseSetting::describe(RecordBuilder<CulseSetting>& r) {
 
 void Pulse::describe(TypeBuilder<Pulse>& t) {
     t.summary("Pulse tapping game: tap while a highlighted pattern pulse crosses the judging line.");
-    t.authored("InputManager", &Pulse::InputManager).authored("IndexCounter", &Pulse::IndexCounter);
-    t.authored("TapLine", &Pulse::TapLine).authored("StartPosition", &Pulse::StartPosition);
-    t.authored("EndPosition", &Pulse::EndPosition).authored("PanelPulse", &Pulse::PanelPulse);
-    t.authored("Color", &Pulse::Color).authored("Speed", &Pulse::Speed);
-    t.authored("MultiplicationPosition", &Pulse::MultiplicationPosition);
-    t.authored("MultiplicationScale", &Pulse::MultiplicationScale);
-    t.authored("QuantityPulses", &Pulse::QuantityPulses);
-    t.authored("minTimeCreate", &Pulse::minTimeCreate).authored("maxTimeCreate", &Pulse::maxTimeCreate);
-    t.authored("PointSprite", &Pulse::PointSprite).authored("LineSprite", &Pulse::LineSprite);
-    t.authored("Background", &Pulse::Background);
-    t.authored("Line", &Pulse::Line).authored("PulsesPaterns", &Pulse::PulsesPaterns);
-    t.authored("OnSuccessfulTap", &Pulse::OnSuccessfulTap);
-    t.authored("OnNotSuccessfulTap", &Pulse::OnNotSuccessfulTap).authored("OnSkip", &Pulse::OnSkip);
+    t.authored("InputManager", &Pulse::InputManager, "the scene's touch source (a touch start is a tap)")
+        .authored("IndexCounter", &Pulse::IndexCounter,
+                  "a label kept for the writer; the game never reads it");
+    t.authored("TapLine", &Pulse::TapLine, "the judging line; only the x of its local position counts")
+        .authored("StartPosition", &Pulse::StartPosition,
+                  "where pulses enter: origin of their layout, base size of points and lines, rotation of "
+                  "backgrounds");
+    t.authored("EndPosition", &Pulse::EndPosition,
+               "where pulses leave: they travel to the x of its local position")
+        .authored("PanelPulse", &Pulse::PanelPulse,
+                  "parent of every point, line and background the game makes");
+    t.authored("Color", &Pulse::Color, "colour of every new point and line")
+        .authored("Speed", &Pulse::Speed, "travel speed, panel units per second");
+    t.authored("MultiplicationPosition", &Pulse::MultiplicationPosition,
+               "panel units per curve unit, for key time (x) and key value (y) alike");
+    t.authored("MultiplicationScale", &Pulse::MultiplicationScale,
+               "factor on StartPosition's scale for points and on its y scale for line thickness");
+    t.authored("QuantityPulses", &Pulse::QuantityPulses, "hits needed to end the step");
+    t.authored("minTimeCreate", &Pulse::minTimeCreate,
+               "least seconds of filler pulses after each pattern pulse")
+        .authored("maxTimeCreate", &Pulse::maxTimeCreate,
+                  "most seconds of filler pulses after each pattern pulse");
+    t.authored("PointSprite", &Pulse::PointSprite, "template of one point")
+        .authored("LineSprite", &Pulse::LineSprite, "template of one line segment");
+    t.authored("Background", &Pulse::Background, "template of a pattern pulse's background");
+    t.authored("Line", &Pulse::Line, "the filler curve")
+        .authored("PulsesPaterns", &Pulse::PulsesPaterns, "the pattern curves to hit");
+    t.authored("OnSuccessfulTap", &Pulse::OnSuccessfulTap, "called on each hit");
+    t.authored("OnNotSuccessfulTap", &Pulse::OnNotSuccessfulTap, "called on each miss")
+        .authored("OnSkip", &Pulse::OnSkip, "called when a pattern pulse passes the line untapped");
     t.runtime("RemainingAmountPulses", &Pulse::RemainingAmountPulses).runtime("Remaining", &Pulse::Remaining);
     t.runtime("LastPulse", &Pulse::LastPulse).runtime("NotCompletePulses", &Pulse::NotCompletePulses);
     t.runtime("AllPulse", &Pulse::AllPulse).runtime("Play", &Pulse::Play);
