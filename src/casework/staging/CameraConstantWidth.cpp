@@ -11,16 +11,23 @@ CASEWORK_REGISTER(CameraConstantWidth)
 
 void CameraConstantWidth::describe(TypeBuilder<CameraConstantWidth>& t) {
     t.summary("Fits the camera's vertical field of view so that the reference width shows on every screen.");
-    t.authored("DefaultResolution", &CameraConstantWidth::DefaultResolution);
-    t.authored("WidthOrHeight", &CameraConstantWidth::WidthOrHeight);
-    t.authored("camera", &CameraConstantWidth::camera)
-        .authored("lensarBrain", &CameraConstantWidth::lensarBrain);
+    t.authored("DefaultResolution", &CameraConstantWidth::DefaultResolution,
+               "reference screen [width, height] in pixels the field of view was set for");
+    t.authored("WidthOrHeight", &CameraConstantWidth::WidthOrHeight,
+               "0 keeps the reference width, 1 the authored vertical field of view; clamped to 0..1");
+    t.authored("camera", &CameraConstantWidth::camera,
+               "the camera measured (and written when no other target applies); the object's own camera wins")
+        .authored("lensarBrain", &CameraConstantWidth::lensarBrain,
+                  "when set (and Local is false): the result goes to its active virtual camera's lens");
     t.runtime("targetAspect", &CameraConstantWidth::targetAspect)
         .runtime("initialFov", &CameraConstantWidth::initialFov);
     t.runtime("horizontalFov", &CameraConstantWidth::horizontalFov)
         .runtime("check", &CameraConstantWidth::check);
-    t.authored("Min", &CameraConstantWidth::Min).authored("Local", &CameraConstantWidth::Local);
-    t.authored("VirtualCamera", &CameraConstantWidth::VirtualCamera);
+    t.authored("Min", &CameraConstantWidth::Min,
+               "true: never sets a vertical field of view below the initial one")
+        .authored("Local", &CameraConstantWidth::Local,
+                  "true: writes to VirtualCamera instead of the camera or the rig");
+    t.authored("VirtualCamera", &CameraConstantWidth::VirtualCamera, "the lens written when Local is true");
     t.operation("EnabledCheck", &CameraConstantWidth::EnabledCheck);
 }
 

@@ -8,7 +8,8 @@ CASEWORK_REGISTER(CopyCam)
 
 void CopyCam::describe(TypeBuilder<CopyCam>& t) {
     t.summary("Copies another camera's vertical field of view to the camera on this object every frame.");
-    t.authored("CopyCamera", &CopyCam::CopyCamera).runtime("MyCamera", &CopyCam::MyCamera);
+    t.authored("CopyCamera", &CopyCam::CopyCamera, "the camera whose vertical field of view is copied")
+        .runtime("MyCamera", &CopyCam::MyCamera);
 }
 
 void CopyCam::onCreate() {

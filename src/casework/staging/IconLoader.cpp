@@ -10,7 +10,7 @@ CASEWORK_REGISTER(IconLoader)
 
 void IconLoader::describe(TypeBuilder<IconLoader>& t) {
     t.summary("Shows the carried item's icon in a UI image.");
-    t.authored("Image", &IconLoader::Image);
+    t.authored("Image", &IconLoader::Image, "the image that shows the carried item's icon");
 }
 
 void IconLoader::onCreate() {

@@ -40,7 +40,9 @@ SceneObject* copyInto(SceneObject& point, const SceneObject& source, Log& log) {
 
 void ItemPoint::describe(TypeBuilder<ItemPoint>& t) {
     t.summary("Fills its place with its own item or with the item carried over from an earlier scene.");
-    t.authored("TypeGineric", &ItemPoint::TypeGineric).authored("Item", &ItemPoint::Item);
+    t.authored("TypeGineric", &ItemPoint::TypeGineric,
+               "which item fills the point: its own (My) or the one carried from an earlier scene (SaveItem)")
+        .authored("Item", &ItemPoint::Item, "the point's own item (for My)");
     t.operation("ReCreate", &ItemPoint::ReCreate);
 }
 

@@ -27,19 +27,23 @@ CASEWORK_REGISTER(MoveManager)
 
 void MoveManager::Point::describe(RecordBuilder<Point>& r) {
     r.named("MoveManager.Point");
-    r.authored("Type", &Point::Type).authored("SpeedMove", &Point::SpeedMove);
-    r.authored("SpeedRotation", &Point::SpeedRotation).authored("Transform", &Point::Transform);
-    r.authored("OnEndMovePoint", &Point::OnEndMovePoint);
+    r.authored("Type", &Point::Type, "how the character moves toward this waypoint")
+        .authored("SpeedMove", &Point::SpeedMove, "walking speed, scene units per second");
+    r.authored("SpeedRotation", &Point::SpeedRotation, "turning speed, degrees per second")
+        .authored("Transform", &Point::Transform,
+                  "the waypoint: its world position and rotation are the targets");
+    r.authored("OnEndMovePoint", &Point::OnEndMovePoint, "called when the character reaches this waypoint");
 }
 
 void MoveManager::Path::describe(RecordBuilder<Path>& r) {
     r.named("MoveManager.Path");
-    r.authored("id", &Path::id).authored("Points", &Path::Points);
+    r.authored("id", &Path::id, "the path's id, used to start it")
+        .authored("Points", &Path::Points, "the waypoints, in order");
 }
 
 void MoveManager::describe(TypeBuilder<MoveManager>& t) {
     t.summary("Walks its character along an authored path in fixed steps; ends at the last waypoint.");
-    t.authored("Paths", &MoveManager::Paths);
+    t.authored("Paths", &MoveManager::Paths, "the character's paths");
     t.runtime("anim", &MoveManager::anim).runtime("EndMove", &MoveManager::EndMove);
     t.runtime("IndexPoint", &MoveManager::IndexPoint).runtime("CurretPath", &MoveManager::CurretPath);
     t.operation("SetPath", &MoveManager::SetPath).operation("Stop", &MoveManager::Stop);

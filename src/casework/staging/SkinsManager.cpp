@@ -21,7 +21,7 @@ namespace {
 
 void SkinsManager::describe(TypeBuilder<SkinsManager>& t) {
     t.summary("Gives the skinned mesh on its object the skin chosen earlier in the run.");
-    t.authored("Materials", &SkinsManager::Materials);
+    t.authored("Materials", &SkinsManager::Materials, "the skins, by index");
     t.operation("SetSkin", &SkinsManager::SetSkin);
 }
 

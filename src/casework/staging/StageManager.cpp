@@ -12,12 +12,14 @@ CASEWORK_REGISTER(StageManager)
 
 void StageManager::StageSettings::describe(RecordBuilder<StageSettings>& r) {
     r.named("StageManager.StageSettings");
-    r.authored("Prefab", &StageSettings::Prefab).runtime("prefab", &StageSettings::prefab);
+    r.authored("Prefab", &StageSettings::Prefab,
+               "the live stage object; a reset replaces it with a fresh copy")
+        .runtime("prefab", &StageSettings::prefab);
 }
 
 void StageManager::describe(TypeBuilder<StageManager>& t) {
     t.summary("Keeps stage objects resettable to the state they had when the scene started.");
-    t.authored("Stages", &StageManager::Stages);
+    t.authored("Stages", &StageManager::Stages, "the resettable parts of the scene");
     t.operation("ReloadSettings", &StageManager::ReloadSettings);
 }
 

@@ -23,18 +23,31 @@ CASEWORK_REGISTER(UIParticleSystem)
 
 void UIParticleSystem::describe(TypeBuilder<UIParticleSystem>& t) {
     t.summary("A UI particle emitter with a pool of image nodes built on every enabling.");
-    t.authored("Particle", &UIParticleSystem::Particle).authored("Duration", &UIParticleSystem::Duration);
-    t.authored("Looping", &UIParticleSystem::Looping).authored("Lifetime", &UIParticleSystem::Lifetime);
-    t.authored("Speed", &UIParticleSystem::Speed).authored("Size", &UIParticleSystem::Size);
-    t.authored("Rotation", &UIParticleSystem::Rotation)
-        .authored("PlayOnAwake", &UIParticleSystem::PlayOnAwake);
-    t.authored("Gravity", &UIParticleSystem::Gravity);
-    t.authored("EmissionsPerSecond", &UIParticleSystem::EmissionsPerSecond);
-    t.authored("EmissionDirection", &UIParticleSystem::EmissionDirection);
-    t.authored("EmissionAngle", &UIParticleSystem::EmissionAngle);
-    t.authored("ColorOverLifetime", &UIParticleSystem::ColorOverLifetime);
-    t.authored("SizeOverLifetime", &UIParticleSystem::SizeOverLifetime);
-    t.authored("SpeedOverLifetime", &UIParticleSystem::SpeedOverLifetime);
+    t.authored("Particle", &UIParticleSystem::Particle, "picture of every particle")
+        .authored("Duration", &UIParticleSystem::Duration, "seconds one run emits for; also sizes the pool");
+    t.authored("Looping", &UIParticleSystem::Looping,
+               "true: emit endlessly instead of stopping after Duration")
+        .authored("Lifetime", &UIParticleSystem::Lifetime, "seconds one particle lives");
+    t.authored("Speed", &UIParticleSystem::Speed,
+               "lowest (x) and highest (y) start speed, distance per fixed step")
+        .authored("Size", &UIParticleSystem::Size, "factor on the size curve");
+    t.authored("Rotation", &UIParticleSystem::Rotation, "spin, degrees per second of a particle's age")
+        .authored("PlayOnAwake", &UIParticleSystem::PlayOnAwake,
+                  "true: starts emitting whenever the emitter is enabled");
+    t.authored("Gravity", &UIParticleSystem::Gravity,
+               "gravity factor along the world's up axis (negative pulls down)");
+    t.authored("EmissionsPerSecond", &UIParticleSystem::EmissionsPerSecond,
+               "particles emitted per second; also sizes the pool");
+    t.authored("EmissionDirection", &UIParticleSystem::EmissionDirection,
+               "central direction of emission, in the UI's plane");
+    t.authored("EmissionAngle", &UIParticleSystem::EmissionAngle,
+               "full width of the cone of directions around EmissionDirection, degrees");
+    t.authored("ColorOverLifetime", &UIParticleSystem::ColorOverLifetime,
+               "particle colour (with alpha) over its age, 0 to 1");
+    t.authored("SizeOverLifetime", &UIParticleSystem::SizeOverLifetime,
+               "size factor over a particle's age, 0 to 1");
+    t.authored("SpeedOverLifetime", &UIParticleSystem::SpeedOverLifetime,
+               "speed factor over a particle's age, 0 to 1");
     t.runtime("IsPlaying", &UIParticleSystem::IsPlaying).runtime("Playtime", &UIParticleSystem::Playtime);
     t.runtime("ParticlePool", &UIParticleSystem::ParticlePool);
     t.runtime("ParticlePoolPointer", &UIParticleSystem::ParticlePoolPointer);
