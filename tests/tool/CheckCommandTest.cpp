@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
+
 namespace casework::test {
 namespace {
 
@@ -53,6 +55,25 @@ TEST_F(Check, DocsScriptsIsTheGeneratedReferenceAndTheSchemaCoversTheManifest) {
     r = run("schema --manifest");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["$ref"], "#/$defs/manifest");
+}
+
+// A new script documents itself: every authored field of every registered type and record, and of the
+// manifest, says what it means in the reference (a reference field's target alone does not count).
+TEST_F(Check, EveryAuthoredFieldSaysWhatItMeans) {
+    ToolRun r = run("schema --markdown");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream reference(r.out);
+    std::string line, heading, undocumented;
+    int rows = 0;
+    while (std::getline(reference, line)) {
+        if (line.starts_with("### ")) heading = line.substr(4);
+        if (!line.starts_with("| `")) continue;
+        ++rows;
+        if (line.ends_with("|  |"))
+            undocumented += "\n  " + heading + " " + line.substr(0, line.find(" |", 2));
+    }
+    EXPECT_GT(rows, 200);
+    EXPECT_EQ(undocumented, "") << "give each a meaning: t.authored(name, &Class::Field, \"what it means\")";
 }
 
 } // namespace

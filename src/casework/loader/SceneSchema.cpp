@@ -36,6 +36,11 @@ Json typeSchema(const TypeInfo& type, SchemaContext& cx) {
     return out;
 }
 
+Json described(Json schema, const char* meaning) {
+    schema["description"] = meaning;
+    return schema;
+}
+
 Json refTo(const std::string& name) {
     return {{"$ref", "#/$defs/" + name}};
 }
@@ -74,11 +79,13 @@ Json manifest() {
                          {"description", "seed of the game's random numbers"}}}}},
                      {"additionalProperties", false}};
     const Json text = {{"type", "string"}};
-    Json ads = {
-        {"type", "object"},
-        {"description", "account settings of the advertising service (never printed)"},
-        {"properties", {{"sdkKey", text}, {"interstitialAdUnitId", text}, {"rewardedAdUnitId", text}}},
-        {"additionalProperties", false}};
+    Json ads = {{"type", "object"},
+                {"description", "account settings of the advertising service (never printed)"},
+                {"properties",
+                 {{"sdkKey", described(text, "the account's key with the advertising service")},
+                  {"interstitialAdUnitId", described(text, "the ad unit interstitials are loaded from")},
+                  {"rewardedAdUnitId", described(text, "the ad unit rewarded videos are loaded from")}}},
+                {"additionalProperties", false}};
     return {{"type", "object"},
             {"title", "casework game manifest"},
             {"properties",
@@ -101,8 +108,9 @@ Json manifest() {
 }
 
 // Every definition, and the scene or part file's own shape.
-Json sceneDocument(Json& defs) {
+Json sceneDocument(Json& defs, bool withMeanings = true) {
     Definitions cx;
+    cx.withMeanings = withMeanings;
     Json components = Json::array(), assets = Json::array();
     for (const auto& t : TypeRegistry::instance().all()) {
         if (t->kind == TypeKind::Asset ? !t->createAsset : !t->createComponent) continue;
@@ -180,18 +188,20 @@ std::string anchor(const std::string& heading) {
     return out;
 }
 
-// A reference (to an object or an asset) names its target in its description, before the field's meaning.
-bool isReference(const Json& schema) {
-    return schema.contains("description") && schema.value("type", Json()).is_array();
+// What a reference field names ("id of an object with a Cell"), read from its schema without meanings;
+// empty for other fields.
+std::string targetOf(const Json& plain) {
+    if (!plain.contains("description") || !plain.value("type", Json()).is_array()) return {};
+    return plain["description"].get<std::string>();
 }
 
-// A field's description as (what a reference targets, what the field means).
-std::pair<std::string, std::string> splitDescription(const Json& schema) {
-    const std::string text = schema.value("description", std::string());
-    if (!isReference(schema)) return {"", text};
-    const std::size_t at = text.find(codec::kMeaningSeparator);
-    if (at == std::string::npos) return {text, ""};
-    return {text.substr(0, at), text.substr(at + codec::kMeaningSeparator.size())};
+// A field's meaning: its description, less the reference's target that leads it.
+std::string meaningOf(const Json& field, const Json& plain) {
+    const std::string text = field.value("description", std::string());
+    const std::string target = targetOf(plain);
+    if (target.empty()) return text;
+    const std::string prefix = target + std::string(codec::kMeaningSeparator);
+    return text.starts_with(prefix) ? text.substr(prefix.size()) : std::string();
 }
 
 // A field's type as the reference shows it, read from its schema.
@@ -207,7 +217,7 @@ std::string typeText(const Json& schema) {
         return "one of " + names;
     }
     if (schema.contains("oneOf") && schema["oneOf"][0].contains("enum")) return typeText(schema["oneOf"][0]);
-    if (isReference(schema)) return splitDescription(schema).first; // "id of an object with a Cell"
+    if (std::string target = targetOf(schema); !target.empty()) return target;
     const Json type = schema.value("type", Json());
     if (type == "array" && schema.contains("items")) {
         if (schema.contains("minItems") && schema["minItems"] == schema.value("maxItems", Json()))
@@ -230,29 +240,33 @@ std::string cell(std::string text) {
     return out;
 }
 
-void fieldRows(const Json& def, const std::string& prefix, std::string& out) {
+// `def` as an editor sees it, `plain` the same definition without the fields' meanings.
+void fieldRows(const Json& def, const Json& plain, const std::string& prefix, std::string& out) {
     for (const auto& [name, field] : def["properties"].items()) {
         if (name == kType) continue;
+        const Json& plainField = plain["properties"][name];
         if (field.value("type", Json()) == "object" && field.contains("properties")) {
-            fieldRows(field, prefix + name + ".", out);
+            fieldRows(field, plainField, prefix + name + ".", out);
             continue;
         }
-        const std::string type = typeText(field);
+        const std::string type = typeText(plainField);
         const std::string initial = field.contains("default") ? "`" + field["default"].dump() + "`" : "";
         out += fmt::format("| `{}{}` | {} | {} | {} |\n", prefix, name, cell(type), cell(initial),
-                           cell(splitDescription(field).second));
+                           cell(meaningOf(field, plainField)));
     }
 }
 
-void fieldsTable(const Json& def, std::string& out) {
+void fieldsTable(const Json& def, const Json& plain, std::string& out) {
     out += "| Field | Type | Default | Meaning |\n|---|---|---|---|\n";
-    fieldRows(def, "", out);
+    fieldRows(def, plain, "", out);
 }
 
 } // namespace
 
 std::string schemaMarkdown() {
     const Json defs = sceneSchema()["$defs"];
+    Json plainDefs;
+    sceneDocument(plainDefs, false);
     std::string out =
         "# Scripts, assets and records\n\n"
         "Every script (component), asset type and record that scene and part files can hold, "
@@ -273,14 +287,16 @@ std::string schemaMarkdown() {
                                                      {Kind::Record, "Records"}};
     for (const auto& [kind, title] : sections) {
         out += fmt::format("\n## {}\n", title);
-        std::map<std::string, const Json*> section; // by name, so that the reference reads alphabetically
+        std::map<std::string, std::string>
+            section; // title to key, so that the reference reads alphabetically
         for (const auto& [key, def] : defs.items())
             if (kindOf(key) == kind && def.contains("title"))
-                section.emplace(def["title"].get<std::string>(), &def);
-        for (const auto& [name, def] : section) {
+                section.emplace(def["title"].get<std::string>(), key);
+        for (const auto& [name, key] : section) {
+            const Json& def = defs[key];
             out += fmt::format("\n### {}\n\n", name);
-            if (def->contains("description")) out += (*def)["description"].get<std::string>() + "\n\n";
-            fieldsTable(*def, out);
+            if (def.contains("description")) out += def["description"].get<std::string>() + "\n\n";
+            fieldsTable(def, plainDefs[key], out);
         }
     }
     return out;

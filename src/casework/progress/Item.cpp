@@ -8,8 +8,10 @@ CASEWORK_REGISTER(Item)
 
 void Item::describe(TypeBuilder<Item>& t) {
     t.summary("A choosable object with an id, an icon and right/wrong callback lists.");
-    t.authored("id", &Item::id).authored("sprite", &Item::sprite);
-    t.authored("OnCorrect", &Item::OnCorrect).authored("OnWrong", &Item::OnWrong);
+    t.authored("id", &Item::id, "the item's identity, compared with the id an evidence pick needs")
+        .authored("sprite", &Item::sprite, "the item's icon");
+    t.authored("OnCorrect", &Item::OnCorrect, "called by an evidence pick when this item is the needed one")
+        .authored("OnWrong", &Item::OnWrong, "called by an evidence pick when it is not");
     t.operation("SetLayer", &Item::SetLayer);
 }
 

@@ -15,7 +15,8 @@ CASEWORK_REGISTER(LevlEvent)
 
 void LevlEvent::describe(TypeBuilder<LevlEvent>& t) {
     t.summary("Marks a level: reports its start, times it, and offers restart and end to callback lists.");
-    t.authored("NameLevel", &LevlEvent::NameLevel);
+    t.authored("NameLevel", &LevlEvent::NameLevel,
+               "the level's name in every report (log line and analytics)");
     t.runtime("GoLevel", &LevlEvent::GoLevel);
     t.runtime("timerLevel", &LevlEvent::timerLevel);
     t.runtime("timeLev", &LevlEvent::timeLev);

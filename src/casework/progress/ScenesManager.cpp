@@ -36,8 +36,9 @@ void loadTarget(const std::optional<std::string>& target, const char* what) {
 void ScenesManager::describe(TypeBuilder<ScenesManager>& t) {
     t.summary(
         "Routing of this scene: the next level and the additional scene, copied before the first frame.");
-    t.authored("NextLevel", &ScenesManager::NextLevel);
-    t.authored("AdditionalSceneId", &ScenesManager::AdditionalSceneId);
+    t.authored("NextLevel", &ScenesManager::NextLevel, "name of the scene that follows this level");
+    t.authored("AdditionalSceneId", &ScenesManager::AdditionalSceneId,
+               "name of the additional scene played between levels");
 }
 
 void ScenesManager::onCreate() {

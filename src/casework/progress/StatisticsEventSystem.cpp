@@ -77,7 +77,8 @@ AnalyticsEventsHandler* analyticsFront(Log& log) {
 
 void StatisticsEventSystem::describe(TypeBuilder<StatisticsEventSystem>& t) {
     t.summary("Keeps level counters and affection values in the store and reports level start and end.");
-    t.authored("InvokeAdditionalScene", &StatisticsEventSystem::InvokeAdditionalScene);
+    t.authored("InvokeAdditionalScene", &StatisticsEventSystem::InvokeAdditionalScene,
+               "after how many counted levels the additional scene is played");
     t.runtime("levelTry", &StatisticsEventSystem::levelTry);
     t.runtime("LevelCount", &StatisticsEventSystem::LevelCount);
     t.runtime("LevelLoop", &StatisticsEventSystem::LevelLoop);

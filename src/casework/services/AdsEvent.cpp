@@ -11,7 +11,8 @@ CASEWORK_REGISTER(AdsEvent)
 
 void AdsEvent::describe(TypeBuilder<AdsEvent>& t) {
     t.summary("Scenario step: shows an advertisement and ends when the ad front signals its end.");
-    t.authored("OnEndRevord", &AdsEvent::OnEndRevord);
+    t.authored("OnEndRevord", &AdsEvent::OnEndRevord,
+               "called when the step ends (the ad closed or its reward granted)");
     t.runtime("Wait", &AdsEvent::Wait);
     t.operation("StartRevord", &AdsEvent::StartRevord);
     t.operation("StartShowVideo", &AdsEvent::StartShowVideo);

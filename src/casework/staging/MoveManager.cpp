@@ -37,7 +37,7 @@ void MoveManager::Point::describe(RecordBuilder<Point>& r) {
 
 void MoveManager::Path::describe(RecordBuilder<Path>& r) {
     r.named("MoveManager.Path");
-    r.authored("id", &Path::id, "the path's id, used to start it")
+    r.authored("id", &Path::id, "the path's id, given to SetPath")
         .authored("Points", &Path::Points, "the waypoints, in order");
 }
 

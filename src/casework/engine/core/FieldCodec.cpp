@@ -100,7 +100,7 @@ Json writeFields(const std::vector<FieldInfo>& fields, const void* owner, WriteC
 
 Json fieldSchema(const FieldInfo& field, SchemaContext& cx) {
     Json out = field.schema(cx);
-    if (!field.description.empty())
+    if (cx.withMeanings && !field.description.empty())
         out["description"] =
             out.contains("description")
                 ? out["description"].get<std::string>() + std::string(kMeaningSeparator) + field.description

@@ -69,6 +69,8 @@ public:
 class SchemaContext {
 public:
     virtual ~SchemaContext() = default;
+    /// False: fields' schemas leave out their meanings (the reference reads their types without them).
+    bool withMeanings = true;
     /// True when `name` has not been defined yet (the caller then defines it).
     virtual bool needs(const std::string& name) = 0;
     virtual void define(const std::string& name, Json schema) = 0;
