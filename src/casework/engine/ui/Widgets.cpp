@@ -40,8 +40,8 @@ void UiImage::describe(TypeBuilder<UiImage>& t) {
 
 void UiSlider::describe(TypeBuilder<UiSlider>& t) {
     t.summary("A value kept between a minimum and a maximum.");
-    t.authored("minValue", &UiSlider::min_, "value at the slider's left end")
-        .authored("maxValue", &UiSlider::max_, "value at the slider's right end")
+    t.authored("minValue", &UiSlider::min_, "lowest value the slider holds")
+        .authored("maxValue", &UiSlider::max_, "highest value the slider holds")
         .authored("value", &UiSlider::value_, "current value, kept between minValue and maxValue");
 }
 
