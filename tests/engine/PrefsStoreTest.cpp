@@ -288,6 +288,35 @@ TEST_F(SqlitePrefsStoreTest, OtherStoresSeeABatchOnceItIsCommittedAndItSurvivesR
     EXPECT_EQ(reopened->file(), file);
 }
 
+// A long session: the log is folded into the file off the game's thread each time it passes its size, so
+// it stays about that size instead of growing with the session, and nothing written is lost or changed.
+TEST_F(SqlitePrefsStoreTest, ALongSessionsLogIsFoldedOnItsOwnThreadAndStaysSmall) {
+    const fs::path file = dir_.path() / "long.db";
+    auto store = openOrFail(file);
+    ASSERT_NE(store, nullptr);
+    const auto logBytes = [&] { return fs::file_size(file.string() + "-wal"); };
+    std::uintmax_t largest = 0;
+    for (int batch = 1; batch <= 6000; ++batch) {
+        store->setInt("LevelTry", batch);
+        store->setString("CurretIndexScene", batch % 2 ? "Level1" : "Level2");
+        ASSERT_TRUE(store->commit());
+        if (batch % 500 == 0) {
+            store->settleLogFolds(); // lets a requested fold finish before the size is looked at
+            largest = std::max(largest, logBytes());
+        }
+    }
+    EXPECT_GE(store->settleLogFolds(), 2u)
+        << "6,000 commits pass the fold size of 1,000 pages more than once";
+    EXPECT_LT(largest, std::uintmax_t{1600} * 4096) << "the log restarts after each fold";
+    EXPECT_EQ(store->getInt("LevelTry"), 6000);
+    store.reset();
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    auto reopened = openOrFail(file);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->getInt("LevelTry"), 6000);
+    EXPECT_EQ(reopened->getString("CurretIndexScene"), "Level2");
+}
+
 TEST_F(SqlitePrefsStoreTest, AKilledProcessKeepsEveryCommittedBatchAndNoPartOfTheOpenOne) {
     const fs::path file = dir_.path() / "prefs.db";
     const pid_t child = fork();

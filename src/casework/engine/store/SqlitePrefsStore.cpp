@@ -18,8 +18,9 @@ constexpr int kKindString = 1;
 // file) before it gives up and reports the failure.
 constexpr int kBusyTimeoutMs = 1000;
 
-// The size of the write-ahead log, in pages of 4 KiB, at which a commit folds it into the file.
-constexpr int kLogPagesBeforeFold = 10000;
+// The size of the write-ahead log, in pages of 4 KiB, at which a commit asks for a fold into the file
+// (SQLite's own default size, about 300 level starts; the fold runs on the LogFolder's thread).
+constexpr int kLogPagesBeforeFold = 1000;
 
 constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
                                      "kind INTEGER NOT NULL, int_value INTEGER, text_value TEXT)";
@@ -152,16 +153,9 @@ bool prepareDatabase(sqlite3* db, bool readOnly, bool& logged, std::string& caus
     const std::string mode = journalMode(db, "PRAGMA journal_mode=WAL", cause);
     if (mode.empty()) return false;
     logged = mode == "wal";
-    // Folding the log into the file flushes both to the disk (several milliseconds), in the frame whose
-    // commit crosses the threshold. SQLite's default threshold of 1,000 pages is about 300 level starts;
-    // this one keeps that frame out of any ordinary session (about 3,000 level starts, a log of at most
-    // 40 MiB), and closing the store folds the log anyway.
-    const std::string fold = "PRAGMA wal_autocheckpoint=" + std::to_string(kLogPagesBeforeFold);
     // A folder that cannot hold the log's files keeps the rollback journal: reads still work, and FULL
-    // sync keeps each commit as durable as the log's.
-    const bool tuned =
-        logged ? execute(db, "PRAGMA synchronous=NORMAL", cause) && execute(db, fold.c_str(), cause)
-               : execute(db, "PRAGMA synchronous=FULL", cause);
+    // sync keeps each commit as durable as the log's. (Folding the log is the store's, see LogFolder.)
+    const bool tuned = execute(db, logged ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", cause);
     return tuned && execute(db, kCreateTable, cause) && hasExpectedShape(db, false, cause);
 }
 
@@ -234,12 +228,30 @@ bool SqlitePrefsStore::remove(const std::filesystem::path& file, std::string& er
 
 SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, Database db, Statements statements,
                                    bool logged)
-    : file_(std::move(file)), db_(std::move(db)), statements_(std::move(statements)), logged_(logged) {}
+    : file_(std::move(file)), db_(std::move(db)), statements_(std::move(statements)), logged_(logged) {
+    if (!logged_) return;
+    // In place of SQLite's own fold, which would run inside the commit of a frame: the commit only asks.
+    folder_ = std::make_unique<LogFolder>(file_);
+    sqlite3_wal_hook(db_.get(), &SqlitePrefsStore::logGrew, this);
+}
+
+int SqlitePrefsStore::logGrew(void* store, sqlite3*, const char*, int pages) {
+    if (pages >= kLogPagesBeforeFold) static_cast<SqlitePrefsStore*>(store)->folder_->request();
+    return SQLITE_OK;
+}
+
+std::uint64_t SqlitePrefsStore::settleLogFolds() {
+    if (!folder_) return 0;
+    folder_->settle();
+    return folder_->folds();
+}
 
 // Statements must be finalized before the connection closes; members die in reverse order, so
 // the statements (declared after db_) go first.
 SqlitePrefsStore::~SqlitePrefsStore() {
     commit();
+    // The folder's connection closes first: the last connection folds what is left and leaves one file.
+    folder_.reset();
     foldLog();
 }
 

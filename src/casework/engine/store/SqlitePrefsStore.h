@@ -1,7 +1,9 @@
 #pragma once
 
+#include "casework/engine/store/LogFolder.h"
 #include "casework/engine/store/PrefsStore.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,13 +28,14 @@ namespace casework {
 /// convention) with `int_value` NULL. Keys are compared bytewise. Other tables are left alone.
 ///
 /// Durability: while open, the store writes ahead to a `-wal` file beside the database (with the `-shm`
-/// index); closing it folds the log back into the database and returns the file to the rollback
-/// journal, so a store at rest is the one file. (A folder that cannot hold those files keeps the rollback
-/// journal with a full flush per commit.) A batch of writes (see PrefsStore) is one transaction, begun by
-/// the batch's first write that changes something and ended by `commit()`; a batch in which one write
-/// fails is rolled back whole. Once `commit()` has returned true, the batch survives the process being
-/// killed; after a power loss or an operating-system crash the file holds a consistent earlier state
-/// (the last batches may be missing). A killed process leaves the file consistent either way: the next
+/// index), which a thread of the store's own folds into the database whenever it passes 1,000 pages (see
+/// LogFolder: no commit waits for a fold); closing it folds the rest back into the database and returns
+/// the file to the rollback journal, so a store at rest is the one file. (A folder that cannot hold those
+/// files keeps the rollback journal with a full flush per commit.) A batch of writes (see PrefsStore) is one
+/// transaction, begun by the batch's first write that changes something and ended by `commit()`; a batch in
+/// which one write fails is rolled back whole. Once `commit()` has returned true, the batch survives the
+/// process being killed; after a power loss or an operating-system crash the file holds a consistent earlier
+/// state (the last batches may be missing). A killed process leaves the file consistent either way: the next
 /// open rolls an unfinished batch back.
 ///
 /// Keys and values reach SQL only as bound parameters. After a successful open nothing throws or
@@ -98,6 +101,10 @@ public:
     /// The file this store was opened on.
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
+    /// Waits until the folds of the log asked for so far have finished and tells how many have run since
+    /// the store opened (0 for a store without a log). For tests and benchmarks: play never waits for a fold.
+    std::uint64_t settleLogFolds();
+
 private:
     struct DatabaseCloser {
         void operator()(sqlite3* db) const;
@@ -147,16 +154,19 @@ private:
     void reportText(const std::string& message) const;
     // Folds the write-ahead log back into the file when no other connection still uses it.
     void foldLog();
+    // SQLite's call after each commit with the log's size in pages: asks for a fold past the threshold.
+    static int logGrew(void* store, sqlite3* db, const char* name, int pages);
 
     std::filesystem::path file_;
     Database db_;
     Statements statements_;
     ErrorHandler errorHandler_;
-    bool logged_;                 // writes ahead to a log (else the rollback journal)
-    bool inBatch_ = false;        // the batch's transaction is open
-    std::string batchRefused_;    // why the batch's transaction could not be opened
-    bool batchFailed_ = false;    // some write since the last commit was lost
-    std::vector<HeldWrite> held_; // the writes of the open transaction, in order
+    bool logged_;                       // writes ahead to a log (else the rollback journal)
+    bool inBatch_ = false;              // the batch's transaction is open
+    std::string batchRefused_;          // why the batch's transaction could not be opened
+    bool batchFailed_ = false;          // some write since the last commit was lost
+    std::vector<HeldWrite> held_;       // the writes of the open transaction, in order
+    std::unique_ptr<LogFolder> folder_; // folds the log off the game's thread (with a log only)
 };
 
 } // namespace casework
