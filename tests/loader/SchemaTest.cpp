@@ -65,6 +65,17 @@ TEST(Schema, FieldsCarryTheirMeaningAfterWhatAReferenceNames) {
               std::string::npos);
 }
 
+// The composer takes a dialogue script in place of a DialogManager's list, so the demo's dialogue parts
+// ({"Dialogs": {"include": "dialogue-level1.dlg"}}) must be valid to an editor too.
+TEST(Schema, ADialogManagersDialogsMayBeADialogueScript) {
+    const Json dialogs = sceneSchema()["$defs"]["component:DialogManager"]["properties"]["Dialogs"];
+    ASSERT_TRUE(dialogs.contains("oneOf")) << dialogs.dump();
+    EXPECT_EQ(dialogs["oneOf"][0]["items"]["$ref"], "#/$defs/DialogManager.Dialog");
+    EXPECT_EQ(dialogs["oneOf"][1]["required"], Json::array({"include"}));
+    EXPECT_EQ(dialogs["oneOf"][1]["additionalProperties"], false);
+    EXPECT_TRUE(dialogs.contains("description")) << "the field's meaning stays on the field";
+}
+
 TEST(Schema, TheManifestSchemaAcceptsTheDemosManifest) {
     const Json schema = manifestSchema();
     const Json& manifest = schema["$defs"][schema["$ref"].get<std::string>().substr(8)];

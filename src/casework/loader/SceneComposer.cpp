@@ -341,14 +341,14 @@ void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
 
 const Json* SceneComposer::includeScript(const Json& component, ObjectNode& node, const std::string& where,
                                          const DialogueScript*& script) {
-    static const TypeInfo* const manager = TypeRegistry::instance().find("DialogManager");
-    const auto dialogs = component.find("Dialogs");
+    static const TypeInfo* const manager = TypeRegistry::instance().find(std::string(kDialogScriptHost));
+    const auto dialogs = component.find(kDialogs);
     if (!manager || dialogs == component.end() || !dialogs->is_object() ||
         !TypeRegistry::instance().find(component[kType].get<std::string>())->isA(*manager))
         return &component;
     auto expanded = std::make_unique<Json>(component);
     // A failed include leaves no dialogues, so that the reader does not report the include as a bad list.
-    (*expanded)["Dialogs"] = Json::array();
+    (*expanded)[kDialogs] = Json::array();
     if (dialogs->size() != 1 || !dialogs->contains(kInclude) || !(*dialogs)[kInclude].is_string()) {
         errors_.add(node.file->name, where + ".Dialogs",
                     "\"Dialogs\" is a list of dialogues or {\"include\": \"relative/path.dlg\"}, a dialogue "
@@ -363,7 +363,7 @@ const Json* SceneComposer::includeScript(const Json& component, ObjectNode& node
                         node.file->positionOf(&(*dialogs)[kInclude]));
         else
             script = files_.loadScript(path, errors_);
-        if (script) (*expanded)["Dialogs"] = script->dialogs;
+        if (script) (*expanded)[kDialogs] = script->dialogs;
     }
     model_->expanded.push_back(std::move(expanded));
     return model_->expanded.back().get();

@@ -35,6 +35,11 @@ inline constexpr std::string_view kChildren = "children";     ///< objects (or i
 /// The key of a component or an asset that names its registered type; the other keys are its fields.
 inline constexpr std::string_view kType = "type";
 
+/// A component of this type (or one derived from it) may hold, in place of the list under kDialogs,
+/// {"include": "relative/path.dlg"}: its dialogues written as a dialogue script.
+inline constexpr std::string_view kDialogScriptHost = "DialogManager";
+inline constexpr std::string_view kDialogs = "Dialogs";
+
 /// Every key an object may hold, in the order the messages list them.
 inline constexpr std::array kObjectKeys{kName,     kId,       kActive, kTag,        kLayer,
                                         kPosition, kRotation, kScale,  kComponents, kChildren};

@@ -27,6 +27,20 @@ Json typeSchema(const TypeInfo& type, SchemaContext& cx) {
     type.forEachField([&](const FieldInfo& f) {
         if (f.authored) props[f.name] = codec::fieldSchema(f, cx);
     });
+    if (const TypeInfo* host = TypeRegistry::instance().find(std::string(kDialogScriptHost));
+        host && type.isA(*host) && props.contains(kDialogs)) {
+        // The composer also takes a dialogue script in place of the list.
+        Json list = props[kDialogs];
+        const Json meaning = list.value("description", Json());
+        list.erase("description");
+        const Json script = {{"type", "object"},
+                             {"description", "the dialogues written as a dialogue script (.dlg)"},
+                             {"properties", {{kInclude, {{"type", "string"}}}}},
+                             {"required", Json::array({kInclude})},
+                             {"additionalProperties", false}};
+        props[kDialogs] = {{"oneOf", Json::array({list, script})}};
+        if (!meaning.is_null()) props[kDialogs]["description"] = meaning;
+    }
     Json out = {{"type", "object"},
                 {"title", type.name},
                 {"properties", props},
