@@ -5,13 +5,19 @@
 namespace casework {
 
 std::string Finding::text() const {
-    std::string out = file;
-    if (at.known()) out += fmt::format(":{}:{}", at.line, at.column);
-    out += fmt::format(": {}[{}]: ", severity == Severity::Error ? "error" : "warning", code);
-    if (!path.empty()) out += path + ": ";
-    out += message;
-    if (!hint.empty()) out += " (" + hint + ")";
-    return out;
+    return place() + ": " + label() + ": " + (path.empty() ? "" : path + ": ") + said();
+}
+
+std::string Finding::place() const {
+    return at.known() ? fmt::format("{}:{}:{}", file, at.line, at.column) : file;
+}
+
+std::string Finding::label() const {
+    return fmt::format("{}[{}]", severity == Severity::Error ? "error" : "warning", code);
+}
+
+std::string Finding::said() const {
+    return hint.empty() ? message : message + " (" + hint + ")";
 }
 
 Json Finding::json() const {

@@ -22,6 +22,11 @@ struct Finding {
 
     /// Compiler form, which editors and CI annotate: "file:line:col: warning[CW104]: path: message (hint)".
     std::string text() const;
+    /// The parts of that form, for hosts that show them apart: "file:line:col" (or "file"),
+    /// "warning[CW104]", and "message (hint)".
+    std::string place() const;
+    std::string label() const;
+    std::string said() const;
     /// {"code", "severity", "file", "line", "column", "path", "message", "hint"}.
     Json json() const;
 };

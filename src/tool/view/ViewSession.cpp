@@ -34,10 +34,7 @@ Json errorList(const LoadErrors& errors) {
 }
 
 Json findingJson(const Finding& f) {
-    return {{"file", placeOf(f.file, f.at)},
-            {"where", f.path},
-            {"message", fmt::format("{}[{}]: {}{}", f.severity == Severity::Error ? "error" : "warning",
-                                    f.code, f.message, f.hint.empty() ? "" : " (" + f.hint + ")")}};
+    return {{"file", f.place()}, {"where", f.path}, {"message", f.label() + ": " + f.said()}};
 }
 
 // What `casework check` says of a game that loads, in the form of the load errors.
