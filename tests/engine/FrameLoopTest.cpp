@@ -113,6 +113,50 @@ TEST(FrameLoop, FixedStepTaskResumesAfterEachFixedStepWithTheStepsDuration) {
                                   "step dt=0.020000", "fixed-task dt=0.020000"}));
 }
 
+// A task that starts tasks while the fixed-step waiters are being resumed grows the scheduler (its slots and
+// every queue, the one being walked included): the waiters behind it still resume once, and the new tasks
+// run at once to their first wait and resume from the next step on.
+class Spawner : public SceneScript {
+    CASEWORK_TYPE(Spawner, SceneScript)
+
+public:
+    std::vector<int> resumes = std::vector<int>(4, 0);
+    int children = 0, childResumes = 0;
+    FrameTask counted(int index) {
+        for (;;) {
+            ++resumes[static_cast<std::size_t>(index)];
+            if (index == 0 && resumes[0] == 2)
+                for (int i = 0; i < 100; ++i)
+                    startTask(child());
+            co_await waitForFixedStep();
+        }
+    }
+    FrameTask child() {
+        ++children;
+        for (;;) {
+            co_await waitForFixedStep();
+            ++childResumes;
+        }
+    }
+    static void describe(TypeBuilder<Spawner>&) {}
+};
+CASEWORK_REGISTER(Spawner)
+
+TEST(FrameLoop, TasksStartedWhileTasksResumeRunToTheirFirstWaitAndResumeFromTheNextStep) {
+    World world(WorldSettings{.fixedDeltaTime = 0.02f});
+    auto& s = *world.createObject("S").add<Spawner>();
+    for (int i = 0; i < 4; ++i)
+        s.startTask(s.counted(i));
+    world.frame(0.02f); // task 0 starts 100 tasks before tasks 1-3 are resumed
+    EXPECT_THAT(s.resumes, ElementsAreArray({2, 2, 2, 2}));
+    EXPECT_EQ(s.children, 100);
+    EXPECT_EQ(s.childResumes, 0);
+    world.frame(0.02f);
+    EXPECT_THAT(s.resumes, ElementsAreArray({3, 3, 3, 3}));
+    EXPECT_EQ(s.childResumes, 100);
+    EXPECT_EQ(world.scheduler().size(), 104u);
+}
+
 TEST(FrameLoop, TasksStopWhenTheObjectIsDeactivatedButNotWhenOnlyTheScriptIsDisabled) {
     World world;
     auto& t = *world.createObject("T").add<Ticker>();

@@ -72,6 +72,21 @@ TaskScheduler::~TaskScheduler() {
         if (s.handle) s.handle.destroy();
 }
 
+// Inline: it is the body of both resume walks, where a call per task was a fifth of a resume.
+inline void TaskScheduler::resume(std::uint32_t slot, FrameTask::Handle handle) {
+    const std::int64_t outer = running_; // a task may start another one, which runs nested
+    running_ = slot;
+    handle.resume();
+    running_ = outer;
+    FrameTask::promise_type& task = handle.promise();
+    if (handle.done() || task.stopRequested) return finish(slot);
+    const Waiter waiter{handle, slot, task.generation};
+    if (!task.waitsRealTime)
+        fixedWaiters_.push(waiter);
+    else
+        realWaiters_.push({waiter, world_.realTime() + task.waitSeconds, world_.frameCount()});
+}
+
 void TaskScheduler::start(SceneScript& owner, FrameTask task) {
     FrameTask::Handle h = task.release();
     if (!h) return;
@@ -83,13 +98,12 @@ void TaskScheduler::start(SceneScript& owner, FrameTask task) {
         slot = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
         generations_.push_back(0);
-        // So that finishing tasks never grows the free list later, nor waiting tasks the queues (each
-        // task waits in one queue at a time).
+        // So that finishing tasks never grows the free list later, nor waiting tasks the queues.
         free_.reserve(slots_.capacity());
         for (auto* queue : {&fixedWaiters_, &fixedBuffer_})
-            queue->reserve(slots_.capacity());
+            queue->makeRoom(slots_.capacity());
         for (auto* queue : {&realWaiters_, &realBuffer_})
-            queue->reserve(slots_.capacity());
+            queue->makeRoom(slots_.capacity());
     }
     Slot& s = slots_[slot];
     s.handle = h;
@@ -100,20 +114,6 @@ void TaskScheduler::start(SceneScript& owner, FrameTask task) {
     ++live_;
     ++started_;
     resume(slot, h);
-}
-
-void TaskScheduler::resume(std::uint32_t slot, FrameTask::Handle handle) {
-    const std::int64_t outer = running_; // a task may start another one, which runs nested
-    running_ = slot;
-    handle.resume();
-    running_ = outer;
-    FrameTask::promise_type& task = handle.promise();
-    if (handle.done() || task.stopRequested) return finish(slot);
-    const Waiter waiter{handle, slot, task.generation};
-    if (!task.waitsRealTime)
-        fixedWaiters_.push_back(waiter);
-    else
-        realWaiters_.push_back({waiter, world_.realTime() + task.waitSeconds, world_.frameCount()});
 }
 
 void TaskScheduler::finish(std::uint32_t slot) {
@@ -146,25 +146,25 @@ void TaskScheduler::stopAll(SceneScript& owner) {
 }
 
 // By index, with the waiter copied: a resumed task that starts a task may grow the buffer being walked
-// (start() reserves every queue), which moves its elements.
+// (start() makes room in every queue), which moves its elements.
 void TaskScheduler::resumeAfterFixedStep() {
     fixedBuffer_.swap(fixedWaiters_);
-    for (std::size_t i = 0; i < fixedBuffer_.size(); ++i)
-        if (const Waiter w = fixedBuffer_[i]; valid(w)) resume(w.slot, w.handle);
-    fixedBuffer_.clear();
+    for (std::size_t i = 0; i < fixedBuffer_.count; ++i)
+        if (const Waiter w = fixedBuffer_.places[i]; valid(w)) resume(w.slot, w.handle);
+    fixedBuffer_.count = 0;
 }
 
 void TaskScheduler::resumeRealTime(double now, std::uint64_t frame) {
     realBuffer_.swap(realWaiters_);
-    for (std::size_t i = 0; i < realBuffer_.size(); ++i) {
-        const RealWaiter r = realBuffer_[i];
+    for (std::size_t i = 0; i < realBuffer_.count; ++i) {
+        const RealWaiter r = realBuffer_.places[i];
         if (!valid(r.waiter)) continue;
         if (r.frame < frame && now >= r.due)
             resume(r.waiter.slot, r.waiter.handle);
         else
-            realWaiters_.push_back(r);
+            realWaiters_.push(r);
     }
-    realBuffer_.clear();
+    realBuffer_.count = 0;
 }
 
 } // namespace casework

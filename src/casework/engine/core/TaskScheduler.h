@@ -2,9 +2,11 @@
 // TaskScheduler: keeps the FrameTasks of a world and resumes them at their waits (see FrameTask.h).
 // Queues are swapped, never reallocated, so resuming waiting tasks allocates nothing in steady state.
 
+#include "casework/engine/core/Assert.h"
 #include "casework/engine/core/FrameTask.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace casework {
@@ -47,6 +49,25 @@ private:
         double due;
         std::uint64_t frame;
     };
+    // A queue with a place for every task slot made so far (each task waits in one queue at a time), so
+    // that parking a task is a store and a count: no growth path in the resume loop.
+    template <class T>
+    struct Queue {
+        std::vector<T> places; // sized to the room, not to the content
+        std::size_t count = 0;
+
+        void makeRoom(std::size_t n) {
+            if (places.size() < n) places.resize(n);
+        }
+        void push(const T& item) {
+            CASEWORK_ASSERT(count < places.size());
+            places[count++] = item;
+        }
+        void swap(Queue& other) {
+            places.swap(other.places);
+            std::swap(count, other.count);
+        }
+    };
     void resume(std::uint32_t slot, FrameTask::Handle handle);
     void finish(std::uint32_t slot);
     // A waiter is stale once its task has finished or been stopped (the slot's generation moved on).
@@ -56,8 +77,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> generations_; // kept apart from the slots: the hot check reads only these
     std::vector<std::uint32_t> free_;
-    std::vector<Waiter> fixedWaiters_, fixedBuffer_;
-    std::vector<RealWaiter> realWaiters_, realBuffer_;
+    Queue<Waiter> fixedWaiters_, fixedBuffer_;
+    Queue<RealWaiter> realWaiters_, realBuffer_;
     std::size_t live_ = 0;
     std::uint64_t started_ = 0;
     std::int64_t running_ = -1; // slot of the task being resumed, -1 for none
