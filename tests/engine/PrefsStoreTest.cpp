@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -413,6 +415,53 @@ TEST_F(SqlitePrefsStoreTest, ABatchThatFindsTheFileLockedFailsAfterItsWait) {
     store->setInt("saveScene", 2);
     EXPECT_TRUE(store->commit());
     EXPECT_EQ(holder->getInt("saveScene"), 2);
+}
+
+// The first write of a batch reads the key and writes it in one transaction; finding the write lock taken,
+// it cannot wait inside that read, so it starts over and waits like any batch: here the holder commits
+// while it waits, and the write lands.
+TEST_F(SqlitePrefsStoreTest, AFirstWriteThatFindsTheFileLockedWaitsAndLandsOnceTheLockIsFree) {
+    const fs::path file = dir_.path() / "prefs.db";
+    auto holder = openOrFail(file);
+    auto store = openOrFail(file);
+    ASSERT_TRUE(holder && store);
+    store->setInt("saveScene", 1);
+    ASSERT_TRUE(store->commit());
+    std::vector<std::string> errors;
+    store->setErrorHandler([&](std::string_view message) { errors.emplace_back(message); });
+
+    holder->setInt("LevelTry", 1); // holds the write lock
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a tenth of the store's wait
+        EXPECT_TRUE(holder->commit());
+    });
+    store->setInt("saveScene", 2);
+    release.join();
+    store->setInt("LevelTry", 3);
+    EXPECT_TRUE(store->commit());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(store->lostWrites(), 0u);
+    EXPECT_EQ(holder->getInt("saveScene"), 2);
+    EXPECT_EQ(holder->getInt("LevelTry"), 3);
+}
+
+// A key that is there already is updated in place, so the commit of a frame that changes values it holds
+// adds one page to the log (a replace of the row would also rewrite the key's index: two pages).
+TEST_F(SqlitePrefsStoreTest, ChangingAStoredValueAddsOnePageToTheLog) {
+    const fs::path file = dir_.path() / "prefs.db";
+    auto store = openOrFail(file);
+    ASSERT_NE(store, nullptr);
+    store->setInt("LevelTry", 1);
+    store->setString("CurretIndexScene", "Level_01");
+    ASSERT_TRUE(store->commit());
+    const auto before = fs::file_size(file.string() + "-wal");
+    store->setInt("LevelTry", 2);
+    store->setString("CurretIndexScene", "Level_02");
+    ASSERT_TRUE(store->commit());
+    constexpr std::uintmax_t kFrame = 24 + 4096; // a log frame: its header and one page
+    EXPECT_EQ(fs::file_size(file.string() + "-wal") - before, kFrame);
+    EXPECT_EQ(store->getInt("LevelTry"), 2);
+    EXPECT_EQ(store->getString("CurretIndexScene"), "Level_02");
 }
 
 TEST_F(SqlitePrefsStoreTest, AReadOnlyStoreReadsEveryCommittedBatchAndNeverChangesTheFile) {

@@ -25,8 +25,12 @@ constexpr int kLogPagesBeforeFold = 1000;
 constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
                                      "kind INTEGER NOT NULL, int_value INTEGER, text_value TEXT)";
 constexpr const char* kSelect = "SELECT kind, int_value, text_value FROM prefs WHERE key = ?1";
+// A key that is there already is updated in place: its row keeps its place in the table and in the key's
+// index, so a commit rewrites one page of the file instead of two (a replace would delete the row and
+// insert it anew, changing both).
 constexpr const char* kUpsert =
-    "INSERT OR REPLACE INTO prefs(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4)";
+    "INSERT INTO prefs(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO UPDATE "
+    "SET kind = excluded.kind, int_value = excluded.int_value, text_value = excluded.text_value";
 
 // The columns of the prefs table, in order, as PRAGMA table_info reports them.
 constexpr std::array<const char*, 4> kColumns = {"key", "kind", "int_value", "text_value"};
@@ -199,10 +203,10 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::
         sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
         return Statement(statement);
     };
-    Statements statements{prepare(kSelect), prepare(kUpsert), prepare("BEGIN IMMEDIATE"), prepare("COMMIT"),
-                          prepare("ROLLBACK")};
-    if (!statements.select || !statements.upsert || !statements.begin || !statements.commit ||
-        !statements.rollback)
+    Statements statements{prepare(kSelect),           prepare(kUpsert),  prepare("BEGIN"),
+                          prepare("BEGIN IMMEDIATE"), prepare("COMMIT"), prepare("ROLLBACK")};
+    if (!statements.select || !statements.upsert || !statements.beginDeferred || !statements.begin ||
+        !statements.commit || !statements.rollback)
         return fail(errorText(db.get()));
     return std::unique_ptr<SqlitePrefsStore>(
         new SqlitePrefsStore(file, std::move(db), std::move(statements), logged));
@@ -351,6 +355,28 @@ std::string SqlitePrefsStore::run(sqlite3_stmt* statement) const {
     return sqlite3_step(statement) == SQLITE_DONE ? std::string() : errorText(db_.get());
 }
 
+std::string SqlitePrefsStore::firstWrite(std::string_view key, const PrefsValue& value) {
+    // A read failure may have ended the transaction; the write must not then commit on its own.
+    if (sqlite3_get_autocommit(db_.get()) == 0) {
+        inBatch_ = true;
+        const std::string cause = upsert(key, value); // turns the read into the batch's write
+        if (cause.empty()) return cause;
+        // Another connection holds the write lock, or committed after this read began: a read
+        // transaction cannot wait for the lock, so it ends, and the batch begins anew and waits.
+        if ((sqlite3_extended_errcode(db_.get()) & 0xff) != SQLITE_BUSY) return cause;
+        inBatch_ = false;
+    }
+    endRead();
+    std::string cause = beginBatch();
+    if (cause.empty()) cause = upsert(key, value);
+    return cause;
+}
+
+void SqlitePrefsStore::endRead() {
+    if (sqlite3_get_autocommit(db_.get()) != 0) return;
+    if (!run(statements_.commit.get()).empty()) (void)run(statements_.rollback.get());
+}
+
 std::string SqlitePrefsStore::beginBatch() {
     if (inBatch_ || !batchRefused_.empty()) return batchRefused_;
     std::string cause = run(statements_.begin.get());
@@ -372,15 +398,20 @@ std::string SqlitePrefsStore::upsert(std::string_view key, const PrefsValue& val
 }
 
 void SqlitePrefsStore::write(std::string_view key, const PrefsValue& value) {
-    // A value that is already there needs no transaction: a frame that only repeats values costs reads.
+    // The first write of a batch reads the key and, when the value changes, writes it in one transaction,
+    // which takes the log's read lock once instead of twice. (Each lock is a system call, and the two
+    // cost about a quarter of the frame that starts a level.)
+    const bool opening = !inBatch_ && batchRefused_.empty() && run(statements_.beginDeferred.get()).empty();
+    // A value that is already there needs no write: a frame that only repeats values costs reads.
     // A row that cannot be read is simply written over.
     std::string unread;
     if (sameValue(lookup(key, unread).value, value)) {
+        if (opening) endRead();
         notifyWrite(key, value);
         return;
     }
-    std::string cause = beginBatch();
-    if (cause.empty()) cause = upsert(key, value);
+    std::string cause = opening ? firstWrite(key, value) : beginBatch();
+    if (cause.empty() && !opening) cause = upsert(key, value);
     if (cause.empty()) {
         held_.push_back({std::string(key), value});
         notifyWrite(key, value);

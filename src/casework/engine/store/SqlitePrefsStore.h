@@ -125,6 +125,7 @@ private:
     struct Statements {
         Statement select;
         Statement upsert;
+        Statement beginDeferred;
         Statement begin;
         Statement commit;
         Statement rollback;
@@ -141,6 +142,10 @@ private:
     [[nodiscard]] Lookup lookup(std::string_view key, std::string& cause) const;
     [[nodiscard]] Lookup read(std::string_view key) const;
     void write(std::string_view key, const PrefsValue& value);
+    // The batch's first write, in the transaction its read of the key began; empty, or the failure.
+    [[nodiscard]] std::string firstWrite(std::string_view key, const PrefsValue& value);
+    // Ends a transaction that has only read, if one is open.
+    void endRead();
     // Opens the batch's transaction unless it is open; empty, or why it cannot be opened.
     [[nodiscard]] std::string beginBatch();
     // Stores one row in the open transaction; empty, or the failure.
