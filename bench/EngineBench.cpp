@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -78,21 +79,30 @@ struct Scene {
     }
 };
 
+// Both sides step the same scripts of one scene: where the allocator puts the scripts alone moved a plain
+// loop over them by 16% between two scenes of the same size.
+Scene& dispatchScene(int scripts) {
+    static std::map<int, std::unique_ptr<Scene>> scenes;
+    std::unique_ptr<Scene>& scene = scenes[scripts];
+    if (!scene) scene = std::make_unique<Scene>(scripts, scripts);
+    return *scene;
+}
+
 void FixedStepDispatch(benchmark::State& state) {
-    Scene scene(10000, static_cast<int>(state.range(0)));
+    Scene& scene = dispatchScene(static_cast<int>(state.range(0)));
     for (auto _ : state)
         scene.world->frame(0.02f);
     benchmark::DoNotOptimize(scene.total());
 }
 void FixedStepDispatch_baseline(benchmark::State& state) {
-    Scene scene(10000, static_cast<int>(state.range(0)));
+    Scene& scene = dispatchScene(static_cast<int>(state.range(0)));
     for (auto _ : state)
         for (StepA* s : scene.stepping)
             s->onFixedStep();
     benchmark::DoNotOptimize(scene.total());
 }
-BENCHMARK(FixedStepDispatch)->Arg(10000);
-BENCHMARK(FixedStepDispatch_baseline)->Arg(10000);
+BENCHMARK(FixedStepDispatch)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(FixedStepDispatch_baseline)->Arg(1000)->Arg(10000)->Arg(100000);
 
 // Idle scripts (no frame or fixed-step work) should cost a frame nothing: the same world's frames with 1,000
 // stepping scripts and N idle ones against the world with the stepping ones alone.
