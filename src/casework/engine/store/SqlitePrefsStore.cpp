@@ -367,6 +367,10 @@ std::string SqlitePrefsStore::firstWrite(std::string_view key, const PrefsValue&
         inBatch_ = false;
     }
     endRead();
+    return batchedUpsert(key, value);
+}
+
+std::string SqlitePrefsStore::batchedUpsert(std::string_view key, const PrefsValue& value) {
     std::string cause = beginBatch();
     if (cause.empty()) cause = upsert(key, value);
     return cause;
@@ -410,8 +414,7 @@ void SqlitePrefsStore::write(std::string_view key, const PrefsValue& value) {
         notifyWrite(key, value);
         return;
     }
-    std::string cause = opening ? firstWrite(key, value) : beginBatch();
-    if (cause.empty() && !opening) cause = upsert(key, value);
+    std::string cause = opening ? firstWrite(key, value) : batchedUpsert(key, value);
     if (cause.empty()) {
         held_.push_back({std::string(key), value});
         notifyWrite(key, value);

@@ -146,6 +146,9 @@ private:
     [[nodiscard]] std::string firstWrite(std::string_view key, const PrefsValue& value);
     // Ends a transaction that has only read, if one is open.
     void endRead();
+    // Stores one row in the batch's transaction, opening it (and waiting for the lock) unless it is open;
+    // empty, or the failure.
+    [[nodiscard]] std::string batchedUpsert(std::string_view key, const PrefsValue& value);
     // Opens the batch's transaction unless it is open; empty, or why it cannot be opened.
     [[nodiscard]] std::string beginBatch();
     // Stores one row in the open transaction; empty, or the failure.
