@@ -1,0 +1,60 @@
+#pragma once
+// A command of the `casework` tool. Each command lives in a file of its own that defines its options and
+// help and runs it, and registers itself here; main() only parses and runs whichever was chosen, so adding
+// a command touches no other file.
+//
+//   class GraphCommand final : public Command {
+//       CLI::App* define(CLI::App& app) override; // add_subcommand("graph", ...) and its options
+//       int run() override;                        // the exit code (tool/ExitCode.h)
+//   };
+//   const CommandRegistration kGraph{kOrderGraph, [] { return std::unique_ptr<Command>(new GraphCommand); }};
+
+#include <memory>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace casework {
+
+class Command {
+public:
+    virtual ~Command() = default;
+    /// Adds the subcommand with its options, flags, help and footer to `app` and returns it. Called once,
+    /// before the command line is parsed; the options write into members of this object.
+    virtual CLI::App* define(CLI::App& app) = 0;
+    /// Runs the command after a parse that chose it (its options are filled in). Returns the exit code.
+    virtual int run() = 0;
+};
+
+/// Where a command stands in `casework --help`: the author's loop first, the tools around it after. One
+/// list, so that the order is decided in one place and two commands never claim the same place.
+enum CommandOrder : int {
+    kOrderPlay = 10,
+    kOrderCheck = 20,
+    kOrderLint = 21,
+    kOrderView = 30,
+    kOrderExplore = 40,
+    kOrderCoverage = 50,
+    kOrderGraph = 60,
+    kOrderDiff = 65,
+    kOrderCompat = 66,
+    kOrderStrings = 70,
+    kOrderDialogue = 80,
+    kOrderPrefs = 90,
+    kOrderLsp = 95,
+    kOrderExport = 97,
+    kOrderSchema = 100,
+};
+
+/// Registers a command when its file's statics are initialised (the tool's objects are all linked).
+struct CommandRegistration {
+    using Factory = std::unique_ptr<Command> (*)();
+    CommandRegistration(CommandOrder order, Factory make);
+};
+
+/// A new instance of every registered command, in CommandOrder.
+std::vector<std::unique_ptr<Command>> makeCommands();
+
+} // namespace casework
