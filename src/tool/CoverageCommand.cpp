@@ -3,11 +3,14 @@
 #include "casework/engine/core/Reflection.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/TextFile.h"
+#include "tool/Command.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
 #include "tool/StoryMap.h"
 
 #include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <map>
@@ -178,5 +181,36 @@ int coverageCommand(const CoverageOptions& opt) {
         printText(r, game.string());
     return exit_code::kDone;
 }
+
+namespace {
+
+class CoverageCommand final : public Command {
+public:
+    CLI::App* define(CLI::App& app) override {
+        CLI::App* cmd = app.add_subcommand(
+            "coverage", "Merge the coverage FILEs of runs (play --coverage) and report, per scene, what they "
+                        "reached and what no run reached.");
+        cmd->add_option("FILE", options_.files, "coverage files of runs of one game")->required();
+        cmd->add_option("--game", options_.game,
+                        "the game's manifest (default: the one the first FILE names)");
+        cmd->add_option("--format", format_, "a table and a list (default) or one JSON document")
+            ->check(CLI::IsMember({"text", "json"}));
+        return cmd;
+    }
+
+    int run() override {
+        options_.json = format_ == "json";
+        return coverageCommand(options_);
+    }
+
+private:
+    CoverageOptions options_;
+    std::string format_ = "text";
+};
+
+const CommandRegistration kCoverage{kOrderCoverage,
+                                    [] { return std::unique_ptr<Command>(new CoverageCommand); }};
+
+} // namespace
 
 } // namespace casework

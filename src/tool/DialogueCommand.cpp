@@ -3,6 +3,7 @@
 #include "casework/engine/core/Reflection.h"
 #include "casework/loader/DialogueScriptWriter.h"
 #include "casework/loader/SourceFiles.h"
+#include "tool/Command.h"
 #include "tool/ExitCode.h"
 
 #include <CLI/CLI.hpp>
@@ -122,5 +123,21 @@ CLI::App* addDialogueCommand(CLI::App& app, DialogueOptions& options) {
 int dialogueCommand(const DialogueOptions& options) {
     return options.action == DialogueOptions::Action::Export ? exportScript(options) : importScript(options);
 }
+
+namespace {
+
+class DialogueCommand final : public Command {
+public:
+    CLI::App* define(CLI::App& app) override { return addDialogueCommand(app, options_); }
+    int run() override { return dialogueCommand(options_); }
+
+private:
+    DialogueOptions options_;
+};
+
+const CommandRegistration kDialogue{kOrderDialogue,
+                                    [] { return std::unique_ptr<Command>(new DialogueCommand); }};
+
+} // namespace
 
 } // namespace casework

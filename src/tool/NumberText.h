@@ -24,4 +24,12 @@ inline bool integer(std::string_view text, long long& out) {
     return ec == std::errc() && p == end;
 }
 
+/// A whole number from 0 to 2^64 - 1, digits only (no sign, no spaces); false for anything else, a
+/// negative number or one past the range included (never wrapped around).
+inline bool unsignedInteger(std::string_view text, unsigned long long& out) {
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && text.front() != '-' && ec == std::errc() && p == end;
+}
+
 } // namespace casework::number_text

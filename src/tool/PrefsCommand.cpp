@@ -3,8 +3,11 @@
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/store/SqlitePrefsStore.h"
 #include "casework/loader/Game.h"
+#include "tool/Command.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
+
+#include <CLI/CLI.hpp>
 
 #include <charconv>
 #include <cstdio>
@@ -135,5 +138,62 @@ int prefsCommand(const PrefsOptions& opt) {
     }
     return failed ? exit_code::kIoError : exit_code::kDone;
 }
+
+namespace {
+
+class PrefsCommand final : public Command {
+public:
+    CLI::App* define(CLI::App& app) override;
+    int run() override;
+
+private:
+    PrefsOptions options_;
+    bool asString_ = false;
+    bool asInt_ = false;
+};
+
+CLI::App* PrefsCommand::define(CLI::App& app) {
+    CLI::App* cmd = app.add_subcommand(
+        "prefs",
+        "Look at or edit GAME's progress store (the file `play` uses: --prefs FILE, or the default).");
+    cmd->require_subcommand(1);
+    struct Verb {
+        const char* name;
+        PrefsOptions::Action action;
+        const char* help;
+    };
+    for (const Verb& v : {Verb{"show", PrefsOptions::Action::Show, "print every key and value, sorted"},
+                          Verb{"get", PrefsOptions::Action::Get, "print the value of KEY (exit 1: none)"},
+                          Verb{"set", PrefsOptions::Action::Set, "store VALUE under KEY"},
+                          Verb{"reset", PrefsOptions::Action::Reset, "remove the store file"}}) {
+        CLI::App* verb = cmd->add_subcommand(v.name, v.help);
+        verb->add_option("GAME", options_.game, "the game's manifest")->required();
+        if (v.action == PrefsOptions::Action::Get || v.action == PrefsOptions::Action::Set)
+            verb->add_option("KEY", options_.key, "the key")->required();
+        if (v.action == PrefsOptions::Action::Set) {
+            verb->add_option("VALUE", options_.value, "the value")->required();
+            verb->add_flag("--string", asString_, "store VALUE as text even when it reads as a number");
+            verb->add_flag("--int", asInt_, "store VALUE as an integer (refused when it is not one)");
+        }
+        verb->add_option("--prefs", options_.prefs, "the store file (default: the one `play` uses for GAME)");
+        verb->callback([this, action = v.action] { options_.action = action; });
+    }
+    return cmd;
+}
+
+int PrefsCommand::run() {
+    if (asString_ && asInt_) {
+        std::fprintf(stderr, "casework: --string and --int exclude each other\n");
+        return exit_code::kUsage;
+    }
+    options_.type = asString_ ? PrefsOptions::Type::String
+                    : asInt_  ? PrefsOptions::Type::Int
+                              : PrefsOptions::Type::Auto;
+    return prefsCommand(options_);
+}
+
+const CommandRegistration kPrefs{kOrderPrefs, [] { return std::unique_ptr<Command>(new PrefsCommand); }};
+
+} // namespace
 
 } // namespace casework

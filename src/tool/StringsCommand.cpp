@@ -6,6 +6,7 @@
 #include "casework/loader/SourceFiles.h"
 #include "casework/locale/TextLines.h"
 #include "casework/locale/Translation.h"
+#include "tool/Command.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
 
@@ -251,5 +252,21 @@ int checkLocale(const std::filesystem::path& gamePath, const std::filesystem::pa
                 lines.size(), findings.size(), findings.size() == 1 ? "" : "s");
     return werror && !findings.empty() ? exit_code::kBadData : exit_code::kDone;
 }
+
+namespace {
+
+class StringsCommand final : public Command {
+public:
+    CLI::App* define(CLI::App& app) override { return addStringsCommand(app, options_); }
+    int run() override { return stringsCommand(options_); }
+
+private:
+    StringsOptions options_;
+};
+
+const CommandRegistration kStrings{kOrderStrings,
+                                   [] { return std::unique_ptr<Command>(new StringsCommand); }};
+
+} // namespace
 
 } // namespace casework

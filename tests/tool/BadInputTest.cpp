@@ -117,6 +117,22 @@ const BadInput kBadInputs[] = {
      {"t:1: ", "a time is @SECONDS from 0 to"}},
     {"--seconds nan", {}, kPlayDemo + " --seconds nan", 2, {"--seconds nan: expected a number of seconds"}},
     {"--seconds 1e300", {}, kPlayDemo + " --seconds 1e300", 2, {"--seconds 1e+300: expected a number"}},
+    // Numbers CLI11 would let through: NaN passes every range, an unsigned option wraps -1 and 2^64 around.
+    {"explore --seconds nan",
+     {},
+     "explore examples/demo/game.json --seconds nan",
+     2,
+     {"--seconds: not a finite number: nan"}},
+    {"explore --seed -1",
+     {},
+     "explore examples/demo/game.json --seed -1",
+     2,
+     {"--seed: not a whole number from 0 to 18446744073709551615: -1"}},
+    {"explore --seed 2^64",
+     {},
+     "explore examples/demo/game.json --seed 18446744073709551616",
+     2,
+     {"--seed: not a whole number from 0 to 18446744073709551615: 18446744073709551616"}},
 
     // Nesting: a limit with a clear error instead of a stack overflow (SIGSEGV at 20,000 levels).
     {"20,000 nested children",

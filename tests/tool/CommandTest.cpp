@@ -1,0 +1,50 @@
+// The tool's commands come from the registry alone: every registered command is listed by `casework
+// --help` in its place, answers its own --help, and two registrations never share a name.
+#include "tool/Command.h"
+
+#include "support/ToolFixture.h"
+
+#include <CLI/CLI.hpp>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using casework::test::ToolFixture;
+
+std::vector<std::string> registeredNames() {
+    CLI::App app;
+    std::vector<std::string> names;
+    for (const std::unique_ptr<casework::Command>& command : casework::makeCommands())
+        names.push_back(command->define(app)->get_name());
+    return names;
+}
+
+TEST(Commands, EveryRegisteredCommandHasANameOfItsOwn) {
+    const std::vector<std::string> names = registeredNames();
+    ASSERT_GE(names.size(), 11u); // play, check, lint, view, explore, coverage, graph, strings, ...
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+}
+
+class CommandHelp : public ToolFixture {};
+
+TEST_F(CommandHelp, TheToolListsEveryCommandInRegistryOrderAndEachExplainsItself) {
+    const casework::test::ToolRun all = run("--help");
+    ASSERT_EQ(all.code, 0) << all.err;
+    std::size_t last = 0;
+    for (const std::string& name : registeredNames()) {
+        const std::size_t at = all.out.find("\n  " + name + " ");
+        ASSERT_NE(at, std::string::npos) << name << " is not listed:\n" << all.out;
+        EXPECT_GT(at, last) << name << " is out of order";
+        last = at;
+        const casework::test::ToolRun one = run(name + " --help");
+        EXPECT_EQ(one.code, 0) << name << ": " << one.err;
+        EXPECT_NE(one.out.find("Usage: casework " + name), std::string::npos) << one.out;
+    }
+}
+
+} // namespace
