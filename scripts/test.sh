@@ -13,6 +13,10 @@
 #   kill       100 runs killed at random moments, each store left checked (scripts/kill-test.py)
 #   sanitize   clang with -Wshadow -Wpedantic and AddressSanitizer + UndefinedBehaviorSanitizer, in
 #              build-dir-sanitize: the CTest suite, then the demo walkthrough against its golden transcript
+#   arm64      the cross build for 64-bit ARM (cmake/toolchains/aarch64-linux-gnu.cmake, in build-dir-arm64,
+#              no benchmarks), its CTest suite under qemu-aarch64, then the demo's English and French
+#              walkthroughs and the tutorial's case against their golden transcripts, byte for byte the
+#              ones of this machine (docs/porting.md)
 #   fuzz       the libFuzzer harnesses of fuzz/, built on that sanitizer build (which carries the fuzzer's
 #              coverage for them): each replays its regression inputs, then fuzzes for 25 s
 #              (scripts/fuzz.sh; FUZZ_SECONDS=N changes the time, 0 skips the stage)
@@ -84,6 +88,25 @@ sanitize() {
     --fresh --prefs "$dir/demo.prefs" --expect examples/demo/walkthrough.expected >/dev/null
 }
 
+# The golden runs, with the command that starts the tool in front ("$@"): a transcript that differs fails.
+play_goldens() {
+  "$@" play examples/demo/game.json --input examples/demo/walkthrough.timeline --trace --fresh \
+    --expect examples/demo/walkthrough.expected >/dev/null
+  "$@" play examples/demo/game.json --input examples/demo/walkthrough.fr.timeline --trace --fresh \
+    --locale examples/demo/locale/fr.csv --expect examples/demo/walkthrough.fr.expected >/dev/null
+  "$@" play examples/tutorial/game.json --input examples/tutorial/case.timeline --fresh \
+    --expect examples/tutorial/case.expected >/dev/null
+}
+
+arm64() {
+  local dir="$build-arm64"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASEWORK_BUILD_BENCH=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/aarch64-linux-gnu.cmake" >/dev/null
+  cmake --build "$dir"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  play_goldens qemu-aarch64 "$dir/casework"
+}
+
 fuzz() {
   bash scripts/fuzz.sh --build "$build-sanitize" "${FUZZ_SECONDS:-25}"
 }
@@ -94,7 +117,7 @@ if [ "$fast" = 1 ]; then
   stage tests run_tests
   exit 0
 fi
-bash scripts/setup.sh --test
+bash scripts/setup.sh --test --cross arm64
 stage format check_format
 stage includes check_includes
 stage build build_gcc
@@ -102,5 +125,6 @@ stage tests run_tests
 stage browser browser_test
 stage kill kill_test
 stage sanitize sanitize
+stage arm64 arm64
 [ "${FUZZ_SECONDS:-25}" = 0 ] || stage fuzz fuzz
 echo "== all stages passed" >&2

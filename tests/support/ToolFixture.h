@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built `casework` tool as a designer does, from the source folder, in a scratch folder of the
-// test's own. Header-only: CASEWORK_TOOL and CASEWORK_SOURCE_DIR are definitions of each test program.
+// test's own. Header-only: CASEWORK_TOOL, CASEWORK_TOOL_TIMEOUT (seconds) and CASEWORK_SOURCE_DIR are
+// definitions of each test program.
 
 #include <gtest/gtest.h>
 
@@ -49,10 +50,12 @@ protected:
         return dir_ / name;
     }
     /// Runs the tool with `args` (a shell fragment) from the source folder, without colour. A run that
-    /// hangs is stopped after a minute (exit 124), so that it fails its test instead of the suite.
+    /// hangs is stopped after a minute, fifteen under an emulator (exit 124), so that it fails its test
+    /// instead of the suite.
     ToolRun run(const std::string& args) {
         const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-        const std::string command = "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 timeout 60 " CASEWORK_TOOL " " +
+        const std::string command = "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 timeout " CASEWORK_TOOL_TIMEOUT
+                                    " " CASEWORK_TOOL " " +
                                     args + " >" + out + " 2>" + err;
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};

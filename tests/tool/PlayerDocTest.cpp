@@ -56,8 +56,8 @@ TEST_F(PlayerDoc, EveryShownRunPrintsWhatTheDocShows) {
         std::ofstream(dir_ / "shown.sh") << script;
         const std::string out = (dir_ / "out").string();
         const std::string command = "cd " CASEWORK_SOURCE_DIR " && PATH=" + toolDir +
-                                    ":$PATH NO_COLOR=1 timeout 60 sh -e " + (dir_ / "shown.sh").string() +
-                                    " >" + out + " 2>&1";
+                                    ":$PATH NO_COLOR=1 timeout " CASEWORK_TOOL_TIMEOUT " sh -e " +
+                                    (dir_ / "shown.sh").string() + " >" + out + " 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << shown.commands << readAll(out);
         EXPECT_EQ(readAll(out), shown.output) << shown.commands;
     }
