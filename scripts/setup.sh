@@ -12,7 +12,7 @@ test_packages=(clang clang-format libclang-rt-14-dev python3)
 # A Node.js from elsewhere brings its own npm, which Debian's npm package would conflict with: those two
 # are installed only when their commands are missing.
 if [ "${1:-}" = "--test" ]; then
-  packages+=("${test_packages[@]}" chromium)
+  packages+=("${test_packages[@]}" chromium fonts-dejavu-core)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi
