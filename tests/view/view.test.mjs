@@ -57,7 +57,10 @@ try {
   page.on('pageerror', (e) => pageErrors.push(e.message));
   const failedRequests = [];
   page.on('response', (r) => r.status() >= 400 && failedRequests.push(`${r.status()} ${r.url()}`));
-  await page.goto(`${url}?paused=1`);
+  // Paused: the test steps the game itself, frame by frame (the URL keeps whatever query it came with).
+  const pageUrl = new URL(url);
+  pageUrl.searchParams.set('paused', '1');
+  await page.goto(pageUrl.href);
   await page.waitForFunction(() => window.__viewer?.state);
 
   // Where a game point (origin bottom left) is on the page.
@@ -229,7 +232,8 @@ try {
   await page.click('#saveTimeline');
   const timelineFile = join(outDir, 'saved.timeline');
   await (await download).saveAs(timelineFile);
-  const transcript = await (await page.request.get(`${url}api/transcript`)).text();
+  // Asked through the page's own API function, as every request of the page is made.
+  const transcript = await page.evaluate(() => window.__viewer.call('GET', '/api/transcript', undefined, { text: true }));
   const transcriptFile = join(outDir, 'page.transcript');
   writeFileSync(transcriptFile, transcript);
   const pageLines = await page.evaluate(() => window.__viewer.lines);
