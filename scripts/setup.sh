@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
     --test)
       # A Node.js from elsewhere brings its own npm, which Debian's npm package would conflict with: those
       # two are installed only when their commands are missing.
-      packages+=("${test_packages[@]}" chromium)
+      packages+=("${test_packages[@]}" chromium fonts-dejavu-core)
       command -v node >/dev/null || packages+=(nodejs)
       command -v npm >/dev/null || packages+=(npm)
       shift ;;

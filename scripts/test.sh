@@ -7,7 +7,8 @@
 #   build      g++, RelWithDebInfo, warnings as errors, in build-dir (default: build)
 #   tests      the CTest suite of that build
 #   browser    `casework view` driven by headless Chromium (tests/view/view.test.mjs, playwright-core from
-#              its lockfile): the demo played with the mouse, the saved timeline replayed by play --expect;
+#              its lockfile, with pixelmatch and pngjs): the whole demo played by sight with the mouse, the
+#              saved timeline replayed by play --expect, five screens against tests/view/screens/ (~25 s);
 #              it fails when npm or chromium is missing (a developer may set CASEWORK_SKIP_BROWSER=1 to
 #              skip it, with a message; CI never skips)
 #   kill       100 runs killed at random moments, each store left checked (scripts/kill-test.py)

@@ -175,13 +175,36 @@ TEST_F(ViewServer, WhatThePagePlaysIsWhatPlayReplaysFromTheSavedTimeline) {
         if (item["path"] == "Detective")
             kinds.push_back(item["kind"].get<std::string>() + ":" + std::to_string(item["points"].size()));
     EXPECT_EQ(kinds, (std::vector<std::string>{"route:4", "marker:1"}));
+    EXPECT_EQ(walkState["cameras"], Json::parse(R"([{"path":"Main Camera","main":true}])"));
+    EXPECT_TRUE(walkState["ad"].is_null());
     int played = 150;
-    while (played < 3199) {
-        const int n = std::min(600, 3199 - played);
-        const auto [status, body] = step({{"frames", n}});
-        ASSERT_EQ(status, 200) << body.dump();
-        played += n;
-    }
+    auto playTo = [&](int frame) {
+        while (played < frame) {
+            const int n = std::min(600, frame - played);
+            const auto [status, body] = step({{"frames", n}});
+            ASSERT_EQ(status, 200) << body.dump();
+            played += n;
+        }
+    };
+    // The badge's video on screen: the page draws it with the buttons of the simulated service.
+    playTo(559);
+    EXPECT_EQ(state()["ad"], Json::parse(R"({"kind":"rewarded","buttons":[
+        {"label":"reward","input":"ads reward"},{"label":"close","input":"ads close"},
+        {"label":"click","input":"ads click"},{"label":"fail next rewarded","input":"ads fail rewarded"}]})"));
+    // The evidence pick: the knife is its material's picture through the pick's own camera (a collider is
+    // hidden), where a tap picks it (the walkthrough's drag ends there).
+    playTo(2489);
+    const Json evidence = state();
+    int pickCamera = -1;
+    for (std::size_t i = 0; i < evidence["cameras"].size(); ++i)
+        if (evidence["cameras"][i]["path"] == "EvidencePick/EvidenceCamera") pickCamera = static_cast<int>(i);
+    std::vector<std::string> knife;
+    for (const Json& item : evidence["world"])
+        if (item["path"] == "Knife" && item["camera"] == pickCamera)
+            knife.push_back(item["kind"].get<std::string>() + (item.contains("hidden") ? " hidden" : "") +
+                            " " + item["points"][0].dump());
+    EXPECT_EQ(knife, (std::vector<std::string>{"box hidden [80.09,853.87]", "sprite [207.45,960.0]"}));
+    playTo(3199);
     EXPECT_EQ(get("/api/transcript", 200), golden);
     EXPECT_EQ(state()["pending"], 0);
 

@@ -1,17 +1,23 @@
 // The viewer in a real browser, as a designer uses it: `casework view` serves the demo, headless Chromium
-// opens the page, taps the case file, answers the witness with the mouse, and the page must show the
-// typed line on the canvas and the answer's effect in the transcript panel. The timeline saved from the
-// page must then replay with `casework play --expect` to the transcript the page showed.
+// opens the page and plays the whole demo by sight with the mouse, finding each thing to press in what the
+// page drew (its drawn-object map: texts as shown, pictures, colours), up to the Bonus scene. The saved
+// timeline must replay with `casework play --expect` to the page's transcript, and that transcript must be
+// the walkthrough's golden one but for the timeline's own lines. Five moments (dialogue, answers,
+// identikit, evidence pick, ad overlay) are compared with stored pictures in tests/view/screens/.
 //
 //   node tests/view/view.test.mjs CASEWORK_BINARY OUTPUT_FOLDER
+//   CASEWORK_UPDATE_SCREENS=1 node tests/view/view.test.mjs ...   # store the five pictures anew (look at them)
 //
-// Writes OUTPUT_FOLDER/viewer.png (the screenshot in docs/viewer.md), saved.timeline and page.transcript,
-// and prints the page's draw time over 600 frames. Chromium is the one on PATH (Debian's `chromium`).
+// Writes OUTPUT_FOLDER/viewer.png (the screenshot in docs/viewer.md), the five pictures (with a .diff.png
+// for one that differs), saved.timeline and page.transcript, and prints the page's draw time over 600
+// frames. Chromium is the one on PATH (Debian's `chromium`).
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
+import pixelmatch from 'pixelmatch';
+import { PNG } from 'pngjs';
 
 const [tool, outDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!tool || !outDir) {
@@ -49,9 +55,13 @@ try {
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 }, acceptDownloads: true });
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(e.message));
-  await page.goto(url);
+  const failedRequests = [];
+  page.on('response', (r) => r.status() >= 400 && failedRequests.push(`${r.status()} ${r.url()}`));
+  // Paused: the test steps the game itself, frame by frame (the URL keeps whatever query it came with).
+  const pageUrl = new URL(url);
+  pageUrl.searchParams.set('paused', '1');
+  await page.goto(pageUrl.href);
   await page.waitForFunction(() => window.__viewer?.state);
-  await page.selectOption('#speed', '4');
 
   // Where a game point (origin bottom left) is on the page.
   async function pagePoint([x, y]) {
@@ -59,84 +69,215 @@ try {
     const [w, h] = await page.evaluate(() => window.__viewer.state.screen);
     return [box.x + (x / w) * box.width, box.y + (1 - y / h) * box.height];
   }
-  async function tapAt(gamePoint) {
-    const [px, py] = await pagePoint(gamePoint);
-    await page.mouse.click(px, py);
+
+  // The whole demo played by sight. Each step of the walkthrough is a moment (the frame before which the
+  // walkthrough acts, from its golden transcript) and a thing to press, found in the page's map of what it
+  // drew (a text as it shows, a picture, the judging line's colour), never by the game's object paths;
+  // the mouse presses it as a person would. Between moments the paused page is stepped frame by frame, so
+  // the run lands on the walkthrough's frames and its transcript is the golden one but for the input lines.
+  const drawn = () => page.evaluate(() => window.__viewer.painter.drawn);
+  async function advanceTo(frame) {
+    await page.evaluate(async (target) => {
+      const v = window.__viewer;
+      while (v.state.frame < target) {
+        if (v.inFlight) await new Promise((r) => setTimeout(r, 2));
+        else await v.step(Math.min(600, target - v.state.frame));
+      }
+    }, frame);
   }
+  function find(map, what, test) {
+    const hit = map.filter(test).pop(); // the topmost of them
+    if (!hit) throw new Error(`nothing drawn is ${what}; drawn: ${map.filter((d) => !d.hidden).map((d) => d.shown ?? d.text ?? d.src ?? d.kind).join(' | ')}`);
+    return hit;
+  }
+  const text = (t) => (map) => find(map, `the text "${t}"`, (d) => d.shown === t);
+  const picture = (file) => (map) => find(map, `a picture ${file}`, (d) => d.src?.endsWith(`/${file}`));
+  const colour = (c) => (map) => find(map, `a rectangle in ${c}`, (d) => d.color === c && !d.src);
+  const adButton = (label) => (map) => find(map, `the ad's ${label} button`, (d) => d.kind === 'ad button' && d.text === label);
+  // The frame of fingerprints whose intact print is the one the main frame shows damaged, or not.
+  const print = (matching) => (map) => {
+    const main = find(map, 'a damaged print', (d) => /print-.-defect\.svg$/.test(d.src ?? ''));
+    const want = main.src.replace('-defect', '-normal');
+    return find(map, `${matching ? 'the' : 'another'} print`, (d) => /print-.-normal\.svg$/.test(d.src ?? '') && (d.src === want) === matching);
+  };
+  // A spot where nothing is drawn but the background (the evidence pick's floor).
+  const nothing = () => ({ x: 540, y: 1800, w: 0, h: 0 });
+  async function press(target) {
+    const [x, y] = await pagePoint([target.x, target.y]);
+    await page.mouse.click(x, y);
+  }
+  // A finger drawn along the example line: from its start, through its middle, to its end (or only the
+  // first `part` of it).
+  const exampleLine = async () => find(await drawn(), 'the line to trace', (d) => d.kind === 'line');
+  async function trace(start, part, erase) {
+    const line = await exampleLine();
+    const [x0, x1] = [line.x - line.w / 2, line.x + line.w / 2];
+    let frame = start;
+    const to = async (gx) => pagePoint([gx, line.y]);
+    await advanceTo(frame - 1);
+    await page.mouse.move(...await to(x0));
+    await page.mouse.down();
+    const stops = part < 1 ? [x0 + (x1 - x0) * part] : [(x0 + x1) / 2, x1 + 1];
+    for (const gx of stops) {
+      await advanceTo((frame += 5) - 1);
+      await page.mouse.move(...await to(gx));
+    }
+    await advanceTo((frame += 5) - 1);
+    await page.mouse.up();
+    if (erase) {
+      await advanceTo(erase - 1);
+      await press(text('Erase')(await drawn()));
+    }
+  }
+  // Speed: the page's drawing of the dialogue and its answers, 600 times.
+  async function measureDraw() {
+    await page.evaluate(() => window.__viewer.measureDraw(10)); // pictures decoded, fonts loaded
+    const times = await page.evaluate(() => window.__viewer.measureDraw(600));
+    times.sort((a, b) => a - b);
+    const mean = times.reduce((a, b) => a + b, 0) / times.length;
+    console.log(`draw time over ${times.length} frames: mean ${mean.toFixed(3)} ms, median ` +
+      `${times[times.length >> 1].toFixed(3)} ms, 95th percentile ${times[Math.floor(times.length * 0.95)].toFixed(3)} ms, ` +
+      `worst ${times[times.length - 1].toFixed(3)} ms`);
+  }
+  const screens = {};
+  async function capture(name) {
+    await page.mouse.move(1, 1); // no hover outline
+    await page.waitForFunction(() => window.__viewer.picturesSettled());
+    await page.evaluate(() => window.__viewer.painter.draw(...window.__viewer.painter.last));
+    screens[name] = await page.evaluate(() => {
+      const small = document.createElement('canvas');
+      small.width = 540;
+      small.height = 960;
+      small.getContext('2d').drawImage(document.getElementById('screen'), 0, 0, 540, 960);
+      return small.toDataURL('image/png').split(',')[1];
+    });
+  }
+  const moments = [
+    [24, 'hover'], [25, picture('case-file.svg')], [100, text('Hint')],
+    [380, 'dialogue'], [509, 'answers'],
+    [510, text('Show my badge (video)')], [515, text('You are lying!')],
+    [559, 'ad overlay'], [560, adButton('reward')], [565, adButton('close')],
+    [715, picture('magnifier.svg')],
+    [957, colour('#e25a6aff')], [1007, colour('#e25a6aff')], [1257, colour('#e25a6aff')],
+    [1309, 'identikit'], [1310, picture('detainee-a.svg')], [1340, picture('suspect-face.svg')],
+    [1390, print(false)], [1420, print(true)],
+    [1480, adButton('reward')], [1485, adButton('close')],
+    [1725, text('Forget it.')],
+    [1820, (m) => trace(1820, 0.23, 1840)], [1850, (m) => trace(1850, 1)],
+    [1910, text('False')], [1925, text('True')], [1940, text('False')],
+    [2132, text('Take your time, look closely.')], [2160, text('Close')],
+    [2290, (m) => trace(2290, 0.23, 2310)], [2320, (m) => trace(2320, 1)],
+    [2380, text('True')], [2395, text('False')], [2410, text('True')],
+    [2475, nothing], [2489, 'evidence pick'], [2489, 'hidden'], [2490, 'drag'],
+    [3025, adButton('close')],
+  ];
+  for (const [frame, what] of moments) {
+    await advanceTo(frame - 1);
+    if (what === 'hover') {
+      // The mouse over the case file names it under the screen.
+      const file = picture('case-file.svg')(await drawn());
+      await page.mouse.move(...await pagePoint([file.x, file.y]));
+      const named = await page.locator('#hover').textContent();
+      check('hover names the object under the mouse', named.startsWith('TapOverlay/CaseFile  (CaseFile'), named);
+      continue;
+    }
+    if (what === 'hidden') {
+      // The colliders of the knife, the cup and the drawing sheet (seen by both cameras of the level) are
+      // drawn only with "show hidden".
+      const before = (await drawn()).filter((d) => d.hidden && d.kind === 'box').length;
+      await page.click('#hiddenToggle');
+      const boxes = [...new Set((await drawn()).filter((d) => d.hidden && d.kind === 'box').map((d) => d.name))].sort();
+      await page.click('#hiddenToggle');
+      check('"show hidden" outlines the colliders the game does not draw', before === 0 &&
+        JSON.stringify(boxes) === JSON.stringify(['Cup', 'Knife', 'PaintSheet']), JSON.stringify(boxes));
+      continue;
+    }
+    if (typeof what === 'string' && what !== 'drag') {
+      await capture(what);
+      if (what === 'answers') {
+        await page.screenshot({ path: join(outDir, 'viewer.png') }); // the picture in docs/viewer.md
+        await measureDraw();
+      }
+      continue;
+    }
+    if (what === 'drag') {
+      // A finger lands on the cup and slides over to the knife: the pick is where it lifts.
+      const map = await drawn();
+      const cup = picture('cup.svg')(map), knife = picture('knife.svg')(map);
+      await page.mouse.move(...await pagePoint([cup.x, cup.y]));
+      await page.mouse.down();
+      await advanceTo(frame + 4);
+      await page.mouse.move(...await pagePoint([knife.x, knife.y]), { steps: 3 });
+      await advanceTo(frame + 9);
+      await page.mouse.up();
+      continue;
+    }
+    let target;
+    try {
+      target = await what(await drawn());
+    } catch (e) {
+      const last = await page.evaluate(() => window.__viewer.lines.slice(-15));
+      throw new Error(`at frame ${frame}: ${e.message}\n  the transcript's last lines:\n  ${last.join('\n  ')}`);
+    }
+    if (target) await press(target);
+  }
+  await advanceTo(3051);
+  check('the by-sight run reaches the Bonus scene', await page.evaluate(() => window.__viewer.state.scene) === 'Bonus');
+  await advanceTo(3199);
+  check('no pending input is left over', await page.evaluate(() => window.__viewer.pending.length) === 0);
 
-  // The case file lies on the desk until it is tapped.
-  const caseFile = await page.waitForFunction(
-    () => window.__viewer.state.ui.find((n) => n.path.endsWith('TapOverlay/CaseFile')), null, { timeout: 20000 });
-  const file = await caseFile.jsonValue();
-  check('the case file is drawn from its picture', file.image?.src === '/game/pictures/case-file.svg', JSON.stringify(file));
-  await tapAt([file.x, file.y]);
-  await page.waitForFunction(() => window.__viewer.lines.some((l) => l.includes('TapGate Event.EndEvent()')),
-    null, { timeout: 20000 });
-  check('the tap on the case file reached the game', true);
-
-  // The witness's line is typed letter by letter: the canvas shows what is typed, never the rest.
-  const witness = 'I heard a scream at midnight.';
-  const typed = await page.waitForFunction(() => {
-    const t = window.__viewer.painter.shown.find((s) => s.path === 'DialogCanvas/WitnessBox/Text');
-    return t && t.text.includes('scream') ? t.text : null;
-  }, null, { timeout: 30000 });
-  const shown = await typed.jsonValue();
-  check('the canvas shows the typed part of the line', witness.startsWith(shown) && shown.length > 0, shown);
-
-  // The answers come up; the mouse picks "Calm down and tell me more." (+10).
-  const label = await page.waitForFunction(
-    () => window.__viewer.state.ui.find((n) => n.text === 'Calm down and tell me more.'), null, { timeout: 30000 });
-  const answerPath = (await label.jsonValue()).path.replace(/\/Label$/, '');
-  const button = await page.evaluate((p) => window.__viewer.state.ui.find((n) => n.path === p), answerPath);
-  check('the answer is a button on the canvas', button?.button === true, answerPath);
-  await page.screenshot({ path: join(outDir, 'viewer.png') });
-  // Speed: the page's drawing of this frame (the dialogue and its answers), 600 times.
-  await page.evaluate(() => window.__viewer.measureDraw(10)); // pictures decoded, fonts loaded
-  const times = await page.evaluate(() => window.__viewer.measureDraw(600));
-  times.sort((a, b) => a - b);
-  const mean = times.reduce((a, b) => a + b, 0) / times.length;
-  console.log(`draw time over ${times.length} frames: mean ${mean.toFixed(3)} ms, median ` +
-    `${times[times.length >> 1].toFixed(3)} ms, 95th percentile ${times[Math.floor(times.length * 0.95)].toFixed(3)} ms, ` +
-    `worst ${times[times.length - 1].toFixed(3)} ms`);
-  await tapAt([button.x, button.y]);
-  await page.waitForFunction(() => window.__viewer.lines.some((l) => l.endsWith('prefs: ValueLoveScale = 10')),
-    null, { timeout: 20000 }).catch(() => null);
-  const panel = await page.locator('#transcript li').allTextContents();
-  check('the transcript panel shows the answer\'s effect', panel.some((l) => l.endsWith('prefs: ValueLoveScale = 10')),
-    panel.slice(-5).join('\n  '));
-  check('the click is recorded as a timeline line', panel.some((l) => l.endsWith(`input: click ${answerPath}`)));
-
-  // The page's own frame rate while the game plays (requestAnimationFrame callbacks over a second).
-  const fps = await page.evaluate(() => new Promise((done) => {
-    let frames = 0;
-    const start = performance.now();
-    const count = (now) => (now - start >= 1000 ? done((frames * 1000) / (now - start)) : (++frames, requestAnimationFrame(count)));
-    requestAnimationFrame(count);
-  }));
-  console.log(`page frames per second while playing: ${fps.toFixed(1)}`);
-
-  // Pause, then save what was played.
-  await page.click('#pause');
-  await page.waitForFunction(() => !window.__viewer.inFlight);
-  await page.evaluate(() => window.__viewer.refresh());
+  // The saved timeline replays to the page's transcript, and that is the walkthrough's golden transcript
+  // but for the input lines (the page records presses as clicks and touches, the walkthrough as its verbs).
   const download = page.waitForEvent('download');
   await page.click('#saveTimeline');
   const timelineFile = join(outDir, 'saved.timeline');
   await (await download).saveAs(timelineFile);
-  const transcript = await (await page.request.get(`${url}api/transcript`)).text();
+  // Asked through the page's own API function, as every request of the page is made.
+  const transcript = await page.evaluate(() => window.__viewer.call('GET', '/api/transcript', undefined, { text: true }));
   const transcriptFile = join(outDir, 'page.transcript');
   writeFileSync(transcriptFile, transcript);
   const pageLines = await page.evaluate(() => window.__viewer.lines);
+  const panel = await page.locator('#transcript li').allTextContents();
+  const folded = panel.find((l) => / info: Replies are not generated .* \(\d+ times, to f\d+\)$/.test(l));
+  check('the panel folds repeated info lines as play does', folded !== undefined && panel.length < pageLines.length,
+    `${panel.length} panel lines for ${pageLines.length}`);
   const served = transcript.trimEnd().split('\n');
   check('the saved transcript is the page\'s lines and the quit',
     served.length === pageLines.length + 2 && pageLines.every((l, i) => l === served[i]),
     `${served.length} lines served, ${pageLines.length} on the page`);
-
   const replay = spawnSync(tool, ['play', demo, '--fresh', '--trace', '--input', timelineFile, '--expect', transcriptFile],
     { encoding: 'utf8' });
   check('casework play --expect replays the saved timeline to the page\'s transcript', replay.status === 0,
     replay.stderr.split('\n').slice(0, 12).join('\n  '));
+  // The timeline's own lines ("input: ...", "until: ...") are left out: the rest is the game's doing.
+  const gameLines = (t) => t.trimEnd().split('\n').filter((l) => !/^\[[^\]]*\] (input|until): /.test(l));
+  const golden = gameLines(readFileSync(join(root, 'examples/demo/walkthrough.expected'), 'utf8'));
+  const played = gameLines(transcript);
+  const differs = played.findIndex((l, i) => l !== golden[i]);
+  check('the game played by sight is the walkthrough\'s golden game', differs < 0 && played.length === golden.length,
+    differs < 0 ? `${played.length} lines, golden ${golden.length}` : `line ${differs + 1}:\n  page:   ${played[differs]}\n  golden: ${golden[differs]}`);
 
+  // The five moments against their stored pictures (tests/view/screens/, 540x960, half the screen):
+  // at most 0.5% of pixels may differ beyond pixelmatch's colour threshold, so fonts and anti-aliasing
+  // of another Chromium build pass and a drawing regression fails. CASEWORK_UPDATE_SCREENS=1 stores them.
+  for (const [name, data] of Object.entries(screens)) {
+    const file = name.replace(/ /g, '-');
+    const actual = PNG.sync.read(Buffer.from(data, 'base64'));
+    const storedFile = join(root, 'tests/view/screens', `${file}.png`);
+    writeFileSync(join(outDir, `${file}.png`), PNG.sync.write(actual));
+    if (process.env.CASEWORK_UPDATE_SCREENS === '1') {
+      writeFileSync(storedFile, PNG.sync.write(actual));
+      console.log(`stored ${storedFile}`);
+      continue;
+    }
+    const stored = PNG.sync.read(readFileSync(storedFile));
+    const diff = new PNG({ width: stored.width, height: stored.height });
+    const same = stored.width === actual.width && stored.height === actual.height;
+    const bad = same ? pixelmatch(stored.data, actual.data, diff.data, stored.width, stored.height, { threshold: 0.1 }) : -1;
+    if (bad !== 0) writeFileSync(join(outDir, `${file}.diff.png`), PNG.sync.write(diff));
+    check(`the ${name} looks as stored (${bad} pixels differ)`, same && bad <= stored.width * stored.height * 0.005,
+      `see ${join(outDir, `${file}.png`)} and its .diff.png`);
+  }
   // Live editing: a scene that no longer parses shows its error with file, line and column, and the
   // last good state stays; mended, the error goes away.
   const scene = join(demoFolder, 'scenes/level1.json');
@@ -168,6 +309,7 @@ try {
     JSON.stringify(restarted));
 
   check('no script error on the page', pageErrors.length === 0, pageErrors.join('\n  '));
+  check('no request of the page failed (the favicon included)', failedRequests.length === 0, failedRequests.join('\n  '));
 } finally {
   await browser.close();
   server.kill('SIGTERM');

@@ -35,17 +35,15 @@ std::string hexColour(const Color& c) {
     return fmt::format("#{:02x}{:02x}{:02x}{:02x}", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 
-// Projects world points through the main camera onto the screen (the inverse of its screenPointToRay).
+// Projects world points through one camera onto the screen, exactly as Camera::worldToScreenPoint does
+// (every camera sees the whole screen; a ray from a screen point through the same camera comes back to
+// it), except that a point behind the near plane is null.
 class Projection {
 public:
-    explicit Projection(const World& world) : screen_(world.screenSize()), camera_(world.mainCamera()) {
-        if (!camera_) return;
-        position_ = camera_->object().position();
-        inverse_ = glm::inverse(camera_->object().rotation());
-        halfHeight_ = std::tan(camera_->fieldOfView * 0.5f * 0.017453292f);
-        aspect_ = camera_->aspect();
-    }
-    bool available() const { return camera_ != nullptr; }
+    explicit Projection(const Camera& camera)
+        : screen_(camera.world().screenSize()), camera_(&camera), position_(camera.object().position()),
+          rotation_(camera.object().rotation()), inverse_(glm::inverse(rotation_)),
+          halfHeight_(std::tan(camera.fieldOfView * 0.5f * 0.017453292f)), aspect_(camera.aspect()) {}
     /// Null for a point behind the near plane.
     Json point(glm::vec3 world) const {
         const glm::vec3 p = inverse_ * (world - position_);
@@ -53,14 +51,28 @@ public:
         const double nx = p.x / p.z / (halfHeight_ * aspect_), ny = p.y / p.z / halfHeight_;
         return Json::array({rounded((nx + 1.0) * 0.5 * screen_.x), rounded((ny + 1.0) * 0.5 * screen_.y)});
     }
+    /// The camera's right and up axes in the world: a picture facing the camera spans them.
+    glm::vec3 right() const { return rotation_ * glm::vec3(1.0f, 0.0f, 0.0f); }
+    glm::vec3 up() const { return rotation_ * glm::vec3(0.0f, 1.0f, 0.0f); }
 
 private:
     glm::ivec2 screen_;
     const Camera* camera_;
-    glm::vec3 position_{0.0f};
-    glm::quat inverse_{1.0f, 0.0f, 0.0f, 0.0f};
-    float halfHeight_ = 1.0f, aspect_ = 1.0f;
+    glm::vec3 position_;
+    glm::quat rotation_, inverse_;
+    float halfHeight_, aspect_;
 };
+
+// The cameras that see the world, in hierarchy order (the order the engine breaks ties between cameras
+// in): the enabled ones on active objects.
+std::vector<const Camera*> liveCameras(const World& world) {
+    std::vector<const Camera*> cameras;
+    for (const Component* c : world.liveComponents<Camera>())
+        if (const auto* camera = static_cast<const Camera*>(c); camera->enabled) cameras.push_back(camera);
+    std::sort(cameras.begin(), cameras.end(),
+              [](const Camera* a, const Camera* b) { return a->object().precedes(b->object()); });
+    return cameras;
+}
 
 // The rectangle a UI node fills: its own, else its nearest ancestor's (a label inside a button), else none.
 const UiRect* rectOf(const SceneObject& o) {
@@ -69,22 +81,28 @@ const UiRect* rectOf(const SceneObject& o) {
     return nullptr;
 }
 
-std::optional<Json> uiEntry(const SceneObject& o, glm::ivec2 screen, float shiftY) {
+std::optional<Json> uiEntry(const SceneObject& o, glm::ivec2 screen, glm::vec2 shift) {
     const UiRect* rect = rectOf(o);
     if (!rect) return std::nullopt;
     const auto* image = o.get<UiImage>();
     const auto* text = o.get<UiText>();
     const auto* button = o.get<UiButton>();
     const auto* slider = o.get<UiSlider>();
-    if (!image && !text && !button && !slider) return std::nullopt; // a bare layout node shows nothing
     const glm::vec3 p = o.position();
     const glm::vec3 s = o.lossyScale();
     Json e = {{"path", addressOf(o)},
-              {"x", rounded(screen.x * 0.5 + p.x)},
-              {"y", rounded(screen.y * 0.5 + p.y + shiftY)},
+              {"name", o.name()},
+              {"x", rounded(screen.x * 0.5 + p.x + shift.x)},
+              {"y", rounded(screen.y * 0.5 + p.y + shift.y)},
               {"w", rounded(rect->size.x * std::abs(s.x))},
               {"h", rounded(rect->size.y * std::abs(s.y))},
               {"angle", rounded(math::eulerAngles(o.rotation()).z)}};
+    // A bare layout node shows nothing in the game; the page outlines its own rectangle on request.
+    if (!image && !text && !button && !slider) {
+        if (o.get<UiRect>() != rect) return std::nullopt;
+        e["hidden"] = true;
+        return e;
+    }
     if (image) {
         Json img = {{"color", hexColour(image->color)}};
         if (image->sprite) {
@@ -115,30 +133,50 @@ std::optional<Json> uiEntry(const SceneObject& o, glm::ivec2 screen, float shift
     return e;
 }
 
-void addWorldEntries(const SceneObject& o, const Projection& camera, Json& out) {
+// Half the width and height of the picture a mesh renderer is drawn as: its box collider's, else half a
+// world unit, times the object's scale.
+glm::vec2 pictureHalfSize(const SceneObject& o) {
+    const glm::vec3 s = o.lossyScale();
+    const glm::vec3 size = o.get<BoxCollider>() ? o.get<BoxCollider>()->size : glm::vec3(1.0f);
+    return {size.x * std::abs(s.x) * 0.5f, size.y * std::abs(s.y) * 0.5f};
+}
+
+// What the engine has no renderer for (colliders, the way still to walk) is marked "hidden": the page draws
+// it as an outline only when asked to show hidden things.
+void addWorldEntries(const SceneObject& o, const Projection& camera, int cameraIndex, Json& out) {
     const std::string path = addressOf(o);
+    auto add = [&](const char* kind, Json points, bool hidden) {
+        Json e = {{"path", path},
+                  {"name", o.name()},
+                  {"camera", cameraIndex},
+                  {"kind", kind},
+                  {"points", std::move(points)}};
+        if (hidden) e["hidden"] = true;
+        out.push_back(std::move(e));
+        return &out.back();
+    };
     if (const auto* box = o.get<BoxCollider>(); box && box->enabled) {
         Json points = Json::array();
         for (int i = 0; i < 8; ++i) {
             const glm::vec3 corner{i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f};
             points.push_back(camera.point(o.transformPoint(box->center + corner * box->size)));
         }
-        out.push_back({{"path", path}, {"kind", "box"}, {"points", std::move(points)}});
+        add("box", std::move(points), true);
     }
     if (const auto* sphere = o.get<SphereCollider>(); sphere && sphere->enabled) {
         const glm::vec3 s = o.lossyScale();
         const float r = sphere->radius * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
         const glm::vec3 c = o.transformPoint(sphere->center);
-        out.push_back({{"path", path},
-                       {"kind", "sphere"},
-                       {"points", Json::array({camera.point(c), camera.point(c + glm::vec3(r, 0, 0)),
-                                               camera.point(c + glm::vec3(0, r, 0))})}});
+        add("sphere",
+            Json::array({camera.point(c), camera.point(c + glm::vec3(r, 0, 0)),
+                         camera.point(c + glm::vec3(0, r, 0))}),
+            true);
     }
     if (const auto* line = o.get<LineStrip>()) {
         Json points = Json::array();
         for (const glm::vec3& v : line->positions)
             points.push_back(camera.point(line->useWorldSpace ? v : o.transformPoint(v)));
-        out.push_back({{"path", path}, {"kind", "line"}, {"points", std::move(points)}});
+        add("line", std::move(points), false);
     }
     if (const auto* mover = o.get<MoveManager>(); mover && mover->CurretPath) {
         // The way still to walk: from the character through the waypoints it has not reached yet.
@@ -147,11 +185,21 @@ void addWorldEntries(const SceneObject& o, const Projection& camera, Json& out) 
         for (std::size_t i = static_cast<std::size_t>(std::max(0, mover->IndexPoint)); i < waypoints.size();
              ++i)
             if (waypoints[i].Transform) points.push_back(camera.point(waypoints[i].Transform->position()));
-        out.push_back({{"path", path}, {"kind", "route"}, {"points", std::move(points)}});
+        add("route", std::move(points), true);
     }
-    if (o.get<MoveManager>() || o.get<SkinnedMeshRenderer>())
-        out.push_back(
-            {{"path", path}, {"kind", "marker"}, {"points", Json::array({camera.point(o.position())})}});
+    const auto* mesh = o.get<SkinnedMeshRenderer>();
+    if (mesh && mesh->material && !mesh->material->image.empty()) {
+        // A picture facing the camera: its centre, then the middles of its right and top edges.
+        const glm::vec3 c = o.position();
+        const glm::vec2 half = pictureHalfSize(o);
+        Json* e = add("sprite",
+                      Json::array({camera.point(c), camera.point(c + camera.right() * half.x),
+                                   camera.point(c + camera.up() * half.y)}),
+                      false);
+        (*e)["src"] = "/game/" + mesh->material->image;
+        return;
+    }
+    if (mesh || o.get<MoveManager>()) add("marker", Json::array({camera.point(o.position())}), false);
 }
 
 Json runnerEntry(const EventsSystem& runner) {
@@ -169,36 +217,61 @@ Json runnerEntry(const EventsSystem& runner) {
     return e;
 }
 
-// Answer buttons copied under a panel keep their template's place (the engine lays nothing out), and drawn
-// there they would hide one another. So active siblings with a UiRect that share one place are drawn
-// stacked, in sibling order, centred on their parent, as a vertical layout would place them. Only the
-// picture moves: a press still clicks the object by its path. Returns each child's vertical shift.
-std::vector<float> stackShifts(const SceneObject& parent) {
-    constexpr float kGap = 20.0f;
+// Copies that a game makes under one parent (a dialogue's answer buttons, an identikit's cells) keep their
+// template's place (the engine lays nothing out), and drawn there they would hide one another. So active
+// siblings with a UiRect of at least kMinSide on both sides that share one place, at least two of them
+// with one name (copies of one template), are drawn as a layout would show them: in rows that fit the
+// parent's width (the screen's when it has no UiRect), in sibling order, the grid centred on the parent.
+// Authored siblings placed on one another (a judging line on its panel) and small copies meant to touch
+// (the points of a pulse trace) stay where they are. Only the picture moves: a press still clicks the
+// object by its path. Returns each child's shift.
+std::vector<glm::vec2> layoutShifts(const SceneObject& parent) {
+    constexpr float kGap = 20.0f, kMinSide = 32.0f;
     const auto& children = parent.children();
-    std::vector<float> shifts(children.size(), 0.0f);
-    std::vector<bool> done(children.size(), false);
-    auto stacked = [&](std::size_t i) {
-        return !done[i] && children[i]->activeInHierarchy() && children[i]->get<UiRect>();
+    std::vector<glm::vec2> shifts(children.size(), glm::vec2(0.0f));
+    auto sizeOf = [&](std::size_t k) {
+        const glm::vec3 s = children[k]->lossyScale();
+        const glm::vec2 size = children[k]->get<UiRect>()->size;
+        return glm::vec2(size.x * std::abs(s.x), size.y * std::abs(s.y));
     };
+    std::vector<bool> done(children.size(), false);
+    auto laidOut = [&](std::size_t i) {
+        if (done[i] || !children[i]->activeInHierarchy() || !children[i]->get<UiRect>()) return false;
+        const glm::vec2 size = sizeOf(i);
+        return size.x >= kMinSide && size.y >= kMinSide;
+    };
+    const UiRect* frame = parent.get<UiRect>();
+    const float width = frame ? frame->size.x * std::abs(parent.lossyScale().x)
+                              : static_cast<float>(parent.world().screenSize().x);
     for (std::size_t i = 0; i < children.size(); ++i) {
-        if (!stacked(i)) continue;
+        if (!laidOut(i)) continue;
         const glm::vec3 spot = children[i]->position();
         std::vector<std::size_t> group;
         for (std::size_t j = i; j < children.size(); ++j)
-            if (stacked(j) && glm::length(children[j]->position() - spot) < 0.5f) group.push_back(j);
-        if (group.size() < 2) continue;
-        auto height = [&](std::size_t k) {
-            return children[k]->get<UiRect>()->size.y * std::abs(children[k]->lossyScale().y);
-        };
-        float total = kGap * static_cast<float>(group.size() - 1);
+            if (laidOut(j) && glm::length(children[j]->position() - spot) < 0.5f) group.push_back(j);
+        const bool copies = std::any_of(group.begin(), group.end(), [&](std::size_t a) {
+            return std::count_if(group.begin(), group.end(), [&](std::size_t b) {
+                       return children[b]->name() == children[a]->name();
+                   }) > 1;
+        });
+        if (!copies) continue;
+        // Cells as large as the group's largest, as many to a row as fit.
+        glm::vec2 cell(0.0f);
         for (std::size_t k : group)
-            total += height(k);
-        float top = (parent.get<UiRect>() ? parent.position().y : spot.y) + total * 0.5f;
-        for (std::size_t k : group) {
-            shifts[k] = top - height(k) * 0.5f - spot.y;
-            top -= height(k) + kGap;
-            done[k] = true;
+            cell = glm::max(cell, sizeOf(k));
+        const std::size_t columns = std::clamp<std::size_t>(
+            static_cast<std::size_t>((width + kGap) / (cell.x + kGap)), 1, group.size());
+        const std::size_t rows = (group.size() + columns - 1) / columns;
+        const glm::vec2 centre = frame ? glm::vec2(parent.position()) : glm::vec2(spot);
+        for (std::size_t n = 0; n < group.size(); ++n) {
+            const std::size_t row = n / columns, column = n % columns;
+            const std::size_t inRow = std::min(columns, group.size() - row * columns);
+            const float x =
+                (static_cast<float>(column) - (static_cast<float>(inRow) - 1.0f) * 0.5f) * (cell.x + kGap);
+            const float y =
+                ((static_cast<float>(rows) - 1.0f) * 0.5f - static_cast<float>(row)) * (cell.y + kGap);
+            shifts[group[n]] = centre + glm::vec2(x, y) - glm::vec2(spot);
+            done[group[n]] = true;
         }
     }
     return shifts;
@@ -207,10 +280,10 @@ std::vector<float> stackShifts(const SceneObject& parent) {
 struct Walk {
     const World& world;
     const FrameStateRequest& request;
-    Projection camera;
+    std::vector<Projection> cameras;
     Json ui = Json::array(), worldItems = Json::array(), runners = Json::array(), tree = Json::array();
 
-    void visit(const SceneObject& o, int depth, float shiftY) {
+    void visit(const SceneObject& o, int depth, glm::vec2 shift) {
         if (o.isTemplate()) return;
         if (request.tree) {
             Json types = Json::array();
@@ -223,16 +296,17 @@ struct Walk {
                             {"types", std::move(types)}});
         }
         if (o.activeInHierarchy()) {
-            if (std::optional<Json> e = uiEntry(o, world.screenSize(), shiftY)) ui.push_back(std::move(*e));
-            if (camera.available()) addWorldEntries(o, camera, worldItems);
+            if (std::optional<Json> e = uiEntry(o, world.screenSize(), shift)) ui.push_back(std::move(*e));
+            for (std::size_t i = 0; i < cameras.size(); ++i)
+                addWorldEntries(o, cameras[i], static_cast<int>(i), worldItems);
             for (const EventsSystem* r : o.getAll<EventsSystem>())
                 runners.push_back(runnerEntry(*r));
         } else if (!request.tree) {
             return; // nothing below an inactive object is drawn
         }
-        const std::vector<float> shifts = stackShifts(o);
+        const std::vector<glm::vec2> shifts = layoutShifts(o);
         for (std::size_t i = 0; i < o.children().size(); ++i)
-            visit(*o.children()[i], depth + 1, shiftY + shifts[i]);
+            visit(*o.children()[i], depth + 1, shift + shifts[i]);
     }
 };
 
@@ -261,14 +335,21 @@ std::string addressOf(const SceneObject& object) {
 }
 
 Json frameState(const World& world, const FrameStateRequest& request) {
-    Walk walk{world, request, Projection(world)};
+    const std::vector<const Camera*> live = liveCameras(world);
+    Walk walk{world, request, {}};
+    Json cameras = Json::array();
+    for (const Camera* camera : live) {
+        walk.cameras.emplace_back(*camera);
+        cameras.push_back({{"path", addressOf(camera->object())}, {"main", camera == world.mainCamera()}});
+    }
     for (const SceneObject* root : world.roots())
-        walk.visit(*root, 0, 0.0f);
+        walk.visit(*root, 0, glm::vec2(0.0f));
     Json state = {{"frame", world.frameCount()},
                   {"time", world.time()},
                   {"real", world.realTime()},
                   {"scene", world.activeSceneName()},
                   {"screen", Json::array({world.screenSize().x, world.screenSize().y})},
+                  {"cameras", std::move(cameras)},
                   {"ui", std::move(walk.ui)},
                   {"world", std::move(walk.worldItems)},
                   {"runners", std::move(walk.runners)}};

@@ -3,6 +3,7 @@
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/store/PrefsStore.h"
+#include "casework/host/SimulatedAdsSdk.h"
 #include "casework/lint/Linter.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/StateDump.h"
@@ -85,6 +86,25 @@ std::vector<TimelineEntry> withoutQuit(const Timeline& timeline) {
     for (const TimelineEntry& e : timeline.entries())
         if (e.verb != "quit") out.push_back(e);
     return out;
+}
+
+// The advertisement on screen, as the page draws it over the game: its kind and the timeline actions the
+// simulated service offers for it, as the labels of its buttons ({"label":"reward","input":"ads reward"}).
+// Null when none is on screen (or the service is not the simulated one).
+Json adOnScreen(World& world) {
+    const auto* ads = dynamic_cast<const SimulatedAdsSdk*>(world.service<AdsSdk>());
+    const std::optional<AdKind> kind = ads ? ads->onScreen() : std::nullopt;
+    if (!kind) return nullptr;
+    const std::string name(toString(*kind));
+    Json buttons = Json::array();
+    auto offer = [&](const std::string& label, const std::string& input) {
+        buttons.push_back({{"label", label}, {"input", input}});
+    };
+    if (*kind == AdKind::Rewarded) offer("reward", "ads reward");
+    offer("close", "ads close");
+    offer("click", "ads click");
+    offer("fail next " + name, "ads fail " + name);
+    return {{"kind", name}, {"buttons", std::move(buttons)}};
 }
 
 } // namespace
@@ -235,6 +255,7 @@ Json ViewSession::state(const StateRequest& request) {
     s["errors"] = errors_;
     s["findings"] = findings_;
     s["frameTime"] = game_->settings().frameTime;
+    s["ad"] = adOnScreen(run_->world());
     return s;
 }
 

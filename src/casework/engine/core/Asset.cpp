@@ -22,7 +22,10 @@ void Sprite::describe(TypeBuilder<Sprite>& t) {
                "picture file (SVG or PNG) under the game folder a viewer draws; empty: known by name only");
 }
 void Material::describe(TypeBuilder<Material>& t) {
-    t.summary("A material of a mesh renderer.");
+    t.summary("A material of a mesh renderer; `image` names a picture file a viewer draws for the renderer.");
+    t.authored(
+        "image", &Material::image,
+        "picture file (SVG or PNG) under the game folder a viewer draws facing the camera; empty: a marker");
 }
 void AudioClip::describe(TypeBuilder<AudioClip>& t) {
     t.summary("A sound clip with its length in seconds.");

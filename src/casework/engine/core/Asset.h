@@ -44,6 +44,10 @@ class Material : public Asset {
 
 public:
     static void describe(TypeBuilder<Material>& t);
+    /// Optional picture file (SVG or PNG) relative to the game's folder: what a viewer draws for a mesh
+    /// renderer with this material, facing the camera. Empty (the default): the renderer is drawn as a
+    /// marker. The game logic never reads it.
+    std::string image;
 };
 /// A sound with its length.
 class AudioClip : public Asset {

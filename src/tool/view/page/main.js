@@ -1,11 +1,11 @@
 // The viewer's page: steps the game on the server at the page's pace, draws each frame, turns pointer
 // input into timeline actions, and shows the transcript, the scenario state and the object tree.
-import { Painter, hitTest, hitWorld } from './draw.js';
+import { Painter, hitTest, pressTarget } from './draw.js';
 
 const $ = (id) => document.getElementById(id);
 const MAX_PANEL_LINES = 5000;
 const canvas = $('screen');
-const painter = new Painter(canvas);
+const painter = new Painter(canvas, (path) => apiUrl(path));
 
 const view = {
   state: null,
@@ -25,15 +25,25 @@ const view = {
   drawTimes: [],      // ms per drawn frame
   fingers: new Map(), // pointerId -> finger number or {button}
   lines: [],
+  hover: '',          // the object under the mouse
+  showHidden: false,  // outline what the game does not draw
+  folded: null,       // the panel's last line: {li, text, count} while info lines repeat
 };
 window.__viewer = view; // for the browser test and for curious designers
 
-async function call(method, url, body) {
-  const res = await fetch(url, {
+// Every request the page makes to the server goes through these two: the URL of a server path, and the
+// API call (JSON in, JSON out; a text answer for `text`).
+function apiUrl(path) {
+  return path;
+}
+
+async function call(method, path, body, { text = false } = {}) {
+  const res = await fetch(apiUrl(path), {
     method,
     headers: body ? { 'Content-Type': 'application/json' } : {},
     body: body ? JSON.stringify(body) : undefined,
   });
+  if (text && res.ok) return res.text();
   const json = await res.json();
   if (!res.ok) throw new Error(json.error || res.statusText);
   return json;
@@ -73,12 +83,13 @@ function show(state, asked) {
   view.shown = asked;
   view.state = state;
   const t0 = performance.now();
-  painter.draw(state, view.selected);
+  paint();
   view.drawTimes.push(performance.now() - t0);
   if (view.drawTimes.length > 2000) view.drawTimes.splice(0, 1000);
   if (state.generation !== view.generation || state.reset) {
     $('transcript').textContent = '';
     view.lines = [];
+    view.folded = null;
   }
   view.generation = state.generation;
   view.lineCount = state.lineCount;
@@ -105,16 +116,35 @@ function appendLines(lines) {
   const frag = document.createDocumentFragment();
   for (const l of lines) {
     view.lines.push(l.text);
+    if (fold(l.text)) continue;
     const li = document.createElement('li');
     li.textContent = l.text;
     if (l.trace) li.className = 'trace';
     frag.append(li);
+    view.folded = infoText(l.text) === null ? null : { li, text: l.text, count: 1 };
   }
   list.append(frag);
   // The panel keeps the latest lines only, so that an hour of play does not slow the page down; the
   // whole transcript is at /api/transcript.
   while (list.childElementCount > MAX_PANEL_LINES) list.firstElementChild.remove();
   if (atBottom) list.scrollTop = list.scrollHeight;
+}
+
+// "[f46 t=0.920 r=0.920] info: Replies ..." -> "Replies ..."; null for a line of another kind.
+function infoText(line) {
+  const m = /^\[f\d+ [^\]]*\] info: (.*)$/.exec(line);
+  return m ? m[1] : null;
+}
+
+// A run of identical info lines shows as its first line with the count and the last frame, as `play`
+// prints it: "info: Replies ... (9 times, to f515)". True when `line` was folded into the line before.
+function fold(line) {
+  const f = view.folded;
+  const text = infoText(line);
+  if (!f || text === null || text !== infoText(f.text)) return false;
+  ++f.count;
+  f.li.textContent = `${f.text} (${f.count} times, to f${/^\[f(\d+)/.exec(line)[1]})`;
+  return true;
 }
 
 function showTree(tree) {
@@ -146,6 +176,10 @@ function select(path) {
   view.selected = path;
   view.treeFrame = -1;
   if (view.paused) refresh();
+}
+
+function paint() {
+  painter.draw(view.state, { selected: view.selected, hover: view.hover, showHidden: view.showHidden });
 }
 
 // The game's loop: real time since the last animation frame, times the speed, in whole game frames.
@@ -189,21 +223,40 @@ canvas.addEventListener('pointerdown', (ev) => {
   canvas.setPointerCapture(ev.pointerId);
   const [x, y] = gamePoint(ev);
   if (ev.shiftKey || $('pick').checked) {
-    const hit = hitTest(view.state, x, y, false) ?? hitWorld(view.state, x, y);
+    const hit = hitTest(painter.drawn, x, y, (d) => !d.kind.startsWith('ad'));
     if (hit) select(hit.path);
     return;
   }
-  const button = hitTest(view.state, x, y, true);
-  if (button) {
-    view.fingers.set(ev.pointerId, { button: button.path });
+  const target = pressTarget(painter.drawn, x, y);
+  if (target) {
+    view.fingers.set(ev.pointerId, { target });
     return;
   }
+  if (view.state.ad) return; // the advertisement covers the game: only its buttons take a press
   const finger = freeFinger();
   view.fingers.set(ev.pointerId, finger);
   view.pending.push(`touch down ${finger} ${x} ${y}`);
 });
 
+// Hover: the object under the mouse is outlined and named under the screen.
+function hoverAt(ev) {
+  if (!view.state) return;
+  const [x, y] = gamePoint(ev);
+  const hit = hitTest(painter.drawn, x, y, (d) => !d.kind.startsWith('ad'));
+  const path = hit ? hit.path : '';
+  if (path === view.hover) return;
+  view.hover = path;
+  $('hover').textContent = hit ? `${hit.path}  (${hit.name}${hit.hidden ? ', not drawn by the game' : ''})` : '';
+  paint();
+}
+canvas.addEventListener('pointerleave', () => {
+  view.hover = '';
+  $('hover').textContent = '';
+  if (view.state) paint();
+});
+
 canvas.addEventListener('pointermove', (ev) => {
+  hoverAt(ev);
   const finger = view.fingers.get(ev.pointerId);
   if (typeof finger !== 'number') return;
   const [x, y] = gamePoint(ev);
@@ -221,8 +274,9 @@ function lift(ev, phase) {
   view.fingers.delete(ev.pointerId);
   if (typeof finger !== 'number') {
     const [x, y] = gamePoint(ev);
-    const hit = hitTest(view.state, x, y, true);
-    if (phase === 'up' && hit && hit.path === finger.button) view.pending.push(`click ${finger.button}`);
+    const hit = pressTarget(painter.drawn, x, y);
+    if (phase === 'up' && hit && hit.path === finger.target.path)
+      view.pending.push(hit.input ?? `click ${hit.path}`);
     return;
   }
   if (phase === 'cancel') view.pending.push(`touch cancel ${finger}`);
@@ -245,17 +299,33 @@ $('restart').onclick = async () => {
   await refresh();
 };
 for (const b of document.querySelectorAll('[data-input]')) b.onclick = () => view.pending.push(b.dataset.input);
+$('hiddenToggle').onchange = (e) => {
+  view.showHidden = e.target.checked;
+  if (view.state) paint();
+};
+// Saving asks for the timeline through the API, then hands it to the browser as a file.
+$('saveTimeline').onclick = async () => {
+  const blob = new Blob([await call('GET', '/api/timeline', undefined, { text: true })], { type: 'text/plain' });
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = 'recorded.timeline';
+  a.click();
+  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+};
 $('traceToggle').onchange = (e) => $('transcript').classList.toggle('hideTrace', !e.target.checked);
 document.addEventListener('keydown', (e) => {
   if (e.key === ' ' && e.target === document.body) { e.preventDefault(); $('pause').click(); }
 });
 
-// For measurements: draws the current state `count` times; returns the milliseconds of each.
+// For measurements: draws the current state `count` times; returns the milliseconds of each. Reading a
+// pixel back makes the canvas finish each drawing, which it would otherwise defer and do hundreds at once.
 view.measureDraw = (count) => {
   const times = [];
+  const ctx = canvas.getContext('2d');
   for (let i = 0; i < count; ++i) {
     const t0 = performance.now();
-    painter.draw(view.state, view.selected);
+    paint();
+    ctx.getImageData(0, 0, 1, 1);
     times.push(performance.now() - t0);
   }
   return times;
@@ -263,6 +333,8 @@ view.measureDraw = (count) => {
 view.step = step;
 view.painter = painter;
 view.refresh = refresh;
+view.call = call;
+view.picturesSettled = () => Painter.picturesSettled();
 
 const params = new URLSearchParams(location.search);
 if (params.get('paused') === '1') { view.paused = true; $('pause').textContent = 'Play'; }
