@@ -3,7 +3,8 @@
 #   scripts/setup.sh [--test] [--cross arm64]
 #   (no flag)      what building and playing need
 #   --test         also what the whole test suite needs (clang and its sanitizer runtime, clang-format, and
-#                  for the viewer's browser test Chromium and Node.js with npm)
+#                  for the viewer's browser test Chromium, the DejaVu fonts its stored screens are drawn
+#                  in, and Node.js with npm)
 #   --cross arm64  also the cross compiler for 64-bit ARM, the arm64 builds of the libraries (Debian's
 #                  multiarch: the architecture is added to dpkg first) and qemu's user-mode emulator that
 #                  runs the cross-built tests (cmake/toolchains/aarch64-linux-gnu.cmake, docs/porting.md).
