@@ -1,28 +1,13 @@
 #include "tool/ExploreBot.h"
 
-#include "casework/engine/camera/Camera.h"
-#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/Reflection.h"
+#include "casework/engine/core/SceneScript.h"
 #include "casework/engine/core/World.h"
-#include "casework/engine/media/LineStrip.h"
 #include "casework/engine/services/AdsSdk.h"
-#include "casework/engine/ui/UiButton.h"
-#include "casework/engine/ui/UiImage.h"
-#include "casework/engine/ui/UiRect.h"
 #include "casework/host/SimulatedAdsSdk.h"
-#include "casework/minigames/Cell.h"
-#include "casework/minigames/CheckScript.h"
-#include "casework/minigames/Evidence.h"
-#include "casework/minigames/FingerprintСomparison.h"
-#include "casework/minigames/Identikit.h"
-#include "casework/minigames/Paint.h"
-#include "casework/minigames/Pulse.h"
-#include "casework/progress/Item.h"
 #include "tool/SceneQuery.h"
 
 #include <fmt/format.h>
-
-#include <algorithm>
-#include <limits>
 
 namespace casework {
 namespace {
@@ -30,40 +15,20 @@ namespace {
 constexpr int kFinger = 7;              // the bot's finger for strokes and quick taps
 constexpr std::uint64_t kReact = 10;    // frames between choices, at least ...
 constexpr std::uint64_t kHesitate = 20; // ... plus up to this many more
-constexpr int kStrokeSteps = 4;         // moves between two points of an example drawing
 
-// The first live, enabled script of type T in the scene.
-template <class T>
-T* running(World& world) {
-    T* found = nullptr;
+// The first script on a live object of the scene, enabled, whose type is a mini-game with a solver asked
+// every frame (`timed`) or only after a reaction time.
+const SceneScript* solvable(World& world, bool timed) {
+    const SceneScript* found = nullptr;
     scene_query::forEachObject(world, [&](SceneObject& o) {
         if (found || !scene_query::live(o)) return;
-        if (T* s = o.get<T>(); s && s->enabled()) found = s;
+        for (const auto& c : o.components()) {
+            const MiniGameTraits* game = c->type().miniGame();
+            if (found || !game || !game->solver || game->timed != timed) continue;
+            if (const auto& script = static_cast<const SceneScript&>(*c); script.enabled()) found = &script;
+        }
     });
     return found;
-}
-
-// The buttons under `root` whose authored click calls `call`.
-std::vector<std::string> buttonsCalling(World& world, const SceneObject& root, std::string_view call) {
-    std::vector<std::string> out;
-    scene_query::forEachObject(world, [&](SceneObject& o) {
-        const UiButton* b = o.get<UiButton>();
-        if (!b || !scene_query::live(o) || !b->interactable || !o.isChildOf(&root)) return;
-        for (const CallbackBinding& binding : b->onClick.bindings)
-            if (binding.callName == call) out.push_back(o.path());
-    });
-    return out;
-}
-
-// The cells under `parent` (at any depth) that are live, split into the right one(s) and the others.
-template <class IsRight>
-void splitCells(World& world, const SceneObject* parent, IsRight isRight, std::vector<std::string>& right,
-                std::vector<std::string>& wrong) {
-    scene_query::forEachObject(world, [&](SceneObject& o) {
-        const Cell* c = o.get<Cell>();
-        if (!c || !scene_query::live(o) || !c->Button || (parent && !o.isChildOf(parent))) return;
-        (isRight(*c) ? right : wrong).push_back(c->Button->object().path());
-    });
 }
 
 std::string touchAt(const char* phase, glm::vec2 p) {
@@ -89,10 +54,11 @@ std::string ExploreBot::decide(World& world, std::uint64_t frame) {
         return action;
     }
     if (std::string ad = adOutcome(world); !ad.empty()) return ad;
-    if (Pulse* game = running<Pulse>(world)) return pulse(world, *game);
+    if (const SceneScript* game = solvable(world, true)) return solve(world, *game);
     if (frame < idleUntil_) return {};
     idleUntil_ = frame + kReact + below(kHesitate);
-    if (std::string move = miniGame(world); !move.empty()) return move;
+    if (const SceneScript* game = solvable(world, false))
+        if (std::string move = solve(world, *game); !move.empty()) return move;
     const std::vector<ShownAnswer> answers = scene_query::shownAnswers(world);
     if (!answers.empty()) return "answer " + scene_query::quote(answers[below(answers.size())].text);
     if (!scene_query::tapOverlays(world).empty()) {
@@ -130,78 +96,52 @@ std::string ExploreBot::adOutcome(World& world) {
     return {};
 }
 
-std::string ExploreBot::pulse(World& world, const Pulse& game) {
-    (void)world;
-    if (game.NotCompletePulses.empty() || !game.TapLine) return {};
-    const auto& points = game.NotCompletePulses.front()->Points;
-    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
-    for (const Ref<UiRect>& p : points)
-        if (p) {
-            lo = std::min(lo, p->object().localPosition().x);
-            hi = std::max(hi, p->object().localPosition().x);
-        }
-    const float line = game.TapLine->object().localPosition().x;
-    const bool onLine = lo <= line && line <= hi;
-    // A skilled player taps on the beat; a clumsy one now and then taps at any time.
-    if (onLine ? !chance(skill_) : !chance((1.0 - skill_) * 0.02)) return {};
-    queue_.push_back("touch up " + std::to_string(kFinger));
-    return touchAt("down", glm::vec2(world.screenSize()) * 0.5f);
-}
+// The bot as a mini-game's solver sees it: its moves become timeline actions, the first returned now, the
+// rest queued one a frame.
+class ExploreBot::Moves final : public AutoPlayer {
+public:
+    Moves(ExploreBot& bot, World& world) : bot_(bot), world_(world) {}
 
-std::string ExploreBot::paint(World& world, const Paint& game) {
-    const Camera* camera = world.mainCamera();
-    if (!camera || !game.ExamplePainting || !game.PaintPanel) return {};
-    const SceneObject& panel = *game.PaintPanel;
-    std::vector<glm::vec2> spots;
-    for (const glm::vec3& p : game.ExamplePainting->positions)
-        if (auto s = camera->worldToScreenPoint(panel.transformPoint(p))) spots.push_back(*s);
-    if (spots.empty()) return {};
-    // A clumsy stroke is drawn off to one side and stops halfway.
-    const bool right = chance(skill_);
-    const glm::vec2 off = right ? glm::vec2(0.0f) : glm::vec2(150.0f, 0.0f);
-    const std::size_t last = right ? spots.size() : std::max<std::size_t>(1, spots.size() / 2);
-    for (std::size_t i = 1; i < last; ++i)
-        for (int step = 1; step <= kStrokeSteps; ++step)
-            queue_.push_back(
-                touchAt("move", glm::mix(spots[i - 1], spots[i], step / float(kStrokeSteps)) + off));
-    queue_.push_back("touch up " + std::to_string(kFinger));
-    return touchAt("down", spots[0] + off);
-}
-
-std::string ExploreBot::miniGame(World& world) {
-    std::vector<std::string> right, wrong;
-    if (const Identikit* game = running<Identikit>(world)) {
-        const Sprite* suspect = game->IdentikitSettings ? game->IdentikitSettings->Sprite : nullptr;
-        splitCells(
-            world, game->Detainees.get(),
-            [&](const Cell& c) { return c.Image && c.Image->sprite == suspect; }, right, wrong);
-    } else if (const FingerprintСomparison* prints = running<FingerprintСomparison>(world)) {
-        const Sprite* shown = prints->MainFrame ? prints->MainFrame->sprite : nullptr;
-        for (const Ref<Cell>& frame : prints->Frames) {
-            if (!frame || !frame->Button) continue;
-            const PrintSettings* print = prints->printOf(*frame);
-            (print && print->Defect == shown ? right : wrong).push_back(frame->Button->object().path());
-        }
-    } else if (const CheckScript* quiz = running<CheckScript>(world)) {
-        right = buttonsCalling(world, quiz->object(), "CheckScript.OnCurret");
-        wrong = buttonsCalling(world, quiz->object(), "CheckScript.OnNotCurret");
-    } else if (const Evidence* pick = running<Evidence>(world)) {
-        scene_query::forEachObject(world, [&](SceneObject& o) {
-            const Item* item = o.get<Item>();
-            if (item && scene_query::live(o) && scene_query::screenPoint(world, o))
-                (item->id == pick->NeededID ? right : wrong).push_back(o.path());
-        });
-        const bool good = wrong.empty() || (!right.empty() && chance(skill_));
-        std::vector<std::string>& from = good ? right : wrong;
-        return from.empty() ? std::string() : "tap " + from[below(from.size())];
-    } else if (const Paint* trace = running<Paint>(world)) {
-        return paint(world, *trace);
-    } else {
-        return {};
+    double skill() const override { return bot_.skill_; }
+    bool chance(double p) override { return bot_.chance(p); }
+    void choose(const std::vector<const SceneObject*>& right, const std::vector<const SceneObject*>& wrong,
+                Press press) override {
+        const bool good = wrong.empty() || (!right.empty() && bot_.chance(bot_.skill_));
+        const std::vector<const SceneObject*>& from = good ? right : wrong;
+        if (from.empty()) return;
+        const SceneObject& picked = *from[bot_.below(from.size())];
+        actions_.push_back((press == Press::Click ? "click " : "tap ") + picked.path());
     }
-    const bool good = wrong.empty() || (!right.empty() && chance(skill_));
-    std::vector<std::string>& from = good ? right : wrong;
-    return from.empty() ? std::string() : "click " + from[below(from.size())];
+    void press(glm::vec2 at) override { actions_.push_back(touchAt("down", at)); }
+    void move(glm::vec2 at) override { actions_.push_back(touchAt("move", at)); }
+    void lift() override { actions_.push_back("touch up " + std::to_string(kFinger)); }
+    void forEachLive(const std::function<void(SceneObject&)>& visit) override {
+        scene_query::forEachObject(world_, [&](SceneObject& o) {
+            if (scene_query::live(o)) visit(o);
+        });
+    }
+    bool onScreen(const SceneObject& object) override {
+        return scene_query::screenPoint(world_, object).has_value();
+    }
+
+    // The first move (empty: none); the others wait in the bot's queue.
+    std::string take() {
+        if (actions_.empty()) return {};
+        for (std::size_t i = 1; i < actions_.size(); ++i)
+            bot_.queue_.push_back(std::move(actions_[i]));
+        return std::move(actions_.front());
+    }
+
+private:
+    ExploreBot& bot_;
+    World& world_;
+    std::vector<std::string> actions_;
+};
+
+std::string ExploreBot::solve(World& world, const SceneScript& game) {
+    Moves moves(*this, world);
+    game.type().miniGame()->solver(game, moves);
+    return moves.take();
 }
 
 } // namespace casework

@@ -1,9 +1,9 @@
 #pragma once
 // ExploreBot: a player that plays by itself, as `casework explore` runs it. It looks at the screen the way
 // the terminal player shows it (answers, ads, the open mini-game, buttons) and answers with timeline
-// actions, so that every run is a timeline that replays it. It knows how to win each mini-game: the pulse
-// pattern on the judging line, the identikit's suspect, the matching fingerprint, the right quiz answers,
-// the example drawing to cover, the needed evidence; a run of low skill picks wrong ones on purpose. Ad
+// actions, so that every run is a timeline that replays it. It plays a mini-game by the solver its type
+// declares (TypeBuilder::miniGame: the solver lives with the mini-game and knows how to win it); a run of
+// low skill picks wrong ones on purpose. Ad
 // outcomes (reward, close, no fill, a failed load) are drawn at random. Every draw comes from the run's own
 // seeded generator, so a run depends only on its seed.
 
@@ -13,6 +13,7 @@
 
 namespace casework {
 
+class SceneScript;
 class World;
 
 class ExploreBot {
@@ -31,10 +32,10 @@ private:
     bool chance(double p) { return static_cast<double>(next() >> 11) * 0x1.0p-53 < p; }
     std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
 
+    class Moves;
     std::string adOutcome(World& world);
-    std::string miniGame(World& world);
-    std::string pulse(World& world, const class Pulse& game);
-    std::string paint(World& world, const class Paint& game);
+    /// The move of the mini-game's solver (its type's MiniGameTraits), as a timeline action.
+    std::string solve(World& world, const SceneScript& game);
 
     std::uint64_t state_;
     double skill_;

@@ -35,7 +35,7 @@ struct PlayOptions {
     bool fresh = false;
     std::optional<std::filesystem::path> expect;
     std::optional<std::filesystem::path> analytics;
-    /// A translation table to play with (see loadLocale in casework/loader/Translation.h).
+    /// A translation table to play with (see loadLocale in casework/locale/Translation.h).
     std::optional<std::filesystem::path> locale;
     bool colour = false;
     /// Dumped at the end of the run, as the timeline's `dump` action takes them ("PATH [subtree]",

@@ -3,17 +3,12 @@
 #include "casework/dialogue/AnswerButton.h"
 #include "casework/dialogue/DialogManager.h"
 #include "casework/engine/camera/Camera.h"
-#include "casework/engine/core/SceneObject.h"
+#include "casework/engine/core/Reflection.h"
+#include "casework/engine/core/SceneScript.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/ui/UiButton.h"
 #include "casework/engine/ui/UiRect.h"
 #include "casework/engine/ui/UiText.h"
-#include "casework/minigames/CheckScript.h"
-#include "casework/minigames/Evidence.h"
-#include "casework/minigames/FingerprintСomparison.h"
-#include "casework/minigames/Identikit.h"
-#include "casework/minigames/Paint.h"
-#include "casework/minigames/Pulse.h"
 #include "casework/progress/Item.h"
 #include "casework/scenario/EventsSystem.h"
 #include "casework/scenario/TapToContinue.h"
@@ -159,11 +154,10 @@ std::vector<OpenMiniGame> openMiniGames(World& world) {
     std::vector<OpenMiniGame> out;
     forEachObject(world, [&](SceneObject& o) {
         if (!live(o)) return;
-        for (const Event* step : o.getAll<Event>())
-            if (step->enabled() &&
-                (step->is<Pulse>() || step->is<Paint>() || step->is<CheckScript>() || step->is<Evidence>() ||
-                 step->is<Identikit>() || step->is<FingerprintСomparison>()))
-                out.push_back({std::string(step->type().name), o.path()});
+        for (const auto& c : o.components())
+            if (const MiniGameTraits* game = c->type().miniGame();
+                game && static_cast<const SceneScript&>(*c).enabled())
+                out.push_back({c->type().name, o.path(), game->ways});
     });
     return out;
 }

@@ -27,10 +27,12 @@ struct ShownAnswer {
     UiButton* button = nullptr;
 };
 
-/// A mini-game that is running: its step is active and enabled.
+/// A mini-game that is running: a script whose type is marked a mini-game (TypeBuilder::miniGame), on a live
+/// object and enabled.
 struct OpenMiniGame {
-    std::string type; ///< its script's type name (Pulse, Paint, CheckScript, Evidence, Identikit, ...)
-    std::string path; ///< its object's path
+    std::string type;  ///< its script's type name
+    std::string path;  ///< its object's path
+    unsigned ways = 0; ///< the PlayWays it takes
 };
 
 namespace scene_query {

@@ -151,10 +151,10 @@ int writeIds(const std::filesystem::path& path, const std::string& name, bool sc
     return exit_code::kDone;
 }
 
-// A free id for a line: "<dialogue>.<k>" for the k-th speech, "<dialogue>.a<k>" for the k-th answer.
+// A free id for a line: "<dialogue>.<mark><k>" ("l1-ask.2" for the second speech, "l1-ask.a2" for the
+// second answer).
 std::string freshId(const TextLine& line, std::set<std::string>& taken) {
-    const std::string base = (line.dialog.empty() ? std::string("line") : line.dialog) +
-                             (line.kind == TextLine::Kind::Answer ? ".a" : ".");
+    const std::string base = (line.dialog.empty() ? std::string("line") : line.dialog) + "." + line.idMark;
     for (std::size_t k = line.index + 1;; ++k)
         if (const std::string id = base + std::to_string(k); taken.insert(id).second) return id;
 }

@@ -1,5 +1,6 @@
 #include "tool/TerminalPlayer.h"
 
+#include "casework/engine/core/StoryTraits.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/store/MemoryPrefsStore.h"
 #include "casework/engine/store/SqlitePrefsStore.h"
@@ -59,6 +60,13 @@ bool readStartProgress(const PlayOptions& opt, const std::string& gameName, Stor
 std::string unquoted(std::string_view text) {
     std::string out;
     return scene_query::readQuoted(text, out) == text.size() ? out : std::string(text);
+}
+
+std::string join(const std::vector<std::string>& list) {
+    std::string out;
+    for (const std::string& s : list)
+        out += (out.empty() ? "" : ", ") + s;
+    return out;
 }
 
 class Terminal {
@@ -152,34 +160,7 @@ private:
     }
 
     // What the player can do now, as one string (a change of it counts as something shown).
-    std::string screen() {
-        World& world = session_->world();
-        std::string out;
-        const std::vector<ShownAnswer> answers = scene_query::shownAnswers(world);
-        for (std::size_t i = 0; i < answers.size(); ++i)
-            out += fmt::format("  {}) {} ({}{}{})\n", i + 1, answers[i].text, answers[i].love >= 0 ? "+" : "",
-                               answers[i].love, answers[i].withAd ? ", after a video" : "");
-        bool picking = false; // items are tapped only in an evidence pick
-        for (const OpenMiniGame& m : scene_query::openMiniGames(world)) {
-            out += fmt::format("  open: {} at {}\n", m.type, m.path);
-            picking = picking || m.type == "Evidence";
-        }
-        const std::vector<std::string> buttons = scene_query::pressableButtons(world);
-        if (!buttons.empty()) out += "  click: " + join(buttons) + "\n";
-        std::vector<std::string> taps =
-            picking ? scene_query::tappableItems(world) : std::vector<std::string>{};
-        for (const std::string& overlay : scene_query::tapOverlays(world))
-            taps.push_back(overlay + " (or anywhere)");
-        if (!taps.empty()) out += "  tap: " + join(taps) + "\n";
-        return out;
-    }
-
-    static std::string join(const std::vector<std::string>& list) {
-        std::string out;
-        for (const std::string& s : list)
-            out += (out.empty() ? "" : ", ") + s;
-        return out;
-    }
+    std::string screen() { return terminalScreen(session_->world()); }
 
     void status() {
         const std::string text = screen();
@@ -298,6 +279,26 @@ private:
 };
 
 } // namespace
+
+std::string terminalScreen(World& world) {
+    std::string out;
+    const std::vector<ShownAnswer> answers = scene_query::shownAnswers(world);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        out += fmt::format("  {}) {} ({}{}{})\n", i + 1, answers[i].text, answers[i].love >= 0 ? "+" : "",
+                           answers[i].love, answers[i].withAd ? ", after a video" : "");
+    bool picking = false; // items are listed to tap only while a mini-game takes taps on items
+    for (const OpenMiniGame& m : scene_query::openMiniGames(world)) {
+        out += fmt::format("  open: {} at {}\n", m.type, m.path);
+        picking = picking || (m.ways & PlayWay::TapItems) != 0;
+    }
+    const std::vector<std::string> buttons = scene_query::pressableButtons(world);
+    if (!buttons.empty()) out += "  click: " + join(buttons) + "\n";
+    std::vector<std::string> taps = picking ? scene_query::tappableItems(world) : std::vector<std::string>{};
+    for (const std::string& overlay : scene_query::tapOverlays(world))
+        taps.push_back(overlay + " (or anywhere)");
+    if (!taps.empty()) out += "  tap: " + join(taps) + "\n";
+    return out;
+}
 
 int playInteractive(const PlayOptions& play, const InteractiveOptions& options) {
     int code = exit_code::kDone;

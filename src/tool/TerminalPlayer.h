@@ -16,10 +16,17 @@
 
 namespace casework {
 
+class World;
+
 struct InteractiveOptions {
     std::optional<std::filesystem::path> record;     ///< the timeline written as the session goes
     std::optional<std::filesystem::path> transcript; ///< the run's transcript (the screen shows the story)
 };
+
+/// What the screen lists that the player can do now, one line each: the answers numbered with their
+/// affection, each open mini-game, the buttons to click and what to tap (items while a mini-game takes taps
+/// on items, and tap overlays).
+std::string terminalScreen(World& world);
 
 /// Plays `play.game` interactively: commands from stdin, the story on stdout. Uses the start progress as
 /// `play` does (`--fresh`, `--prefs`), but keeps every write in memory, leaving the store's file untouched.

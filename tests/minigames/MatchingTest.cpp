@@ -1,5 +1,5 @@
 // The matching games: identikit line-up and fingerprint comparison.
-#include "casework/minigames/FingerprintСomparison.h"
+#include "casework/minigames/FingerprintComparison.h"
 #include "casework/minigames/Identikit.h"
 
 #include "MinigameFixture.h"
@@ -171,13 +171,13 @@ struct PrintScene {
     Sprites sprites;
     std::vector<std::unique_ptr<PrintSettings>> pool;
     std::vector<Cell*> frames;
-    FingerprintСomparison* game = nullptr;
+    FingerprintComparison* game = nullptr;
     UiImage* main = nullptr;
 
     PrintScene(std::uint64_t seed, int frameCount, int printCount) : world(WorldSettings{.seed = seed}) {
         SceneObject& host = world.createObject("Prints");
         host.setActive(false);
-        game = host.add<FingerprintСomparison>();
+        game = host.add<FingerprintComparison>();
         main = world.createObject("Main").add<UiImage>();
         main->sprite = sprites.make("authored");
         game->MainFrame = Ref<UiImage>(main);
@@ -247,7 +247,7 @@ TEST(FingerprintTest, FewerPrintsThanFramesLogsAndSetsNothingUp) {
     test::LogCapture logs(world.log());
     SceneObject& host = world.createObject("Prints");
     host.setActive(false);
-    auto* game = host.add<FingerprintСomparison>();
+    auto* game = host.add<FingerprintComparison>();
     Sprite authored;
     auto* main = world.createObject("Main").add<UiImage>();
     main->sprite = &authored;
@@ -269,7 +269,7 @@ TEST(FingerprintTest, FrameListedTwiceKeepsShowingTheFirstPrintDealtToIt) {
     test::LogCapture logs(world.log());
     SceneObject& host = world.createObject("Prints");
     host.setActive(false);
-    auto* game = host.add<FingerprintСomparison>();
+    auto* game = host.add<FingerprintComparison>();
     auto* main = world.createObject("Main").add<UiImage>();
     game->MainFrame = Ref<UiImage>(main);
     Sprites sprites;

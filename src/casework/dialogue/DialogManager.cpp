@@ -6,6 +6,7 @@
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/core/WorldObserver.h"
+#include "casework/engine/math/Utf.h"
 #include "casework/engine/media/AudioPlayer.h"
 #include "casework/engine/ui/UiButton.h"
 #include "casework/progress/StatisticsEventSystem.h"
@@ -60,6 +61,20 @@ CASEWORK_REGISTER(DialogManager)
 namespace {
 constexpr std::u16string_view kHiddenOpen = u"<color=#ffffff00>";
 constexpr std::u16string_view kHiddenClose = u"</color>";
+
+// The fields that translation and coverage name, as the description declares them.
+constexpr const char* kDialogs = "Dialogs";
+constexpr const char* kSpeechs = "Speechs";
+constexpr const char* kAnswers = "Answers";
+constexpr const char* kText = "Text";
+constexpr const char* kLineId = "LineId";
+constexpr const char* kMaxLength = "MaxLength";
+constexpr const char* kLove = "AddingScaleLove";
+constexpr const char* kNext = "IDNextDialog";
+constexpr const char* kId = "id";
+constexpr const char* kExecutorId = "ExecutorId";
+
+void describeStory(TypeBuilder<DialogManager>& t);
 } // namespace
 
 void DialogManager::Executor::describe(RecordBuilder<Executor>& r) {
@@ -79,44 +94,44 @@ void DialogManager::Speech::describe(RecordBuilder<Speech>& r) {
         .authored("StartDelay", &Speech::StartDelay, "seconds before the speech starts typing");
     r.authored("Speed", &Speech::Speed,
                "seconds the whole speech takes to type, spread evenly over its letters")
-        .authored("Text", &Speech::Text, "the speech; lengths count 16-bit units");
+        .authored(kText, &Speech::Text, "the speech; lengths count 16-bit units");
     r.authored("EndDelay", &Speech::EndDelay,
                "least silent seconds after typing starts before the dialogue moves on")
         .authored("AudioLink", &Speech::AudioLink,
                   "true: OnEndSay follows the voice clip (whenever it is silent); false: once, when typed");
     r.authored(
-         "LineId", &Speech::LineId,
+         kLineId, &Speech::LineId,
          "the line's name in translation tables (set by casework strings ids); empty: not translatable yet")
-        .authored("MaxLength", &Speech::MaxLength,
+        .authored(kMaxLength, &Speech::MaxLength,
                   "longest translation accepted, in 16-bit units without tags; 0: no limit");
 }
 
 void DialogManager::Answer::describe(RecordBuilder<Answer>& r) {
     r.named("DialogManager.Answer");
     r.authored("Type", &Answer::Type, "how the answer applies: on press, or after a rewarded ad")
-        .authored("AddingScaleLove", &Answer::AddingScaleLove,
+        .authored(kLove, &Answer::AddingScaleLove,
                   "affection points added when applied (may be 0 or negative); shown on the button");
-    r.authored("Text", &Answer::Text, "the button's label")
+    r.authored(kText, &Answer::Text, "the button's label")
         .authored("Prefab", &Answer::Prefab, "the answer button template copied for this answer");
     r.authored("OnPressing", &Answer::OnPressing, "called when the answer is applied")
-        .authored("IDNextDialog", &Answer::IDNextDialog, "id of the dialogue that follows the answer");
+        .authored(kNext, &Answer::IDNextDialog, "id of the dialogue that follows the answer");
     r.authored(
-         "LineId", &Answer::LineId,
+         kLineId, &Answer::LineId,
          "the label's name in translation tables (set by casework strings ids); empty: not translatable yet")
-        .authored("MaxLength", &Answer::MaxLength,
+        .authored(kMaxLength, &Answer::MaxLength,
                   "longest translated label accepted, in 16-bit units without tags; 0: no limit");
 }
 
 void DialogManager::Dialog::describe(RecordBuilder<Dialog>& r) {
     r.named("DialogManager.Dialog");
-    r.authored("id", &Dialog::id, "the dialogue's id, used by StartDialog and by answers")
-        .authored("ExecutorId", &Dialog::ExecutorId, "id of the speaker who says it")
+    r.authored(kId, &Dialog::id, "the dialogue's id, used by StartDialog and by answers")
+        .authored(kExecutorId, &Dialog::ExecutorId, "id of the speaker who says it")
         .authored("Event", &Dialog::Event,
                   "optional gate: reached through an answer, the dialogue waits for this step to end");
-    r.authored("Speechs", &Dialog::Speechs, "the speeches, in order (at least one)")
+    r.authored(kSpeechs, &Dialog::Speechs, "the speeches, in order (at least one)")
         .authored("OnEndDialog", &Dialog::OnEndDialog, "called when the dialogue ends without answers");
     r.authored("AnswerPanel", &Dialog::AnswerPanel, "the object the answer buttons are made under")
-        .authored("Answers", &Dialog::Answers, "answers offered after the last speech; may be empty");
+        .authored(kAnswers, &Dialog::Answers, "answers offered after the last speech; may be empty");
     r.authored("LastDiologue", &Dialog::LastDiologue,
                "true: its end (or any of its answers) ends the manager's scenario step")
         .authored("HideВialogue", &Dialog::HideВialogue,
@@ -128,7 +143,7 @@ void DialogManager::describe(TypeBuilder<DialogManager>& t) {
     t.authored("AudioManager", &DialogManager::AudioManager,
                "plays the voice clips; its player is polled for silence")
         .authored("Executors", &DialogManager::Executors, "the speakers");
-    t.authored("Dialogs", &DialogManager::Dialogs, "the dialogues");
+    t.authored(kDialogs, &DialogManager::Dialogs, "the dialogues");
     t.runtime("CurrentlyDialog", &DialogManager::CurrentlyDialog);
     t.runtime("CurrentlySpeech", &DialogManager::CurrentlySpeech);
     t.runtime("CurrentlyExecutor", &DialogManager::CurrentlyExecutor);
@@ -137,6 +152,7 @@ void DialogManager::describe(TypeBuilder<DialogManager>& t) {
     t.runtime("RemainingEndDelay", &DialogManager::RemainingEndDelay);
     t.runtime("TextIsPrinted", &DialogManager::TextIsPrinted);
     t.operation("StartDialog", &DialogManager::StartDialog);
+    describeStory(t);
 }
 
 std::string DialogManager::executorField(std::string_view field) const {
@@ -162,7 +178,7 @@ std::string placeOf(const std::vector<DialogManager::Dialog>& dialogs, const Rec
         if (records.empty() || before(&record, records.data()) ||
             !before(&record, records.data() + records.size()))
             continue;
-        return fmt::format("Dialogs[{}].{}[{}]", d, name, &record - records.data());
+        return fmt::format("{}[{}].{}[{}]", kDialogs, d, name, &record - records.data());
     }
     return {};
 }
@@ -172,6 +188,68 @@ std::string jsonQuoted(std::string_view text) {
 }
 std::string signedLove(int love) {
     return (love >= 0 ? "+" : "") + std::to_string(love);
+}
+
+// A speech as a writer recognises it: its first words.
+std::string opening(const std::u16string& text) {
+    constexpr std::size_t kShown = 32;
+    std::string out = utf16ToUtf8(std::u16string_view(text).substr(0, kShown));
+    return jsonQuoted(text.size() > kShown ? out + "..." : out);
+}
+
+// How an answer is applied, as coverage reports tell it: after an ad, into a gated dialogue, or plain.
+const char* answerKind(const DialogManager& m, const DialogManager::Answer& a) {
+    if (a.Type == DialogManager::Answer::TypeAnswer::AnswerWithAdvertising) return "ad";
+    for (const auto& d : m.Dialogs)
+        if (d.id == a.IDNextDialog && d.Event) return "gated";
+    return "plain";
+}
+
+void listReachable(const DialogManager& m, std::vector<ReachableItem>& out) {
+    for (std::size_t d = 0; d < m.Dialogs.size(); ++d) {
+        const DialogManager::Dialog& dialog = m.Dialogs[d];
+        const std::string at = fmt::format("{}[{}]", kDialogs, d);
+        out.push_back({at, StoryItemKind::Dialogue, "dialogue " + jsonQuoted(dialog.id)});
+        for (std::size_t k = 0; k < dialog.Speechs.size(); ++k)
+            out.push_back({fmt::format("{}.{}[{}]", at, kSpeechs, k), StoryItemKind::Speech,
+                           fmt::format("speech {} of {}: {}", k, jsonQuoted(dialog.id),
+                                       opening(dialog.Speechs[k].Text))});
+        for (std::size_t k = 0; k < dialog.Answers.size(); ++k)
+            out.push_back({fmt::format("{}.{}[{}]", at, kAnswers, k), StoryItemKind::Answer,
+                           fmt::format("answer {} of {} ({})", jsonQuoted(dialog.Answers[k].Text),
+                                       jsonQuoted(dialog.id), answerKind(m, dialog.Answers[k]))});
+    }
+}
+
+// A text field of an authored record (empty when it is missing or not a string), and an integer one.
+std::string stringOf(const Json& record, const char* key) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+int intOf(const Json& record, const char* key) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+// "l1-ask: answer 2 of 3 (-3) -> l1-angry": where a translator reads an answer.
+std::string answerContext(const Json& dialog, const Json& answer, std::size_t k, std::size_t n) {
+    std::string out = fmt::format("{}: answer {} of {}", stringOf(dialog, kId), k + 1, n);
+    if (const int love = intOf(answer, kLove); love != 0) out += " (" + signedLove(love) + ")";
+    if (const std::string next = stringOf(answer, kNext); !next.empty()) out += " -> " + next;
+    return out;
+}
+
+void describeStory(TypeBuilder<DialogManager>& t) {
+    TextList speeches{kSpeechs, "speech", "", kText, kLineId, kMaxLength, {}, {}};
+    speeches.speaker = [](const Json& dialog) { return stringOf(dialog, kExecutorId); };
+    speeches.context = [](const Json& dialog, const Json&, std::size_t k, std::size_t n) {
+        return fmt::format("{}: speech {} of {}", stringOf(dialog, kId), k + 1, n);
+    };
+    TextList answers{kAnswers, "answer", "a", kText, kLineId, kMaxLength, {}, {}};
+    answers.speaker = [](const Json&) { return std::string("(player)"); };
+    answers.context = answerContext;
+    t.texts({kDialogs, kId, {std::move(speeches), std::move(answers)}});
+    t.reachable(listReachable);
 }
 } // namespace
 
@@ -211,7 +289,7 @@ void DialogManager::StartDialog(std::string Index) {
     }
     if (CurrentlyDialog) story("dialogue", [&] { return jsonQuoted(CurrentlyDialog->id) + " started"; });
     if (CurrentlyDialog)
-        reached([this] { return fmt::format("Dialogs[{}]", CurrentlyDialog - Dialogs.data()); });
+        reached([this] { return fmt::format("{}[{}]", kDialogs, CurrentlyDialog - Dialogs.data()); });
     // Without a voice player the speeches type silently; the fault is reported once.
     if (CurrentlyDialog) audioRequired_.check(AudioManager, *this, "AudioManager");
 }
@@ -282,7 +360,7 @@ FrameTask DialogManager::TextCounter(const Speech& speech, Ref<UiText> widget) {
     const std::string executor = CurrentlyExecutor ? CurrentlyExecutor->id : std::string();
     story(
         "typing", [] { return std::string(); }, &widget->object());
-    if (CurrentlyDialog) reached([&] { return placeOf(Dialogs, speech, &Dialog::Speechs, "Speechs"); });
+    if (CurrentlyDialog) reached([&] { return placeOf(Dialogs, speech, &Dialog::Speechs, kSpeechs); });
     if (CurrentlyExecutor) CurrentlyExecutor->OnStarSay.invoke();
     if (AudioManager && speech.AudioClip) AudioManager->StartAudio(speech.AudioClip);
 
@@ -408,7 +486,7 @@ void DialogManager::OnAdvertisingEnd(const Answer* answer) {
 
 void DialogManager::OnAnswer(const Answer& answer) {
     if (!CurrentlyDialog) return;
-    reached([&] { return placeOf(Dialogs, answer, &Dialog::Answers, "Answers"); });
+    reached([&] { return placeOf(Dialogs, answer, &Dialog::Answers, kAnswers); });
     const Dialog& answered = *CurrentlyDialog;
     const std::string next = answer.IDNextDialog;
     if (CurrentlyExecutor && CurrentlyExecutor->BlackboardText)

@@ -187,37 +187,47 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
 
 namespace {
 
-// Puts the translation into the Text of every speech and answer of `dialogs` that `lookup` has one for.
-void translateList(Json& dialogs, const Game::TextLookup& lookup) {
-    auto translate = [&](Json& record) {
-        const auto id = record.find("LineId");
-        if (id == record.end() || !id->is_string()) return;
-        if (const std::string* text = lookup(id->get<std::string>())) record["Text"] = *text;
-    };
-    for (Json& dialog : dialogs) {
-        if (!dialog.is_object()) continue;
-        for (const char* list : {"Speechs", "Answers"})
-            if (const auto it = dialog.find(list); it != dialog.end() && it->is_array())
-                for (Json& record : *it)
-                    if (record.is_object()) translate(record);
+// The list field `name` of `object`, or null when it has none.
+template <class J>
+J* listIn(J& object, const std::string& name) {
+    const auto it = object.find(name);
+    return it != object.end() && it->is_array() ? &*it : nullptr;
+}
+
+// Puts the translation into the text of every record of `groups` in `script` (a component's JSON) that
+// `lookup` has one for, by the record's line id.
+void translateTexts(Json& script, const TextGroups& groups, const Game::TextLookup& lookup) {
+    Json* all = listIn(script, groups.field);
+    if (!all) return;
+    for (Json& group : *all) {
+        if (!group.is_object()) continue;
+        for (const TextList& list : groups.lists)
+            if (Json* records = listIn(group, list.field))
+                for (Json& record : *records) {
+                    const auto id = record.is_object() ? record.find(list.lineId) : record.end();
+                    if (id == record.end() || !id->is_string()) continue;
+                    if (const std::string* text = lookup(id->get<std::string>())) record[list.text] = *text;
+                }
     }
 }
 
 } // namespace
 
 void Game::translate(const TextLookup& lookup) {
-    static const TypeInfo* const manager = TypeRegistry::instance().find("DialogManager");
     for (const auto& scene : scenes_) {
         if (!scene) continue;
         for (const auto& node : scene->objects)
             for (ComponentNode& c : node->components) {
-                if (!manager || !c.type->isA(*manager)) continue;
-                const auto dialogs = c.json->find("Dialogs");
-                if (dialogs == c.json->end() || !dialogs->is_array()) continue;
+                const std::vector<const TextGroups*> texts = c.type->texts();
+                const bool any = std::any_of(texts.begin(), texts.end(), [&](const TextGroups* g) {
+                    return listIn(*c.json, g->field) != nullptr;
+                });
+                if (!any) continue;
                 // The reader builds from `json`; positions for messages come from `authored`.
                 if (!c.authored) c.authored = c.json;
                 auto copy = std::make_unique<Json>(*c.json);
-                translateList((*copy)["Dialogs"], lookup);
+                for (const TextGroups* groups : texts)
+                    translateTexts(*copy, *groups, lookup);
                 c.json = copy.get();
                 scene->expanded.push_back(std::move(copy));
             }

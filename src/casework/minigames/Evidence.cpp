@@ -6,6 +6,22 @@
 #include "casework/progress/Item.h"
 
 namespace casework {
+namespace {
+
+constexpr const char* kWon = "won";
+constexpr const char* kLost = "lost";
+
+// Taps the needed item (or, by a slip, another one) where it is on the screen.
+void solve(const Evidence& pick, AutoPlayer& player) {
+    std::vector<const SceneObject*> right, wrong;
+    player.forEachLive([&](SceneObject& o) {
+        const Item* item = o.get<Item>();
+        if (item && player.onScreen(o)) (item->id == pick.NeededID ? right : wrong).push_back(&o);
+    });
+    player.choose(right, wrong, AutoPlayer::Press::Tap);
+}
+
+} // namespace
 
 CASEWORK_REGISTER(Evidence)
 
@@ -15,6 +31,7 @@ void Evidence::describe(TypeBuilder<Evidence>& t) {
         .authored("InputManager", &Evidence::InputManager,
                   "the scene's touch source (a touch end is a pick)");
     t.authored("Camera", &Evidence::Camera, "the camera the pick ray is cast through");
+    t.outcomes({kWon, kLost}).miniGame(PlayWay::TapItems, solve);
 }
 
 void Evidence::onEnable() {
@@ -37,7 +54,7 @@ void Evidence::LaunchBeam(glm::vec3 position) {
     Item* item = hit->object->get<Item>();
     if (!item) return;
     const bool right = item->id == NeededID;
-    reached([right] { return right ? "won" : "lost"; });
+    reached([right] { return right ? kWon : kLost; });
     (right ? item->OnCorrect : item->OnWrong).invoke();
     EndEvent();
 }

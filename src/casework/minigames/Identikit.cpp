@@ -20,6 +20,26 @@ void resetPlacement(SceneObject& o) {
     o.setLocalScale(glm::vec3(1.0f));
 }
 
+constexpr const char* kWon = "won";
+
+// The item reported when detainee `d` of the settings is picked.
+std::string wrongPick(std::size_t d) {
+    return fmt::format("wrong Detainees[{}]", d);
+}
+
+// Clicks the cell that shows the suspect (or, by a slip, another detainee's).
+void solve(const Identikit& game, AutoPlayer& player) {
+    const Sprite* suspect = game.IdentikitSettings ? game.IdentikitSettings->Sprite : nullptr;
+    const SceneObject* lineUp = game.Detainees.get();
+    std::vector<const SceneObject*> right, wrong;
+    player.forEachLive([&](SceneObject& o) {
+        const Cell* c = o.get<Cell>();
+        if (!c || !c->Button || (lineUp && !o.isChildOf(lineUp))) return;
+        (c->Image && c->Image->sprite == suspect ? right : wrong).push_back(&c->Button->object());
+    });
+    player.choose(right, wrong, AutoPlayer::Press::Click);
+}
+
 bool cellTemplateUsable(const SceneScript& owner, const Ref<Cell>& templ, const std::string& field) {
     if (!requirePresent(owner, templ.isSet(), field)) return false;
     const bool button = requirePresent(owner, templ->Button.isSet(), field + ".Button");
@@ -34,6 +54,13 @@ void Identikit::describe(TypeBuilder<Identikit>& t) {
                   "parent the suspect cells are made under; the line-up follows its children's order");
     t.authored("IdentikitSettings", &Identikit::IdentikitSettings, "the content of this identikit");
     t.operation("Generate", &Identikit::Generate);
+    t.outcomes({kWon}).miniGame(PlayWay::PressButtons, solve);
+    t.reachable([](const Identikit& game, std::vector<ReachableItem>& out) {
+        if (!game.IdentikitSettings) return;
+        for (std::size_t d = 0; d < game.IdentikitSettings->Detainees.size(); ++d)
+            out.push_back({wrongPick(d), StoryItemKind::Outcome,
+                           fmt::format("{} wrong pick: detainee {}", game.type().name, d)});
+    });
 }
 
 bool Identikit::checkContent() const {
@@ -74,7 +101,7 @@ void Identikit::Generate() {
         Ref<Cell> cell(addCell(*detainee.Prefab, detainee.Sprite));
         if (cell->Button)
             cell->Button->addListener([cell, self, d] {
-                if (self) self->reached([d] { return fmt::format("wrong Detainees[{}]", d); });
+                if (self) self->reached([d] { return wrongPick(d); });
                 if (cell) cell->OnWrong.invoke();
             });
     }
@@ -82,7 +109,7 @@ void Identikit::Generate() {
     Ref<Cell> right(addCell(*settings.Prefab, settings.Sprite));
     if (right->Button)
         right->Button->addListener([right, self] {
-            if (self) self->reached([] { return "won"; });
+            if (self) self->reached([] { return kWon; });
             if (right) right->OnCorrect.invoke();
             if (self) self->EndEvent();
         });

@@ -1,7 +1,7 @@
 // Lint rules about the mini-games: set-ups that no play can win or finish.
 #include "casework/lint/LintRules.h"
 #include "casework/minigames/CheckScript.h"
-#include "casework/minigames/FingerprintСomparison.h"
+#include "casework/minigames/FingerprintComparison.h"
 #include "casework/minigames/Identikit.h"
 #include "casework/minigames/IdentikitSettings.h"
 #include "casework/minigames/Pulse.h"
@@ -32,7 +32,7 @@ void checkLineUp(const Identikit& identikit, ComponentCheck& check) {
                                         "never ends"));
 }
 
-void checkPrints(const FingerprintСomparison& game, ComponentCheck& check) {
+void checkPrints(const FingerprintComparison& game, ComponentCheck& check) {
     if (game.Frames.empty())
         return check.report("CW603", "Frames",
                             "no frames: no frame can hold the match and the step never ends");
@@ -69,7 +69,7 @@ const bool registered = [] {
         {"CW604", "pulse-without-patterns", "a pulse game asks for hits that no pattern can give"});
     LintRules::on<CheckScript>(checkQuiz);
     LintRules::on<Identikit>(checkLineUp);
-    LintRules::on<FingerprintСomparison>(checkPrints);
+    LintRules::on<FingerprintComparison>(checkPrints);
     LintRules::on<Pulse>(checkPulse);
     LintRules::stepEnd<CheckScript>([](const CheckScript& quiz, const ComponentCheck&) {
         return quiz.CheckBoxes.empty() ? std::string("the quiz has no boxes, so no answer is ever taken")

@@ -9,6 +9,31 @@
 #include <algorithm>
 
 namespace casework {
+namespace {
+
+constexpr const char* kWon = "won";
+constexpr int kStrokeSteps = 4; // moves of a solver's finger between two points of the example
+
+// Traces the example drawing in one stroke; a clumsy stroke is drawn off to one side and stops halfway.
+void solve(const Paint& game, AutoPlayer& player) {
+    const Camera* camera = game.world().mainCamera();
+    if (!camera || !game.ExamplePainting || !game.PaintPanel) return;
+    const SceneObject& panel = *game.PaintPanel;
+    std::vector<glm::vec2> spots;
+    for (const glm::vec3& p : game.ExamplePainting->positions)
+        if (auto s = camera->worldToScreenPoint(panel.transformPoint(p))) spots.push_back(*s);
+    if (spots.empty()) return;
+    const bool right = player.chance(player.skill());
+    const glm::vec2 off = right ? glm::vec2(0.0f) : glm::vec2(150.0f, 0.0f);
+    const std::size_t last = right ? spots.size() : std::max<std::size_t>(1, spots.size() / 2);
+    player.press(spots[0] + off);
+    for (std::size_t i = 1; i < last; ++i)
+        for (int step = 1; step <= kStrokeSteps; ++step)
+            player.move(glm::mix(spots[i - 1], spots[i], static_cast<float>(step) / kStrokeSteps) + off);
+    player.lift();
+}
+
+} // namespace
 
 CASEWORK_REGISTER(Paint)
 
@@ -32,6 +57,7 @@ void Paint::describe(TypeBuilder<Paint>& t) {
     t.runtime("_paintPoints", &Paint::_paintPoints).runtime("_paintLines", &Paint::_paintLines);
     t.runtime("NotComplitePoint", &Paint::NotComplitePoint);
     t.operation("Clear", &Paint::Clear);
+    t.outcomes({kWon}).miniGame(PlayWay::DrawStrokes, solve);
 }
 
 void Paint::onEnable() {
@@ -123,7 +149,7 @@ void Paint::CheckComplite(glm::vec3) {
         });
     });
     if (!NotComplitePoint.empty()) return;
-    reached([] { return "won"; });
+    reached([] { return kWon; });
     EndEvent();
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace casework {
 
@@ -34,6 +35,10 @@ constexpr Color kHitColor{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr Color kSkipColor{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr Color kMissColor{0.5f, 0.5f, 0.5f, 1.0f};
 
+constexpr const char* kWon = "won";
+constexpr const char* kMissed = "missed";
+constexpr const char* kSkipped = "skipped";
+
 float xOf(const Ref<UiRect>& node) {
     return node->object().localPosition().x;
 }
@@ -44,6 +49,22 @@ glm::vec3 at(const Ref<UiRect>& node) {
 void setColor(const Ref<UiRect>& node, Color color) {
     if (!node) return;
     if (auto* image = node->object().get<UiImage>()) image->color = color;
+}
+// Taps while the first pattern pulse still to hit spans the judging line; a skilled player taps on the
+// beat, a clumsy one now and then at any time.
+void solve(const Pulse& game, AutoPlayer& player) {
+    if (game.NotCompletePulses.empty() || !game.TapLine) return;
+    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+    for (const Ref<UiRect>& p : game.NotCompletePulses.front()->Points)
+        if (p) {
+            lo = std::min(lo, xOf(p));
+            hi = std::max(hi, xOf(p));
+        }
+    const float line = xOf(game.TapLine);
+    const bool onLine = lo <= line && line <= hi;
+    if (onLine ? !player.chance(player.skill()) : !player.chance((1.0 - player.skill()) * 0.02)) return;
+    player.press(glm::vec2(game.world().screenSize()) * 0.5f);
+    player.lift();
 }
 } // namespace
 
@@ -89,6 +110,7 @@ void Pulse::describe(TypeBuilder<Pulse>& t) {
     t.runtime("LastPulse", &Pulse::LastPulse).runtime("NotCompletePulses", &Pulse::NotCompletePulses);
     t.runtime("AllPulse", &Pulse::AllPulse).runtime("Play", &Pulse::Play);
     t.operation("SetPlay", &Pulse::SetPlay);
+    t.outcomes({kWon, kMissed, kSkipped}).miniGame(PlayWay::TouchScreen, solve, true);
 }
 
 void Pulse::onEnable() {
@@ -167,13 +189,13 @@ Pulse::PulseRef Pulse::Generate(const Curve& PulsePatern) {
         setColor(point, Color);
         pulse->Points.push_back(point);
         const std::size_t n = pulse->Points.size();
-        if (n >= 2) pulse->Lines.push_back(GenereteLine(*pulse->Points[n - 1], *pulse->Points[n - 2]));
+        if (n >= 2) pulse->Lines.push_back(GenerateLine(*pulse->Points[n - 1], *pulse->Points[n - 2]));
     }
     AllPulse.push_back(pulse);
     return pulse;
 }
 
-Ref<UiRect> Pulse::GenereteLine(const UiRect& a, const UiRect& b) {
+Ref<UiRect> Pulse::GenerateLine(const UiRect& a, const UiRect& b) {
     Ref<UiRect> line = copyOf(*LineSprite);
     SceneObject& o = line->object();
     const glm::vec3 pa = a.object().localPosition();
@@ -251,7 +273,7 @@ void Pulse::removeOldest() {
 }
 
 void Pulse::skipped() {
-    reached([] { return "skipped"; });
+    reached([] { return kSkipped; });
     OnSkip.invoke();
 }
 
@@ -299,12 +321,12 @@ void Pulse::Tap(glm::vec3) {
             paint(*pulse, kMissColor, false);
         }
         if (!hit) {
-            reached([] { return "missed"; });
+            reached([] { return kMissed; });
             OnNotSuccessfulTap.invoke();
         }
     }
     if (RemainingAmountPulses > 0) return;
-    reached([] { return "won"; });
+    reached([] { return kWon; });
     EndEvent();
 }
 

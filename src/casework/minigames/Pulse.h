@@ -98,7 +98,7 @@ protected:
 
 private:
     PulseRef Generate(const Curve& PulsePatern);
-    Ref<UiRect> GenereteLine(const UiRect& a, const UiRect& b);
+    Ref<UiRect> GenerateLine(const UiRect& a, const UiRect& b);
     Ref<UiRect> copyOf(const UiImage& templ);
     void addPatternPulse();
     void addBackground(CulseSetting& pulse, const Curve& pattern);

@@ -26,6 +26,26 @@ struct Codec<EventsSystem::EventSettings*> {
 
 CASEWORK_REGISTER(EventsSystem)
 
+namespace {
+// The item reported when entry `e` of scenario `s` starts.
+std::string entryItem(std::size_t s, std::ptrdiff_t e) {
+    return fmt::format("Scenarios[{}].EventsSettings[{}]", s, e);
+}
+
+std::string quoted(const std::string& text) {
+    return Json(text).dump();
+}
+
+void listReachable(const EventsSystem& runner, std::vector<ReachableItem>& out) {
+    for (std::size_t s = 0; s < runner.Scenarios.size(); ++s)
+        for (std::size_t e = 0; e < runner.Scenarios[s].EventsSettings.size(); ++e)
+            out.push_back(
+                {entryItem(s, static_cast<std::ptrdiff_t>(e)), StoryItemKind::Entry,
+                 fmt::format("entry {} of scenario {}", quoted(runner.Scenarios[s].EventsSettings[e].id),
+                             quoted(runner.Scenarios[s].id))});
+}
+} // namespace
+
 void EventsSystem::EventSettings::describe(RecordBuilder<EventSettings>& r) {
     r.named("EventsSystem.EventSettings");
     r.authored("id", &EventSettings::id, "the entry's id within its scenario")
@@ -54,6 +74,7 @@ void EventsSystem::describe(TypeBuilder<EventsSystem>& t) {
     t.runtime("CurretEvent", &EventsSystem::CurretEvent);
     t.runtime("CurretDelay", &EventsSystem::CurretDelay).runtime("EndTimer", &EventsSystem::EndTimer);
     t.operation("SetScenarioIndex", &EventsSystem::SetScenarioIndex);
+    t.reachable(listReachable);
 }
 
 void EventsSystem::SetScenarioIndex(const std::string& Index) {
@@ -76,7 +97,7 @@ void EventsSystem::StartScenario() {
         }
         EventSettings& first = scenario.EventsSettings.front();
         trace("scenario \"{}\" started at entry \"{}\"", scenario.id, first.id);
-        reached([s] { return fmt::format("Scenarios[{}].EventsSettings[0]", s); });
+        reached([s] { return entryItem(s, 0); });
         if (first.Event)
             first.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);
         else
@@ -120,10 +141,7 @@ void EventsSystem::NextEvent() {
             advanced = true;
             CurretEvent = &entry;
             trace("entry \"{}\" started", entry.id);
-            reached([&] {
-                return fmt::format("Scenarios[{}].EventsSettings[{}]", s,
-                                   &entry - scenario.EventsSettings.data());
-            });
+            reached([&] { return entryItem(s, &entry - scenario.EventsSettings.data()); });
             entry.KivoEvents.invoke();
             if (entry.Event)
                 entry.Event->OnEndEvent.subscribe<&EventsSystem::StartTimer>(this);

@@ -79,6 +79,34 @@ void TypeInfo::copyAuthored(void* to, const void* from) const {
             if (f.authored) f.copy(to, from);
 }
 
+const MiniGameTraits* TypeInfo::miniGame() const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t->story.miniGame) return &*t->story.miniGame;
+    return nullptr;
+}
+
+std::vector<const TextGroups*> TypeInfo::texts() const {
+    std::vector<const TextGroups*> out = base ? base->texts() : std::vector<const TextGroups*>{};
+    for (const TextGroups& g : story.texts)
+        out.push_back(&g);
+    return out;
+}
+
+namespace {
+void addReachable(const TypeInfo& type, const Component& script, std::vector<ReachableItem>& out) {
+    if (type.base) addReachable(*type.base, script, out);
+    for (const std::string& outcome : type.story.outcomes)
+        out.push_back({outcome, StoryItemKind::Outcome, script.type().name + " " + outcome});
+    if (type.story.items) type.story.items(script, out);
+}
+} // namespace
+
+std::vector<ReachableItem> reachableItems(const Component& script) {
+    std::vector<ReachableItem> out;
+    addReachable(script.type(), script, out);
+    return out;
+}
+
 TypeRegistry& TypeRegistry::instance() {
     static TypeRegistry registry;
     return registry;

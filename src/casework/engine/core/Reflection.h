@@ -6,6 +6,7 @@
 // anywhere else. See TypeBuilder.h for how a class declares itself.
 
 #include "casework/engine/core/Ref.h"
+#include "casework/engine/core/StoryTraits.h"
 #include "casework/engine/core/TypeDecl.h"
 
 #include <nlohmann/json.hpp>
@@ -114,6 +115,10 @@ struct ArgType {
     const TypeInfo* type = nullptr; ///< component or asset type for ArgKind::Component / ArgKind::Asset
 };
 
+/// Every story item `script` can reach, as its type and bases declare them (the bases' first, each type's
+/// outcomes before its other items); an outcome's label is "<Type> <outcome>".
+std::vector<ReachableItem> reachableItems(const Component& script);
+
 /// Text of an argument type as error messages and the schema show it ("string", "Item", ...).
 std::string describe(const ArgType& type);
 
@@ -146,6 +151,8 @@ public:
     /// TypeBuilder::trackLive and World::liveComponents); -1 (the default) when none is kept.
     int liveList = -1;
     std::string summary; ///< one line for the schema and the docs
+    StoryTraits
+        story; ///< this class's own story traits; see miniGame, texts and reachableItems for the bases' too
 
     /// True when this type is `other` or derives from it.
     bool isA(const TypeInfo& other) const { return casework::isA(*this, other); }
@@ -159,6 +166,11 @@ public:
     void visitRefs(void* object, RefVisitor& visitor) const;
     /// Copies every authored field from `from` to `to` (both instances of this type).
     void copyAuthored(void* to, const void* from) const;
+    /// The mini-game traits of this type or its nearest base that has them; null for a script that is no
+    /// mini-game.
+    const MiniGameTraits* miniGame() const;
+    /// The translatable texts of this type and its bases, the bases' first.
+    std::vector<const TextGroups*> texts() const;
 };
 
 class TypeRegistry {

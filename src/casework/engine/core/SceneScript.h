@@ -1,7 +1,7 @@
 #pragma once
 // SceneScript: base of every script class.
 //
-// Lifecycle, one order for every script (tested in tests/platform/LifecycleTest.cpp):
+// Lifecycle, one order for every script (tested in tests/engine/LifecycleTest.cpp):
 //   onCreate      once, when the script's object is first active in a loaded scene or copy (also when the
 //                 script itself is disabled)
 //   onEnable      each time the script becomes enabled: its own flag is on and its object active in the

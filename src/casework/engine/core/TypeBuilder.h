@@ -22,6 +22,9 @@
 //       t.operation("Restart", &Timer::Restart);          // zero or one argument
 //   }
 //
+// What the class is to the story's tools (its texts to translate, the outcomes it reports, whether it is a
+// mini-game and how to win it) is declared here too: see StoryTraits.h.
+//
 // Every authored field carries one short line saying what it means to a writer, with its unit where it has
 // one ("seconds", "pixels", "16-bit units per second"); `casework schema` shows it as the field's
 // "description" and docs/scripts.md as its Meaning, and a test fails on an authored field without one.
@@ -95,6 +98,40 @@ public:
         if (info_.liveList < 0) info_.liveList = TypeRegistry::instance().addLiveList();
         return *this;
     }
+    /// Texts of this class that translators translate (StoryTraits.h): line ids, translation tables and
+    /// `play --locale` read them through this.
+    TypeBuilder& texts(TextGroups groups) {
+        info_.story.texts.push_back(std::move(groups));
+        return *this;
+    }
+    /// Outcomes the script reports as reached when it ends one way (`reached([] { return kWon; })`), written
+    /// once as constants beside the code that reports them; coverage and the graph list them.
+    TypeBuilder& outcomes(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            info_.story.outcomes.emplace_back(name);
+        return *this;
+    }
+    /// Lists the other story items an instance can reach (scenario entries, dialogues, a wrong pick of each
+    /// frame...), each as the script reports it when it is played.
+    TypeBuilder& reachable(std::function<void(const T&, std::vector<ReachableItem>&)> list) {
+        info_.story.items = [list = std::move(list)](const Component& c, std::vector<ReachableItem>& out) {
+            list(static_cast<const T&>(c), out);
+        };
+        return *this;
+    }
+    /// Marks the class as a mini-game taking the PlayWays `ways`, with the explorer's `solve` for it (empty:
+    /// none). `timed`: the solver is asked every frame, not only after a player's reaction time.
+    TypeBuilder& miniGame(unsigned ways, std::function<void(const T&, AutoPlayer&)> solve = {},
+                          bool timed = false) {
+        static_assert(std::is_base_of_v<SceneScript, T>, "a mini-game is a script");
+        MiniGameTraits traits{ways, {}, timed};
+        if (solve)
+            traits.solver = [solve = std::move(solve)](const SceneScript& game, AutoPlayer& player) {
+                solve(static_cast<const T&>(game), player);
+            };
+        info_.story.miniGame = std::move(traits);
+        return *this;
+    }
     /// An operation without argument, callable from callback lists and delayed calls.
     template <class C>
     TypeBuilder& operation(std::string name, void (C::*method)()) {
@@ -162,9 +199,13 @@ const TypeInfo& defineType(const char* name) {
 #define CASEWORK_CONCAT(a, b) CASEWORK_CONCAT_INNER(a, b)
 
 /// Registers a class declared with CASEWORK_TYPE; put it in the class's .cpp file, in the class's namespace.
-#define CASEWORK_REGISTER(Class)                                                                             \
+#define CASEWORK_REGISTER(Class) CASEWORK_REGISTER_AS(Class, #Class)
+
+/// Registers a class under a name of its own, for a class whose name in scene files differs from its C++
+/// name (a name the files have always spelled with a letter that C++ code should not carry).
+#define CASEWORK_REGISTER_AS(Class, Name)                                                                    \
     const ::casework::TypeInfo& Class::staticType() {                                                        \
-        static const ::casework::TypeInfo& type = ::casework::defineType<Class>(#Class);                     \
+        static const ::casework::TypeInfo& type = ::casework::defineType<Class>(Name);                       \
         return type;                                                                                         \
     }                                                                                                        \
     namespace {                                                                                              \

@@ -1,4 +1,4 @@
-#include "casework/minigames/FingerprintСomparison.h"
+#include "casework/minigames/FingerprintComparison.h"
 
 #include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/TypeBuilder.h"
@@ -10,29 +10,59 @@
 #include <string>
 
 namespace casework {
+namespace {
 
-CASEWORK_REGISTER(FingerprintСomparison)
+constexpr const char* kWon = "won";
 
-void FingerprintСomparison::FramePrint::describe(RecordBuilder<FramePrint>& r) {
+// The item reported when frame `i` of Frames is picked and is not the answer.
+std::string wrongPick(std::size_t i) {
+    return fmt::format("wrong Frames[{}]", i);
+}
+
+// Clicks the frame whose print has the defect the main frame shows (or, by a slip, another frame).
+void solve(const FingerprintComparison& game, AutoPlayer& player) {
+    const Sprite* shown = game.MainFrame ? game.MainFrame->sprite : nullptr;
+    std::vector<const SceneObject*> right, wrong;
+    for (const Ref<Cell>& frame : game.Frames) {
+        if (!frame || !frame->Button) continue;
+        const PrintSettings* print = game.printOf(*frame);
+        (print && print->Defect == shown ? right : wrong).push_back(&frame->Button->object());
+    }
+    player.choose(right, wrong, AutoPlayer::Press::Click);
+}
+
+} // namespace
+
+// Scene files, dumps and transcripts have always named it with a Cyrillic С; the class itself is ASCII, so
+// that a search for it finds it.
+CASEWORK_REGISTER_AS(FingerprintComparison, "FingerprintСomparison")
+
+void FingerprintComparison::FramePrint::describe(RecordBuilder<FramePrint>& r) {
     r.named("FingerprintСomparison.FramePrint");
     r.runtime("Frame", &FramePrint::Frame).runtime("Print", &FramePrint::Print);
 }
 
-void FingerprintСomparison::describe(TypeBuilder<FingerprintСomparison>& t) {
+void FingerprintComparison::describe(TypeBuilder<FingerprintComparison>& t) {
     t.summary("Fingerprint comparison: pick the frame whose print matches the defective one.");
-    t.authored("MainFrame", &FingerprintСomparison::MainFrame, "the main frame, showing the defective print")
-        .authored("Prints", &FingerprintСomparison::Prints, "the prints to deal from");
-    t.authored("Frames", &FingerprintСomparison::Frames, "the frames, in order (each cell once)");
-    t.runtime("PrintsAndFrames", &FingerprintСomparison::PrintsAndFrames);
+    t.authored("MainFrame", &FingerprintComparison::MainFrame, "the main frame, showing the defective print")
+        .authored("Prints", &FingerprintComparison::Prints, "the prints to deal from");
+    t.authored("Frames", &FingerprintComparison::Frames, "the frames, in order (each cell once)");
+    t.runtime("PrintsAndFrames", &FingerprintComparison::PrintsAndFrames);
+    t.outcomes({kWon}).miniGame(PlayWay::PressButtons, solve);
+    t.reachable([](const FingerprintComparison& game, std::vector<ReachableItem>& out) {
+        for (std::size_t f = 0; f < game.Frames.size(); ++f)
+            out.push_back({wrongPick(f), StoryItemKind::Outcome,
+                           fmt::format("{} wrong pick: frame {}", game.type().name, f)});
+    });
 }
 
-const PrintSettings* FingerprintСomparison::printOf(const Cell& frame) const {
+const PrintSettings* FingerprintComparison::printOf(const Cell& frame) const {
     for (const auto& entry : PrintsAndFrames)
         if (entry.Frame.get() == &frame) return entry.Print;
     return nullptr;
 }
 
-bool FingerprintСomparison::checkContent() const {
+bool FingerprintComparison::checkContent() const {
     bool ok = requirePresent(*this, MainFrame.present(), "MainFrame");
     for (std::size_t i = 0; i < Frames.size(); ++i) {
         const std::string field = "Frames[" + std::to_string(i) + "]";
@@ -48,7 +78,7 @@ bool FingerprintСomparison::checkContent() const {
     return ok;
 }
 
-std::vector<int> FingerprintСomparison::dealIndexes() {
+std::vector<int> FingerprintComparison::dealIndexes() {
     // Redraw on a repeat: each accepted draw is uniform over the prints not dealt yet. It ends because
     // there are at least as many prints as frames.
     const int count = static_cast<int>(Prints.size());
@@ -62,14 +92,14 @@ std::vector<int> FingerprintСomparison::dealIndexes() {
     return dealt;
 }
 
-void FingerprintСomparison::GeneretePrints() {
+void FingerprintComparison::GeneretePrints() {
     if (Prints.size() < Frames.size()) {
         log().error("Prints are less than frames");
         return;
     }
     if (Frames.empty() || !checkContent()) return;
     const std::vector<int> dealt = dealIndexes();
-    Ref<FingerprintСomparison> self(this);
+    Ref<FingerprintComparison> self(this);
     for (std::size_t i = 0; i < Frames.size(); ++i) {
         const Ref<Cell> frame = Frames[i];
         const PrintSettings* print = Prints[static_cast<std::size_t>(dealt[i])];
@@ -82,7 +112,7 @@ void FingerprintСomparison::GeneretePrints() {
         log().info(frame->object().path());
         PrintsAndFrames.push_back({frame, print});
         frame->Button->addListener([frame, self, i] {
-            if (self) self->reached([i] { return fmt::format("wrong Frames[{}]", i); });
+            if (self) self->reached([i] { return wrongPick(i); });
             if (frame) frame->OnWrong.invoke();
         });
     }
@@ -91,7 +121,7 @@ void FingerprintСomparison::GeneretePrints() {
     MainFrame->sprite = printOf(*answer)->Defect;
     answer->Button->removeAllListeners();
     answer->Button->addListener([answer, self] {
-        if (self) self->reached([] { return "won"; });
+        if (self) self->reached([] { return kWon; });
         if (self) self->EndEvent();
         if (answer) answer->OnCorrect.invoke();
     });

@@ -1,10 +1,11 @@
 #pragma once
-// FingerprintСomparison (the C is a Cyrillic Es): spot the frame whose intact print matches the defective
-// one in the main frame. Before the first frame distinct prints are dealt at random from `Prints` to the
-// `Frames` (each draw uniform over the prints not dealt yet), one frame is chosen as the answer at random
-// among all but the last (the first when there are one or two frames), and the main frame shows the
-// answer's defective print. A click on another frame invokes its OnWrong; a click on the answer raises the
-// end (EndEvent) and then invokes its OnCorrect. Nothing is disabled, so later clicks repeat.
+// FingerprintComparison (registered as "FingerprintСomparison", whose C is a Cyrillic Es): spot the frame
+// whose intact print matches the defective one in the main frame. Before the first frame distinct prints are
+// dealt at random from `Prints` to the `Frames` (each draw uniform over the prints not dealt yet), one frame
+// is chosen as the answer at random among all but the last (the first when there are one or two frames), and
+// the main frame shows the answer's defective print. A click on another frame invokes its OnWrong; a click on
+// the answer raises the end (EndEvent) and then invokes its OnCorrect. Nothing is disabled, so later clicks
+// repeat.
 //
 // Failures: fewer prints than frames logs "Prints are less than frames" and sets nothing up; no frames
 // sets nothing up. A missing MainFrame, frame, frame widget or print is logged and nothing is set up. A
@@ -20,8 +21,8 @@
 
 namespace casework {
 
-class FingerprintСomparison : public Event {
-    CASEWORK_TYPE(FingerprintСomparison, Event)
+class FingerprintComparison : public Event {
+    CASEWORK_TYPE(FingerprintComparison, Event)
 
 public:
     /// One entry of the frame-to-print map.
@@ -40,7 +41,7 @@ public:
     /// The print recorded for `frame`, or null.
     const PrintSettings* printOf(const Cell& frame) const;
 
-    static void describe(TypeBuilder<FingerprintСomparison>& t);
+    static void describe(TypeBuilder<FingerprintComparison>& t);
 
 protected:
     void onStart() override { GeneretePrints(); }
