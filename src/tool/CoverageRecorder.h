@@ -2,8 +2,8 @@
 // CoverageRecorder: which parts of the story a run reached, for `casework play --coverage FILE`: the scenes
 // loaded, the routes between them, and every record or outcome that a script reports as played
 // (WorldObserver::reached). Items are keyed "<object path, [k] for same-named siblings>/<Type> <item>", e.g.
-// "Runner/EventsSystem Scenarios[0].EventsSettings[2]" or "Quiz/CheckScript won"; StoryMap lists the same
-// keys for everything a game could reach.
+// "Runner/EventsSystem Scenarios[0].EventsSettings[2]", or "<path>/<Type> won" for a mini-game's outcome;
+// StoryMap lists the same keys for everything a game could reach (each script's story traits).
 //
 // The file: {"game": "examples/demo/game.json", "scenes": {"Level1": ["Dialogs/DialogManager Dialogs[0]",
 // ...]},

@@ -109,7 +109,6 @@ Transcript::Options countInto(ExploreRun& r) {
 struct Played {
     ExploreRun run;
     std::uint64_t lastProgress = 0;
-    std::string choices; // at a soft-lock: what the player could still act on
 };
 
 // `acted` (may be empty) is told every action line as it is queued, so a host can keep a run's actions even
@@ -159,7 +158,7 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
         if (frame - p.lastProgress >= stall) {
             r.softLock = true;
             r.where = now.where;
-            p.choices = choices(session.world());
+            r.choices = choices(session.world());
             r.stallFrame = p.lastProgress;
             break;
         }
@@ -167,6 +166,15 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
     r.frames = session.framesPlayed();
     if (!r.softLock) r.where = standing(session.world()).where;
     return p;
+}
+
+// The lines of `text`, each without its newline.
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
 }
 
 // Splits a recorded timeline into its header and its action lines.
@@ -202,7 +210,7 @@ std::string minimise(const Game& game, const ExploreOptions& opt, const ExploreR
     auto stalls = [&](const std::vector<std::string>& keep) {
         const Played p = replay(keep);
         return p.run.softLock && p.run.where == run.where && p.run.frames == run.frames &&
-               p.choices == original.choices;
+               p.run.choices == original.run.choices;
     };
     for (std::size_t i = lines.size(); i-- > 0;) {
         std::vector<std::string> without = lines;
@@ -234,6 +242,7 @@ ExploreRun fromJson(const Json& j) {
     r.where = j.at("where");
     r.stallFrame = j.at("stallFrame");
     r.timeline = j.value("timeline", "");
+    r.choices = j.value("choices", "");
     return r;
 }
 
@@ -255,7 +264,10 @@ void send(int fd, const std::string& line) {
                                  send(fd, "act " + line + "\n");
                              }).run;
         Json j = toJson(r);
-        if (r.softLock) j["timeline"] = r.timeline; // the parent minimises it
+        if (r.softLock) { // the parent minimises it and reports where it stalled
+            j["timeline"] = r.timeline;
+            j["choices"] = r.choices;
+        }
         send(fd, j.dump() + "\n");
     }
     _exit(0);
@@ -430,7 +442,8 @@ int explore(const ExploreOptions& opt) {
                                        {"reproducer", file},
                                        {"reproduces", reproduces},
                                        {"actions", actionLines(first.timeline).size()},
-                                       {"kept", actionLines(reproducer).size()}});
+                                       {"kept", actionLines(reproducer).size()},
+                                       {"choices", splitLines(first.choices)}});
     }
     report["merged"] = {{"runs", results.size()},
                         {"scenes", scenes},

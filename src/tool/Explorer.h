@@ -44,7 +44,10 @@ struct ExploreRun {
     std::uint64_t frames = 0;     ///< frames played (at the soft-lock: the frame it was seen)
     std::uint64_t stallFrame = 0; ///< the last frame with progress before a soft-lock
     std::string where;            ///< the soft-lock's place: scene and scenario entries
-    std::string timeline;         ///< every action of the run, as a timeline
+    /// At a soft-lock: what the player could still act on, a line each ("answer TEXT", "open PATH" for an
+    /// open mini-game, "overlay PATH", "dialogue ID"); the report lists it with the soft-lock.
+    std::string choices;
+    std::string timeline; ///< every action of the run, as a timeline
 };
 
 /// Plays run `index` of `options` in this process.

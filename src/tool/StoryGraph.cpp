@@ -24,6 +24,14 @@ std::string signedLove(int love) {
     return love < 0 ? fmt::format("{}", love) : fmt::format("+{}", love);
 }
 
+// "\noutcomes: won, lost" for a step that declares how it can end; nothing for one that does not.
+std::string outcomesLine(const std::vector<std::string>& outcomes) {
+    std::string out;
+    for (const std::string& o : outcomes)
+        out += (out.empty() ? "\noutcomes: " : ", ") + o;
+    return out;
+}
+
 // Builds the nodes and edges of one scene, in two passes: nodes first, so that a call may name a dialogue
 // or scenario of an object read later.
 class SceneGraph {
@@ -71,8 +79,10 @@ private:
                 const bool off = unreached(runner, fmt::format("Scenarios[{}].EventsSettings[{}]", s, e));
                 any = any || !off;
                 std::string label = "entry " + entry.id;
-                if (entry.Event)
+                if (entry.Event) {
                     label += "\n" + entry.Event->type().name + " " + entry.Event->object().name();
+                    label += outcomesLine(entry.Event->type().outcomes());
+                }
                 entries.push_back(node(label, off));
             }
             scenarios_[&runner].emplace(scenario.id, node("scenario " + scenario.id, coverage_ && !any));

@@ -85,6 +85,12 @@ const MiniGameTraits* TypeInfo::miniGame() const {
     return nullptr;
 }
 
+std::vector<std::string> TypeInfo::outcomes() const {
+    std::vector<std::string> out = base ? base->outcomes() : std::vector<std::string>{};
+    out.insert(out.end(), story.outcomes.begin(), story.outcomes.end());
+    return out;
+}
+
 std::vector<const TextGroups*> TypeInfo::texts() const {
     std::vector<const TextGroups*> out = base ? base->texts() : std::vector<const TextGroups*>{};
     for (const TextGroups& g : story.texts)

@@ -169,6 +169,8 @@ public:
     /// The mini-game traits of this type or its nearest base that has them; null for a script that is no
     /// mini-game.
     const MiniGameTraits* miniGame() const;
+    /// The outcomes this type and its bases declare (TypeBuilder::outcomes), the bases' first.
+    std::vector<std::string> outcomes() const;
     /// The translatable texts of this type and its bases, the bases' first.
     std::vector<const TextGroups*> texts() const;
 };
