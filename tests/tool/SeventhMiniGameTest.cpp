@@ -72,11 +72,12 @@ void Lockpick::describe(TypeBuilder<Lockpick>& t) {
 
 namespace {
 
-// The runner waits for the lock, then plays on to "done"; `pins` are the lock's buttons.
+// The runner waits for the lock, then plays on to "done", which hides it; `pins` are the lock's buttons.
 std::string scene(const std::string& pins) {
     return R"({"name": "S", "objects": [
  {"name": "Runner", "components": [{"type": "EventsSystem", "ScenarioIndex": "main", "Scenarios": [{"id": "main",
-  "EventsSettings": [{"id": "lock", "Event": "lock", "NextEventsID": "done"}, {"id": "done"}]}]}]},
+  "EventsSettings": [{"id": "lock", "Event": "lock", "NextEventsID": "done"},
+   {"id": "done", "KivoEvents": [{"target": "lock", "call": "SetActive", "arg": false}]}]}]}]},
  {"name": "Canvas", "components": [{"type": "UiRect", "size": [1080, 1920]}], "children": [
   {"name": "Lock", "id": "lock", "components": [{"type": "Lockpick"}], "children": [)" +
            pins + "]}]}]}";
@@ -100,15 +101,21 @@ protected:
         EXPECT_TRUE(game) << (errors.size() ? errors.list()[0].text() : "");
         return game;
     }
-    // The actions a bot of `skill` takes in the first `frames` frames of a session on `game`.
+    // The actions (but ad outcomes) a bot of `skill` plays in the first `frames` frames of a session.
     static std::vector<std::string> botActions(const Game& game, double skill, std::uint64_t frames) {
         MemoryPrefsStore store;
-        PlaySession session(game, store, {}, {});
+        PlaySession session(game, store, {}, {}, {});
         ExploreBot bot(1, skill);
         std::vector<std::string> actions;
-        for (std::uint64_t f = 1; f <= frames && session.step(); ++f)
-            if (std::string a = bot.decide(session.world(), f); !a.empty() && a.rfind("ads ", 0) != 0)
-                actions.push_back(a);
+        for (std::uint64_t f = 1; f <= frames; ++f) {
+            if (std::string a = bot.decide(session.world(), f); !a.empty()) {
+                TimelineEntry e;
+                EXPECT_EQ(Timeline::parseAction(a, f, e), "") << a;
+                session.queue(std::move(e));
+                if (a.rfind("ads ", 0) != 0) actions.push_back(a);
+            }
+            if (!session.step()) break;
+        }
         return actions;
     }
 };
@@ -133,7 +140,7 @@ TEST_F(SeventhMiniGame, CoverageListsItsOutcomesUnderTheKeysARunReports) {
     Transcript::Options options;
     options.watcher = &coverage;
     MemoryPrefsStore store;
-    PlaySession session(*game, store, options, timeline.entries());
+    PlaySession session(*game, store, options, timeline.entries(), {});
     for (int f = 0; f < 20 && session.step(); ++f) {
     }
     const Json reached = coverage.json("g")["scenes"]["S"];
@@ -168,7 +175,7 @@ TEST_F(SeventhMiniGame, TerminalPlayShowsItOpenAndTheStuckReportNamesIt) {
     std::unique_ptr<Game> game = open();
     ASSERT_TRUE(game);
     MemoryPrefsStore store;
-    PlaySession session(*game, store, {}, {});
+    PlaySession session(*game, store, {}, {}, {});
     ASSERT_TRUE(session.step());
     EXPECT_EQ(terminalScreen(session.world()),
               "  open: Lockpick at Canvas/Lock\n  click: Canvas/Lock/Pin, Canvas/Lock/Wrong\n");
