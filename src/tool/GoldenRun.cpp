@@ -8,6 +8,8 @@
 #include "tool/Player.h"
 #include "tool/Timeline.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -97,6 +99,9 @@ std::uint64_t lineFrame(const std::string& line) {
 
 namespace {
 
+// A run ends once its timeline has waited this long for one action (without a scene load).
+constexpr double kWaitSeconds = 60.0;
+
 // The NameLevel and result of an analytics level event's parameters.
 void readLevelEvent(std::string_view params, GoldenRun::LevelMoment& moment) {
     const Json json = Json::parse(params, nullptr, false);
@@ -142,7 +147,18 @@ GoldenRun GoldenRun::play(const Game& game, TracedPrefsStore& store, std::vector
     const std::vector<TimelineEntry> entries = timeline;
     PlaySession session(game, store, std::move(options), std::move(timeline), std::move(rules));
     playing = &session;
+    std::size_t progress = 0, loads = 0;
+    std::uint64_t lastProgress = 0;
+    const auto patience = static_cast<std::uint64_t>(kWaitSeconds / frameTime + 1e-9);
     while (session.step()) {
+        // A timeline written for the other version can wait for what never comes (a scene renamed).
+        if (session.timelineFinished() != progress || run.scenes.size() != loads) {
+            progress = session.timelineFinished();
+            loads = run.scenes.size();
+            lastProgress = session.framesPlayed();
+        } else if (session.inputLeft() && session.framesPlayed() - lastProgress >= patience) {
+            session.end(fmt::format("line {} waited {:g} s", entries[progress].line, kWaitSeconds));
+        }
         if (pending.empty()) continue;
         (void)store.commit();
         const std::size_t done = session.timelineFinished();

@@ -67,8 +67,9 @@ struct GoldenRun {
     std::string endReason;           ///< the `end` line's text
     bool failed = false;             ///< an action failed the run
 
-    /// Plays `timeline` on `game` with `store` until it quits or nothing happens for 10 s (at most an hour),
-    /// calling `onMoment` after each frame with a level start or finish.
+    /// Plays `timeline` on `game` with `store` until it quits, nothing happens for 10 s once the timeline is
+    /// done, or one of its actions has waited 60 s without a scene load (at most an hour), calling `onMoment`
+    /// after each frame with a level start or finish.
     static GoldenRun play(const Game& game, TracedPrefsStore& store, std::vector<TimelineEntry> timeline,
                           const OnMoment& onMoment);
 };
