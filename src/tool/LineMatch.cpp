@@ -11,8 +11,8 @@ namespace {
 // Below this, two lines are not taken for the same one reworded.
 constexpr double kReworded = 0.5;
 // A part of a split line (or a line merged into another) has at least this share of its letter pairs in
-// the other line.
-constexpr double kContained = 0.6;
+// the other line, which is in the same dialogue.
+constexpr double kContained = 0.5;
 
 using Pairs = std::multiset<std::string>;
 
@@ -134,13 +134,18 @@ std::vector<LineChange> matchLines(const std::vector<TextLine>& oldLines,
     for (std::size_t j = 0; j < newLines.size(); ++j) {
         if (byNew[j]) continue;
         byNew[j] = LineChange{LineChange::Kind::Added, std::nullopt, j, false, 0.0};
-        for (std::size_t i = 0; i < oldLines.size(); ++i)
-            if (matchedNew[i] < newLines.size() && oldLines[i].kind == newLines[j].kind &&
-                containedIn(newLines[j].text, oldLines[i].text) >= kContained) {
+        // The other part of a split line is a neighbour: the old line's match is in this line's dialogue.
+        double best = kContained;
+        for (std::size_t i = 0; i < oldLines.size(); ++i) {
+            if (matchedNew[i] == newLines.size() || oldLines[i].kind != newLines[j].kind ||
+                !samePlace(newLines[matchedNew[i]], newLines[j]))
+                continue;
+            if (const double part = containedIn(newLines[j].text, oldLines[i].text); part >= best) {
+                best = part;
                 byNew[j] = LineChange{LineChange::Kind::Split, i, j, false,
                                       textSimilarity(oldLines[i].text, newLines[j].text)};
-                break;
             }
+        }
     }
     std::vector<LineChange> out;
     for (std::optional<LineChange>& c : byNew)
@@ -148,13 +153,17 @@ std::vector<LineChange> matchLines(const std::vector<TextLine>& oldLines,
     for (std::size_t i = 0; i < oldLines.size(); ++i) {
         if (oldTaken[i]) continue;
         LineChange gone{LineChange::Kind::Removed, i, std::nullopt, false, 0.0};
-        for (std::size_t j = 0; j < newLines.size(); ++j)
-            if (matchedOld[j] < oldLines.size() && oldLines[i].kind == newLines[j].kind &&
-                containedIn(oldLines[i].text, newLines[j].text) >= kContained) {
+        double best = kContained;
+        for (std::size_t j = 0; j < newLines.size(); ++j) {
+            if (matchedOld[j] == oldLines.size() || oldLines[i].kind != newLines[j].kind ||
+                oldLines[i].dialog != newLines[j].dialog || oldLines[i].file != newLines[j].file)
+                continue;
+            if (const double part = containedIn(oldLines[i].text, newLines[j].text); part >= best) {
+                best = part;
                 gone = LineChange{LineChange::Kind::Merged, i, j, false,
                                   textSimilarity(oldLines[i].text, newLines[j].text)};
-                break;
             }
+        }
         out.push_back(gone);
     }
     return out;
