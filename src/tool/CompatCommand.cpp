@@ -97,7 +97,7 @@ private:
         const GoldenRun::OnMoment take = [&](const GoldenRun::LevelMoment& m) {
             taken.push_back({m, fresh.values()});
         };
-        (void)GoldenRun::play(*oldGame, fresh, oldTimeline, take);
+        (void)GoldenRun::play(*oldGame, fresh, oldTimeline, take, false);
         // A break seen at one save is usually seen at the later ones too: each is told once, where it first
         // shows, with the count of the saves that repeat it.
         std::vector<std::pair<std::string, std::string>> found; // place, break
@@ -106,10 +106,10 @@ private:
             TracedPrefsStore oldStore(save.values), newStore(save.values);
             const GoldenRun oldRun = GoldenRun::play(
                 *oldGame, oldStore,
-                remainingTimeline(oldTimeline, save.moment.timelineDone, save.moment.frame), {});
+                remainingTimeline(oldTimeline, save.moment.timelineDone, save.moment.frame), {}, false);
             const GoldenRun newRun = GoldenRun::play(
                 *newGame, newStore,
-                remainingTimeline(newTimeline, save.moment.timelineDone, save.moment.frame), {});
+                remainingTimeline(newTimeline, save.moment.timelineDone, save.moment.frame), {}, false);
             for (std::string& b : saveBreaks(save.values, {oldGame->sceneNames(), oldRun, oldStore.reads()},
                                              {newGame->sceneNames(), newRun, newStore.reads()}))
                 if (repeats[b]++ == 0) found.emplace_back(savePlace(golden, save.moment), std::move(b));

@@ -115,12 +115,12 @@ void readLevelEvent(std::string_view params, GoldenRun::LevelMoment& moment) {
 } // namespace
 
 GoldenRun GoldenRun::play(const Game& game, TracedPrefsStore& store, std::vector<TimelineEntry> timeline,
-                          const OnMoment& onMoment) {
+                          const OnMoment& onMoment, bool keepLines) {
     GoldenRun run;
     std::vector<LevelMoment> pending;
     Transcript::Options options;
     options.trace = true;
-    options.onLine = [&run](const std::string& line) { run.lines.push_back(line); };
+    if (keepLines) options.onLine = [&run](const std::string& line) { run.lines.push_back(line); };
     const PlaySession* playing = nullptr;
     options.onEvent = [&run, &pending, &playing](std::string_view kind, std::string_view text) {
         if (kind == "scene") {

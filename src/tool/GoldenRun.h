@@ -70,8 +70,10 @@ struct GoldenRun {
     /// Plays `timeline` on `game` with `store` until it quits, nothing happens for 10 s once the timeline is
     /// done, or one of its actions has waited 60 s without a scene load (at most an hour), calling `onMoment`
     /// after each frame with a level start or finish.
+    /// `lines` is filled only with `keepLines` (a long run's transcript is large; compat needs only its
+    /// moments).
     static GoldenRun play(const Game& game, TracedPrefsStore& store, std::vector<TimelineEntry> timeline,
-                          const OnMoment& onMoment);
+                          const OnMoment& onMoment, bool keepLines = true);
 };
 
 /// The actions of `timeline` from index `from` on, for a run that starts where an earlier one stopped at

@@ -97,19 +97,19 @@ int LineMigration::applyTo(const std::filesystem::path& path, std::string& error
         error = "the table has no id column";
         return -1;
     }
-    std::set<std::string> ids;
+    std::set<std::string> rowIds;
     for (const CsvRecord& r : records)
-        if (idColumn < r.fields.size()) ids.insert(r.fields[idColumn]);
+        if (idColumn < r.fields.size()) rowIds.insert(r.fields[idColumn]);
     int changed = 0;
     std::vector<std::vector<std::string>> out;
     for (std::size_t k = 0; k < records.size(); ++k) {
         out.push_back(records[k].fields);
         if (k == 0 || idColumn >= records[k].fields.size()) continue;
         for (const RowEdit& e : rows) {
-            if (records[k].fields[idColumn] != e.from || ids.contains(e.to)) continue;
+            if (records[k].fields[idColumn] != e.from || rowIds.contains(e.to)) continue;
             std::vector<std::string> moved = records[k].fields;
             moved[idColumn] = e.to;
-            ids.insert(e.to);
+            rowIds.insert(e.to);
             ++changed;
             // A renamed row keeps its place; a copy goes right after its original.
             if (e.copy)

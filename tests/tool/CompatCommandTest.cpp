@@ -77,6 +77,13 @@ TEST_F(Compat, TheOldVersionComesFromAGitRevisionCheckedOutApart) {
     // The repository is as it was: its index and work tree untouched, no checkout left behind.
     EXPECT_EQ(readAllCommand(git + "status --porcelain"), status);
     EXPECT_EQ(run("compat --old HEAD " + game.string() + " " + game.string()).code, 2);
+    // diff takes the old version the same way.
+    const ToolRun diff =
+        run("diff --old v1 " + game.string() + " --input examples/demo/walkthrough.timeline");
+    EXPECT_EQ(diff.code, 1) << diff.err;
+    EXPECT_NE(diff.out.find("\n  ~ Interrogation: scene Interrogation (was: scene Level2)\n"),
+              std::string::npos)
+        << diff.out;
 
     struct Bad {
         const char* revision;
