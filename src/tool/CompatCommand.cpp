@@ -87,11 +87,11 @@ private:
         const std::unique_ptr<Game> newGame = openGoldenGame(v.newManifest, golden, code);
         if (!newGame) return false;
         std::vector<TimelineEntry> oldTimeline, newTimeline;
-        if (!readTimeline(golden.timeline, oldGame->settings().frameTime, oldTimeline) ||
-            !readTimeline(golden.timeline, newGame->settings().frameTime, newTimeline)) {
-            code = exit_code::kBadData;
+        if ((code = readTimeline(golden.timeline, oldGame->settings().frameTime, oldTimeline)) !=
+                exit_code::kDone ||
+            (code = readTimeline(golden.timeline, newGame->settings().frameTime, newTimeline)) !=
+                exit_code::kDone)
             return false;
-        }
         std::vector<Save> taken;
         TracedPrefsStore fresh;
         const GoldenRun::OnMoment take = [&](const GoldenRun::LevelMoment& m) {

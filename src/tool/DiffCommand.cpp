@@ -161,11 +161,9 @@ private:
         const std::unique_ptr<Game> after = openGoldenGame(v.newManifest, golden, code);
         if (!after) return false;
         std::vector<TimelineEntry> a, b;
-        if (!readTimeline(golden.timeline, before->settings().frameTime, a) ||
-            !readTimeline(golden.timeline, after->settings().frameTime, b)) {
-            code = exit_code::kBadData;
+        if ((code = readTimeline(golden.timeline, before->settings().frameTime, a)) != exit_code::kDone ||
+            (code = readTimeline(golden.timeline, after->settings().frameTime, b)) != exit_code::kDone)
             return false;
-        }
         TracedPrefsStore storeA, storeB;
         const GoldenRun runA = GoldenRun::play(*before, storeA, std::move(a), {});
         const GoldenRun runB = GoldenRun::play(*after, storeB, std::move(b), {});

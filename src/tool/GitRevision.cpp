@@ -108,7 +108,9 @@ std::optional<GitRevision> GitRevision::checkout(const std::filesystem::path& ma
     }
     GitRevision result;
     result.commit_ = firstLine(out);
-    std::string pattern = (std::filesystem::temp_directory_path() / "casework-old-XXXXXX").string();
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(fsError);
+    if (fsError) temporary = "/tmp";
+    std::string pattern = (temporary / "casework-old-XXXXXX").string();
     if (!mkdtemp(pattern.data())) { // made readable by this user only (0700)
         error = "cannot make a temporary folder";
         return std::nullopt;
@@ -133,7 +135,7 @@ std::optional<GitRevision> GitRevision::checkout(const std::filesystem::path& ma
     }
     std::filesystem::remove(archive, fsError);
     result.manifest_ = game / absolute.filename();
-    if (!std::filesystem::is_regular_file(result.manifest_)) {
+    if (!std::filesystem::is_regular_file(result.manifest_, fsError)) {
         error = "the revision \"" + revision + "\" has no " + prefix + absolute.filename().string();
         return std::nullopt;
     }

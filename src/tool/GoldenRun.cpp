@@ -19,10 +19,14 @@ std::vector<Golden> goldenTimelines(const std::filesystem::path& manifest) {
     const std::filesystem::path folder = manifest.parent_path().empty() ? "." : manifest.parent_path();
     std::vector<Golden> out;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::filesystem::path& path = entry.path();
-        if (path.extension() != ".timeline" || !entry.is_regular_file(error)) continue;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(path).replace_extension(".expected")))
+    // Error codes all along: a folder that cannot be listed has no goldens, it does not stop the tool.
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::filesystem::path& path = it->path();
+        std::error_code fileError;
+        if (path.extension() != ".timeline" || !it->is_regular_file(fileError)) continue;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(path).replace_extension(".expected"),
+                                              fileError))
             continue;
         Golden g{path, path.filename().string(), std::nullopt};
         // walkthrough.fr.timeline: the stem's own extension names the language.
@@ -30,7 +34,7 @@ std::vector<Golden> goldenTimelines(const std::filesystem::path& manifest) {
         if (language.size() > 1) {
             const std::filesystem::path table =
                 std::filesystem::path("locale") / (language.substr(1) + ".csv");
-            if (std::filesystem::is_regular_file(folder / table)) g.localeTable = table;
+            if (std::filesystem::is_regular_file(folder / table, fileError)) g.localeTable = table;
         }
         out.push_back(std::move(g));
     }
@@ -56,22 +60,22 @@ std::unique_ptr<Game> openGoldenGame(const std::filesystem::path& manifest, cons
     return game;
 }
 
-bool readTimeline(const std::filesystem::path& path, double frameTime, std::vector<TimelineEntry>& out) {
+int readTimeline(const std::filesystem::path& path, double frameTime, std::vector<TimelineEntry>& out) {
     std::string text, error;
     if (!readTextFile(path, text, error)) {
         std::fprintf(stderr, "casework: cannot open the timeline %s: %s\n", path.string().c_str(),
                      error.c_str());
-        return false;
+        return exit_code::kCannotOpen;
     }
     Timeline timeline;
     std::vector<std::string> errors;
     if (!timeline.parse(text, path.string(), frameTime, errors)) {
         for (const std::string& e : errors)
             std::fprintf(stderr, "%s\n", e.c_str());
-        return false;
+        return exit_code::kBadData;
     }
     out = timeline.entries();
-    return true;
+    return exit_code::kDone;
 }
 
 std::vector<TimelineEntry> remainingTimeline(const std::vector<TimelineEntry>& timeline, std::size_t from,

@@ -85,8 +85,8 @@ std::vector<TimelineEntry> remainingTimeline(const std::vector<TimelineEntry>& t
 /// The frame a transcript line is stamped with ("[f12 t=..."), or 0.
 std::uint64_t lineFrame(const std::string& line);
 
-/// Reads and parses a timeline file for a game of `frameTime`; false, with the problems printed to stderr
-/// as `play` prints them, when it cannot.
-bool readTimeline(const std::filesystem::path& path, double frameTime, std::vector<TimelineEntry>& out);
+/// Reads and parses a timeline file for a game of `frameTime`: 0, or, with the problems printed to stderr as
+/// `play` prints them, 66 when it cannot be read and 65 when it has errors.
+int readTimeline(const std::filesystem::path& path, double frameTime, std::vector<TimelineEntry>& out);
 
 } // namespace casework

@@ -99,6 +99,28 @@ TEST_F(Compat, TheOldVersionComesFromAGitRevisionCheckedOutApart) {
     }
 }
 
+TEST_F(Compat, WhatCannotBeComparedEndsWithItsExitCodeAndWhy) {
+    file("bare/game.json", R"({"name": "Bare", "scenes": ["s.json"]})");
+    file("bare/s.json", R"({"name": "S", "objects": []})");
+    const std::string bare = (dir_ / "bare/game.json").string();
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{"compat examples/demo/game.json", 2, "give OLD_GAME and NEW_GAME"},
+          Case{"diff examples/demo/game.json", 2, "give OLD_GAME and NEW_GAME"},
+          Case{"compat examples/demo/game.json nowhere/game.json", 66, "cannot open the manifest"},
+          Case{"compat " + bare + " " + bare, 2, "has no golden timeline"},
+          Case{"compat examples/demo/game.json examples/demo/game.json --input nowhere.timeline", 66,
+               "cannot open the timeline nowhere.timeline"}}) {
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
 // Resumed runs made by hand: which keys the old and the new version read, where they went.
 TEST(SaveCheck, AKeyTheOldVersionReadAndTheNewOneNoLongerReadsOrReadsAsAnotherTypeIsABreak) {
     using casework::GoldenRun;
