@@ -25,7 +25,7 @@ struct Save {
     TracedPrefsStore::Values values;
 };
 
-// "the start of Level2 (f1586, timeline line 54)".
+// "walkthrough.timeline:51: save at the start of Level2, f1586": the line is the timeline's next action.
 std::string savePlace(const Golden& golden, const GoldenRun::LevelMoment& m) {
     const std::string when =
         m.finish ? "the end of " + m.level + " (" + m.result + ")" : "the start of " + m.level;

@@ -78,6 +78,7 @@ const GoldenRun::LevelMoment* firstWin(const GoldenRun& run) {
 bool routeBreaks(const ResumedRun& o, const ResumedRun& n, std::vector<std::string>& out) {
     const auto& a = o.run.scenes;
     const auto& b = n.run.scenes;
+    if (a.size() < 2) return true; // the old version opened nothing past its boot scene either
     const GoldenRun::LevelMoment* win = firstWin(o.run);
     std::size_t last = a.size() - 1;
     for (std::size_t k = 1; win && k < a.size(); ++k)

@@ -154,4 +154,43 @@ TEST(SaveCheck, AKeyTheOldVersionReadAndTheNewOneNoLongerReadsOrReadsAsAnotherTy
             << c.name;
 }
 
+TEST(SaveCheck, ARenamedSceneIsTheSameRouteAndALevelTheNewVersionNoLongerWinsIsABreak) {
+    using casework::GoldenRun;
+    const casework::TracedPrefsStore::Reads none;
+    auto played = [](std::vector<GoldenRun::SceneLoad> scenes, std::vector<GoldenRun::LevelMoment> levels) {
+        GoldenRun run;
+        run.scenes = std::move(scenes);
+        run.levels = std::move(levels);
+        return run;
+    };
+    const std::vector<std::string> before = {"Boot", "Hall", "Cellar"}, after = {"Boot", "Lobby", "Cellar"};
+    const GoldenRun won =
+        played({{"Boot", 0}, {"Hall", 1}, {"Cellar", 40}}, {{true, "L1", "Win", "Hall", 40}});
+    // The old Hall is the new Lobby (renamed at its place): the same route, the level won the same.
+    const GoldenRun renamed =
+        played({{"Boot", 0}, {"Lobby", 1}, {"Cellar", 40}}, {{true, "L1", "Win", "Lobby", 40}});
+    EXPECT_EQ(casework::saveBreaks({}, {before, won, none}, {after, renamed, none}),
+              std::vector<std::string>{});
+    // The new version stays in the level: lost, not won.
+    GoldenRun stuck = played({{"Boot", 0}, {"Lobby", 1}}, {{true, "L1", "Restart", "Lobby", 30}});
+    stuck.failed = true;
+    stuck.endReason = "line 7: answer \"Go\": no such answer";
+    EXPECT_EQ(
+        casework::saveBreaks({}, {before, won, none}, {after, stuck, none}),
+        (std::vector<std::string>{"the level L1 can no longer be finished from this save (the old version "
+                                  "won it at f40) (the run stopped at line 7: answer \"Go\": no such "
+                                  "answer)"}));
+    // The win leads elsewhere.
+    const GoldenRun elsewhere =
+        played({{"Boot", 0}, {"Lobby", 1}, {"Boot", 40}}, {{true, "L1", "Win", "Lobby", 40}});
+    EXPECT_EQ(
+        casework::saveBreaks({}, {before, won, none}, {after, elsewhere, none}),
+        (std::vector<std::string>{
+            "the route leads elsewhere: after Hall the old version went to Cellar, the new one to Boot"}));
+    // A run that never left its boot scene, old or new, tells nothing of routes.
+    const GoldenRun booted = played({{"Boot", 0}}, {});
+    EXPECT_EQ(casework::saveBreaks({}, {before, booted, none}, {after, booted, none}),
+              std::vector<std::string>{});
+}
+
 } // namespace
