@@ -116,6 +116,15 @@ void readLevelEvent(std::string_view params, GoldenRun::LevelMoment& moment) {
         moment.result = it->get<std::string>();
 }
 
+// As `play` stops without limits: 10 s after the timeline's end, never past an hour.
+PlaySession::StopRules stopRules(double frameTime) {
+    PlaySession::StopRules rules;
+    rules.frameLimit = static_cast<std::uint64_t>(3600.0 / frameTime + 1e-9);
+    rules.limitReason = "3600 s played, the longest run without limits";
+    rules.idleSeconds = 10.0;
+    return rules;
+}
+
 } // namespace
 
 GoldenRun GoldenRun::play(const Game& game, TracedPrefsStore& store, std::vector<TimelineEntry> timeline,
@@ -144,12 +153,8 @@ GoldenRun GoldenRun::play(const Game& game, TracedPrefsStore& store, std::vector
         pending.push_back(std::move(moment));
     };
     const double frameTime = game.settings().frameTime;
-    PlaySession::StopRules rules;
-    rules.frameLimit = static_cast<std::uint64_t>(3600.0 / frameTime + 1e-9);
-    rules.limitReason = "3600 s played, the longest run without limits";
-    rules.idleSeconds = 10.0;
     const std::vector<TimelineEntry> entries = timeline;
-    PlaySession session(game, store, std::move(options), std::move(timeline), std::move(rules));
+    PlaySession session(game, store, std::move(options), std::move(timeline), stopRules(frameTime));
     playing = &session;
     std::size_t progress = 0, loads = 0;
     std::uint64_t lastProgress = 0;
@@ -161,7 +166,8 @@ GoldenRun GoldenRun::play(const Game& game, TracedPrefsStore& store, std::vector
             loads = run.scenes.size();
             lastProgress = session.framesPlayed();
         } else if (session.inputLeft() && session.framesPlayed() - lastProgress >= patience) {
-            session.end(fmt::format("line {} waited {:g} s", entries[progress].line, kWaitSeconds));
+            const int line = progress < entries.size() ? entries[progress].line : 0;
+            session.end(fmt::format("line {} waited {:g} s", line, kWaitSeconds));
         }
         if (pending.empty()) continue;
         (void)store.commit();
