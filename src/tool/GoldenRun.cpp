@@ -173,7 +173,6 @@ GoldenRun GoldenRun::play(const Game& game, TracedPrefsStore& store, std::vector
         (void)store.commit();
         const std::size_t done = session.timelineFinished();
         for (LevelMoment& m : pending) {
-            m.scene = session.world().activeSceneName();
             m.frame = session.framesPlayed();
             m.timelineDone = done;
             m.timelineLine = done < entries.size() ? entries[done].line : 0;

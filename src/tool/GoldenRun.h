@@ -47,7 +47,6 @@ struct GoldenRun {
         bool finish = false;
         std::string level;  ///< its NameLevel ("Level1")
         std::string result; ///< at a finish: "Win", "Restart", ...
-        std::string scene;  ///< the scene that was active
         std::uint64_t frame = 0;
         std::size_t timelineDone = 0; ///< timeline actions finished by the end of that frame
         int timelineLine = 0;         ///< the line of the action running then (0: none left)

@@ -164,15 +164,13 @@ TEST(SaveCheck, ARenamedSceneIsTheSameRouteAndALevelTheNewVersionNoLongerWinsIsA
         return run;
     };
     const std::vector<std::string> before = {"Boot", "Hall", "Cellar"}, after = {"Boot", "Lobby", "Cellar"};
-    const GoldenRun won =
-        played({{"Boot", 0}, {"Hall", 1}, {"Cellar", 40}}, {{true, "L1", "Win", "Hall", 40}});
+    const GoldenRun won = played({{"Boot", 0}, {"Hall", 1}, {"Cellar", 40}}, {{true, "L1", "Win", 40}});
     // The old Hall is the new Lobby (renamed at its place): the same route, the level won the same.
-    const GoldenRun renamed =
-        played({{"Boot", 0}, {"Lobby", 1}, {"Cellar", 40}}, {{true, "L1", "Win", "Lobby", 40}});
+    const GoldenRun renamed = played({{"Boot", 0}, {"Lobby", 1}, {"Cellar", 40}}, {{true, "L1", "Win", 40}});
     EXPECT_EQ(casework::saveBreaks({}, {before, won, none}, {after, renamed, none}),
               std::vector<std::string>{});
     // The new version stays in the level: lost, not won.
-    GoldenRun stuck = played({{"Boot", 0}, {"Lobby", 1}}, {{true, "L1", "Restart", "Lobby", 30}});
+    GoldenRun stuck = played({{"Boot", 0}, {"Lobby", 1}}, {{true, "L1", "Restart", 30}});
     stuck.failed = true;
     stuck.endReason = "line 7: answer \"Go\": no such answer";
     EXPECT_EQ(
@@ -181,8 +179,7 @@ TEST(SaveCheck, ARenamedSceneIsTheSameRouteAndALevelTheNewVersionNoLongerWinsIsA
                                   "won it at f40) (the run stopped at line 7: answer \"Go\": no such "
                                   "answer)"}));
     // The win leads elsewhere.
-    const GoldenRun elsewhere =
-        played({{"Boot", 0}, {"Lobby", 1}, {"Boot", 40}}, {{true, "L1", "Win", "Lobby", 40}});
+    const GoldenRun elsewhere = played({{"Boot", 0}, {"Lobby", 1}, {"Boot", 40}}, {{true, "L1", "Win", 40}});
     EXPECT_EQ(
         casework::saveBreaks({}, {before, won, none}, {after, elsewhere, none}),
         (std::vector<std::string>{
