@@ -57,6 +57,9 @@ TEST_F(Migrate, EveryTranslationOfTheDemoIsKeptOrMarkedStaleThroughAWritersEdits
          "witness: Good luck, detective.");
     edit(l2, "witness: Good luck, detective. [voice-l2-bye start=0.2 speed=0.4 end=0.3 id=l2-bye.1]",
          "witness: See you. [voice-l2-bye start=0.2 speed=0.4 end=0.3 id=l2-bye.2]");
+    // Retyped, and given a new id by the writer.
+    edit(l2, "You came back. Did you find him? [voice-l2-witness start=0.2 speed=0.6 end=0.3 id=l2-intro.1]",
+         "You came back. Did you find the man? [voice-l2-witness start=0.2 speed=0.6 end=0.3 id=l2-intro.9]");
     // Reordered: l1-angry before l1-more. Reworded with the ids kept: a speech and an answer.
     const std::string more = "== l1-more [last]\n";
     std::string text = readAll(l1);
@@ -82,6 +85,9 @@ TEST_F(Migrate, EveryTranslationOfTheDemoIsKeptOrMarkedStaleThroughAWritersEdits
         "grey coat ran past me.\"): it gets l1-more.1-2 and a copy of its translations, stale\n"
         "parts/dialogue-level1.dlg:20: \"Good luck, detective.\" lost its id: it gets l2-bye.1 back (100% "
         "like \"Good luck, detective.\")\n"
+        "parts/dialogue-level2.dlg:5: \"You came back. Did you find the man?\" took the new id "
+        "l2-intro.9: the rows of l2-intro.1 (80% like \"You came back. Did you find him?\") follow it, its "
+        "translations stale\n"
         "parts/dialogue-level2.dlg:12: l2-ask.a2 reworded, id kept, its translations stale\n"
         "parts/dialogue-level2.dlg:15: l2-photo.1 reworded, id kept, its translations stale\n"
         "parts/dialogue-level1.dlg:5: l1-intro.2 \"Then the lights went out.\" was merged into this line; "
@@ -93,7 +99,7 @@ TEST_F(Migrate, EveryTranslationOfTheDemoIsKeptOrMarkedStaleThroughAWritersEdits
         run("strings migrate examples/demo/game.json " + game.string() + " --write --locale " + table);
     EXPECT_EQ(wrote.code, 0) << wrote.err;
     EXPECT_NE(
-        wrote.out.find("parts/dialogue-level1.dlg: 3 line ids given\n" + table + ": 1 row carried along\n"),
+        wrote.out.find("parts/dialogue-level1.dlg: 3 line ids given\n" + table + ": 2 rows carried along\n"),
         std::string::npos)
         << wrote.out;
     EXPECT_NE(readAll(l1).find("witness: He wore a grey coat. [id=l1-more.1-2]\n"), std::string::npos);
@@ -102,8 +108,13 @@ TEST_F(Migrate, EveryTranslationOfTheDemoIsKeptOrMarkedStaleThroughAWritersEdits
 
     // Every French translation is still in the table, and each one a line of the game still reads.
     const auto old = translations(before), now = translations(readAll(table));
-    for (const auto& [id, translation] : old)
-        EXPECT_EQ(now.count(id) ? now.at(id) : "(lost)", translation) << id;
+    // The row of the line that took a new id follows it.
+    const std::map<std::string, std::string> renamed = {{"l2-intro.1", "l2-intro.9"}};
+    for (const auto& [id, translation] : old) {
+        const std::string& to = renamed.contains(id) ? renamed.at(id) : id;
+        EXPECT_EQ(now.count(to) ? now.at(to) : "(lost)", translation) << id;
+    }
+    EXPECT_FALSE(now.contains("l2-intro.1"));
     EXPECT_EQ(now.at("l1-more.1-2"), old.at("l1-more.1"));
     const ToolRun check = run("check " + game.string() + " --locale " + table);
     EXPECT_EQ(check.code, 0) << check.err;
@@ -119,6 +130,7 @@ TEST_F(Migrate, EveryTranslationOfTheDemoIsKeptOrMarkedStaleThroughAWritersEdits
                             table + ":10:1: warning[CW503]",
                             table + ":8:1: warning[CW503]",
                             table + ":9:1: warning[CW503]",
+                            table + ":11:1: warning[CW503]",
                             table + ":14:1: warning[CW503]",
                             table + ":15:1: warning[CW503]",
                             table + ":3:1: warning[CW506]",
