@@ -6,6 +6,8 @@
 #   includes   the folder rules of the include graph, no cycle (scripts/check-includes.py, and its self-test)
 #   build      g++, RelWithDebInfo, warnings as errors, in build-dir (default: build)
 #   tests      the CTest suite of that build
+#   updates    the demo's saves of the last release tag (v*) still work in this version (casework compat
+#              --old TAG, docs/updates.md); skipped, with a message, when the repository has no such tag
 #   browser    `casework view` driven by headless Chromium (tests/view/view.test.mjs, playwright-core from
 #              its lockfile, with pixelmatch and pngjs): the whole demo played by sight with the mouse, the
 #              saved timeline replayed by play --expect, five screens against tests/view/screens/ (~25 s);
@@ -59,6 +61,15 @@ build_gcc() {
 
 run_tests() {
   ctest --test-dir "$build" --output-on-failure -j "$jobs"
+}
+
+check_updates() {
+  local last
+  if ! last=$(git describe --tags --abbrev=0 --match 'v*' 2>/dev/null); then
+    echo "updates: skipped, no release tag (v*) to compare the demo with" >&2
+    return 0
+  fi
+  "$build/casework" compat --old "$last" examples/demo/game.json
 }
 
 browser_test() {
@@ -123,6 +134,7 @@ stage format check_format
 stage includes check_includes
 stage build build_gcc
 stage tests run_tests
+stage updates check_updates
 stage browser browser_test
 stage kill kill_test
 stage sanitize sanitize

@@ -78,6 +78,8 @@ public:
     std::size_t timelineStarted() const {
         return next_ + (next_ < timeline_.size() && timeline_[next_].startedAt != 0 ? 1 : 0);
     }
+    /// Timeline actions that have finished so far: the rest, from this index on, are still to run.
+    std::size_t timelineFinished() const { return next_; }
     /// Actions queued live that have not finished yet.
     std::size_t liveLeft() const { return live_.size(); }
 

@@ -8,6 +8,7 @@
 #include "casework/locale/Translation.h"
 #include "tool/Command.h"
 #include "tool/ExitCode.h"
+#include "tool/LineMigration.h"
 #include "tool/Player.h"
 
 #include <CLI/CLI.hpp>
@@ -169,6 +170,16 @@ int giveIds(const Game& game) {
         bool script;
         std::vector<std::pair<SourcePosition, std::string>> ids;
     };
+    std::map<std::string, const TextLine*> first;
+    for (const TextLine& line : lines)
+        if (const auto [it, added] = first.emplace(line.id, &line);
+            !added && !line.id.empty() && it->second->text != line.text)
+            std::fprintf(stderr,
+                         "%s:%u: the id %s is also on %s:%u with another text (a line split by copying "
+                         "it?): give this part its own id, then carry the translations with casework "
+                         "strings migrate\n",
+                         line.file.c_str(), line.at.line, line.id.c_str(), it->second->file.c_str(),
+                         it->second->at.line);
     std::map<std::filesystem::path, FileIds> files;
     for (const TextLine& line : lines) {
         if (!line.id.empty()) continue;
@@ -202,6 +213,45 @@ int extract(const Game& game) {
     return ok ? exit_code::kDone : exit_code::kIoError;
 }
 
+int migrate(const StringsOptions& options, const Game& game) {
+    int code = exit_code::kDone;
+    const std::unique_ptr<Game> before = openGame(options.oldGame, code);
+    if (!before) return code;
+    const std::vector<TextLine> lines = textLines(game);
+    const LineMigration m = LineMigration::plan(textLines(*before), lines);
+    for (const std::string& line : m.report)
+        std::printf("%s\n", line.c_str());
+    if (m.report.empty()) std::printf("no line lost its id or changed\n");
+    if (!options.write) {
+        if (!m.ids.empty() || !m.rows.empty())
+            std::printf("(nothing written: --write gives the ids and moves the rows)\n");
+        return exit_code::kDone;
+    }
+    std::map<std::filesystem::path,
+             std::pair<const TextLine*, std::vector<std::pair<SourcePosition, std::string>>>>
+        files;
+    for (const LineMigration::GivenId& g : m.ids) {
+        auto& f = files
+                      .try_emplace(lines[g.line].path, &lines[g.line],
+                                   std::vector<std::pair<SourcePosition, std::string>>{})
+                      .first->second;
+        f.second.emplace_back(lines[g.line].at, g.id);
+    }
+    for (const auto& [path, f] : files)
+        if ((code = writeIds(path, f.first->file, f.first->script, f.second)) != exit_code::kDone)
+            return code;
+    for (const std::filesystem::path& table : options.locales) {
+        std::string error;
+        const int changed = m.applyTo(table, error);
+        if (changed < 0) {
+            std::fprintf(stderr, "%s: %s\n", table.string().c_str(), error.c_str());
+            return exit_code::kIoError;
+        }
+        std::printf("%s: %d row%s carried along\n", table.string().c_str(), changed, changed == 1 ? "" : "s");
+    }
+    return exit_code::kDone;
+}
+
 } // namespace
 
 CLI::App* addStringsCommand(CLI::App& app, StringsOptions& options) {
@@ -217,6 +267,15 @@ CLI::App* addStringsCommand(CLI::App& app, StringsOptions& options) {
         "Print GAME's lines as a CSV table (id, speaker, text, context, max_length, translation).");
     table->add_option("GAME", options.game, "the game's manifest")->required();
     table->callback([&options] { options.action = StringsOptions::Action::Extract; });
+    CLI::App* move = cmd->add_subcommand(
+        "migrate", "After an edit from OLD to GAME: report each line reworded, moved, split, merged or that "
+                   "lost its id; with --write give those the old id back and carry the rows of each --locale "
+                   "table along (their translations then show as stale).");
+    move->add_option("OLD", options.oldGame, "the game's manifest before the edit")->required();
+    move->add_option("GAME", options.game, "the game's manifest after it (the files written)")->required();
+    move->add_flag("--write", options.write, "write the ids into GAME's files and the rows into the tables");
+    move->add_option("--locale", options.locales, "a translation table of GAME to carry along (repeatable)");
+    move->callback([&options] { options.action = StringsOptions::Action::Migrate; });
     return cmd;
 }
 
@@ -224,6 +283,7 @@ int stringsCommand(const StringsOptions& options) {
     int code = exit_code::kDone;
     const std::unique_ptr<Game> game = openGame(options.game, code);
     if (!game) return code;
+    if (options.action == StringsOptions::Action::Migrate) return migrate(options, *game);
     return options.action == StringsOptions::Action::Ids ? giveIds(*game) : extract(*game);
 }
 

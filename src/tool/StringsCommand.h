@@ -5,9 +5,11 @@
 //   casework strings ids examples/demo/game.json              # every line gets a stable id, once
 //   casework strings extract examples/demo/game.json > en.csv # the table a translator fills in
 //   casework check examples/demo/game.json --locale fr.csv    # untranslated, stale, over-long lines
+//   casework strings migrate old/game.json game.json --locale locale/fr.csv --write   # after an edit
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -16,16 +18,22 @@ class App;
 namespace casework {
 
 struct StringsOptions {
-    enum class Action { Ids, Extract };
+    enum class Action { Ids, Extract, Migrate };
     Action action = Action::Ids;
     std::filesystem::path game;
+    std::filesystem::path oldGame;              ///< migrate: the version before the edit
+    bool write = false;                         ///< migrate: write the ids and the tables
+    std::vector<std::filesystem::path> locales; ///< migrate: translation tables to carry along
 };
 
 /// Adds the `strings` command and its verbs to `app`, filling `options`; returns the command.
 CLI::App* addStringsCommand(CLI::App& app, StringsOptions& options);
 
 /// Runs it. `ids` writes a LineId into each speech and answer without one, in its own file (a dialogue
-/// script or a JSON part), leaving the rest of the file as it was; `extract` prints the table to stdout.
+/// script or a JSON part), leaving the rest of the file as it was, and reports an id on several lines of
+/// different texts (a line split by copying it); `extract` prints the table to stdout; `migrate` reports
+/// what an edit from `oldGame` did to each line and, with `write`, gives lines that lost their id the old
+/// one and carries the tables' rows along (tool/LineMigration.h).
 /// Returns 0; 65 when the game has errors or a file would not read back the same; 66 when the manifest
 /// cannot be read; 74 when a file or stdout cannot be written.
 int stringsCommand(const StringsOptions& options);

@@ -15,10 +15,11 @@ const char* const kExitCodes = R"(Exit codes:
   0   done (and the transcript matches --expect)
   1   the transcript differs from --expect (a unified diff is printed to stderr), a timeline action
       failed the run, the run logged a line that --fail-on names, explore found a soft-lock or a
-      crash, or prefs get found no such key
+      crash, prefs get found no such key, compat found a break, or diff found a difference
   2   usage error
   65  errors in the game's files or in the timeline (all of them are printed to stderr)
-  66  the manifest, the timeline or the expected transcript cannot be read
+  66  the manifest, the timeline or the expected transcript cannot be read, or --old REV cannot be
+      checked out
   74  the progress store, the analytics file or the transcript (stdout) cannot be opened or written
       (a run stops at the end of the frame in which its store lost a write), or --fresh cannot
       empty the progress store)";

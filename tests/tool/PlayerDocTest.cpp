@@ -1,6 +1,6 @@
-// The runs docs/player.md shows print what it says they print: every ```sh checked block is run from the
-// source folder (its /tmp/ files in the test's own folder) and its output compared with the ```text output
-// block after it.
+// The runs docs/player.md and docs/updates.md show print what they say they print: every ```sh checked
+// block is run from the source folder (its /tmp/ files in the test's own folder) and its output compared
+// with the ```text output block after it.
 #include "support/ToolFixture.h"
 
 #include <filesystem>
@@ -40,11 +40,26 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-using PlayerDoc = ToolFixture;
+class PlayerDoc : public ToolFixture {
+protected:
+    void expectShownRuns(const std::vector<ShownRun>& runs);
+};
 
 TEST_F(PlayerDoc, EveryShownRunPrintsWhatTheDocShows) {
     const std::vector<ShownRun> runs = shownRuns(readAll(CASEWORK_SOURCE_DIR "/docs/player.md"));
     ASSERT_GE(runs.size(), 4u) << "the trace, null argument, ads and store examples";
+    expectShownRuns(runs);
+}
+
+// docs/updates.md: the demo's update checked by compat, then its diff (the second run reads the first's
+// folder).
+TEST_F(PlayerDoc, EveryShownRunOfTheUpdatesGuidePrintsWhatItShows) {
+    const std::vector<ShownRun> runs = shownRuns(readAll(CASEWORK_SOURCE_DIR "/docs/updates.md"));
+    ASSERT_EQ(runs.size(), 2u) << "the compat and diff examples";
+    expectShownRuns(runs);
+}
+
+void PlayerDoc::expectShownRuns(const std::vector<ShownRun>& runs) {
     const bool haveSqlite = std::system("command -v sqlite3 >/dev/null 2>&1") == 0;
     const std::string toolDir = std::filesystem::path(CASEWORK_TOOL).parent_path().string();
     for (const ShownRun& shown : runs) {

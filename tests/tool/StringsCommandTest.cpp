@@ -61,6 +61,19 @@ TEST_F(Strings, IdsAreWrittenOnceIntoEachLinesOwnFileAndNeverChanged) {
     EXPECT_EQ(run("check " + game()).code, 0);
 }
 
+TEST_F(Strings, AnIdCopiedOntoTheSecondPartOfASplitLineIsReported) {
+    file("game/talk.dlg", "== hello [last]\n"
+                          "w: A clue, [id=hello.2]\n"
+                          "w: here. [id=hello.2]\n"
+                          "w: A clue, [id=hello.2]\n");
+    const ToolRun r = run("strings ids " + game());
+    EXPECT_EQ(r.code, 0) << r.err;
+    // The third line repeats the first one's text: one line said twice, not a split.
+    EXPECT_EQ(r.err, "talk.dlg:3: the id hello.2 is also on talk.dlg:2 with another text (a line split by "
+                     "copying it?): give this part its own id, then carry the translations with casework "
+                     "strings migrate\n");
+}
+
 TEST_F(Strings, ExtractTranslateThenCheckReportsTheStaleAndTheMissingLine) {
     ASSERT_EQ(run("strings ids " + game()).code, 0);
     const ToolRun en = run("strings extract " + game());
