@@ -37,14 +37,15 @@ bool plainFileName(const std::string& name) {
 
 Game::~Game() = default;
 
-std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErrors& errors) {
+std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErrors& errors,
+                                 const SourceOverlay* overlay) {
     const std::size_t before = errors.size();
     std::unique_ptr<Game> game(new Game());
     // The game's folder is the real manifest's folder: a symlinked manifest plays as the one it names.
     std::error_code ec;
     std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(manifest), ec);
     if (ec) real = std::filesystem::absolute(manifest).lexically_normal();
-    game->files_ = std::make_unique<SourceFiles>(real.parent_path());
+    game->files_ = std::make_unique<SourceFiles>(real.parent_path(), overlay);
     // The manifest holds the advertising service's key: its parse errors never quote it.
     const SourceFile* file = game->files_->load(real, errors, Excerpts::Hidden);
     if (!file) return nullptr;

@@ -50,13 +50,17 @@ struct GameSettings {
 };
 
 class SceneReader;
+class SourceOverlay;
 
 class Game {
 public:
     ~Game();
     /// Reads the manifest and every file of the game, and checks all of it without building anything.
-    /// Returns null when anything is wrong; `errors` then holds every problem found.
-    static std::unique_ptr<Game> open(const std::filesystem::path& manifest, LoadErrors& errors);
+    /// Returns null when anything is wrong; `errors` then holds every problem found. A file that `overlay`
+    /// holds is read from it instead of the disk (an editor's unsaved documents); the overlay must
+    /// outlive the game.
+    static std::unique_ptr<Game> open(const std::filesystem::path& manifest, LoadErrors& errors,
+                                      const SourceOverlay* overlay = nullptr);
 
     /// The game's name from the manifest.
     const std::string& name() const { return name_; }
