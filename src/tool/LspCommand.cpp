@@ -47,7 +47,7 @@ public:
                 if (!stream.write(message.dump(-1, ' ', false, Json::error_handler_t::replace)))
                     return exit_code::kIoError;
         }
-        return server.exited() ? server.exitCode() : exit_code::kDone;
+        return server.exitCode(); // 0 after shutdown; 1 when the client went away without one
     }
 
 private:

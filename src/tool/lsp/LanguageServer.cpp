@@ -433,10 +433,17 @@ Json LanguageServer::completion(Params params) const {
     if (*kind == SymbolKind::Entry)
         for (const Occurrence& o : index_.occurrences())
             if (o.file == *file && o.kind == SymbolKind::Entry && o.span.begin <= *offset) scope = o.scope;
+    // The names this file defines come first: the dialogues of the script being written, before those of
+    // another level's manager that shares the game.
+    std::set<std::string> here;
+    for (const Occurrence& o : index_.occurrences())
+        if (o.file == *file && o.definition && o.kind == *kind) here.insert(o.name);
     Json items = Json::array();
     for (const std::string& name : index_.defined(*kind, scope))
-        items.push_back(
-            {{"label", name}, {"kind", completionKind(*kind)}, {"detail", symbolKindName(*kind)}});
+        items.push_back({{"label", name},
+                         {"kind", completionKind(*kind)},
+                         {"detail", symbolKindName(*kind)},
+                         {"sortText", (here.contains(name) ? "0" : "1") + name}});
     return items;
 }
 

@@ -34,7 +34,8 @@ public:
 
     /// Handles one message body: the responses and notifications to send, in order.
     std::vector<Json> handle(const std::string& body);
-    /// Whether "exit" was received, and the exit code it asks for (0 after shutdown, else 1).
+    /// Whether "exit" was received, and the exit code the server ends with, on "exit" or at the end of its
+    /// input: 0 after shutdown, else 1.
     bool exited() const { return exited_; }
     int exitCode() const { return shutdown_ ? 0 : 1; }
     /// A log message for the client, for problems found outside any request (broken framing).

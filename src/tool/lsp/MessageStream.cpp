@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <unistd.h>
+#include <utility>
 
 namespace casework {
 namespace {
@@ -67,6 +68,7 @@ bool MessageStream::take(std::size_t bytes, std::string* out) {
 }
 
 MessageStream::Read MessageStream::read(std::string& body, std::string& problem) {
+    if (skip_ > 0 && !take(std::exchange(skip_, 0), nullptr)) return Read::End;
     std::string header;
     bool tooLong = false, sawHeader = false, haveLength = false, badLength = false;
     std::size_t length = 0;
@@ -89,7 +91,10 @@ MessageStream::Read MessageStream::read(std::string& body, std::string& problem)
         value.erase(value.find_last_not_of(' ') + 1);
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
         haveLength = ec == std::errc() && end == value.data() + value.size();
-        if (!haveLength) problem = "a Content-Length that is no number: \"" + value.substr(0, 40) + "\"";
+        if (ec == std::errc::result_out_of_range)
+            problem = "a Content-Length over any size a message can have: " + value.substr(0, 40);
+        else if (!haveLength)
+            problem = "a Content-Length that is no number: \"" + value.substr(0, 40) + "\"";
     }
     if (!haveLength) {
         if (problem.empty()) problem = "a message without a Content-Length header";
@@ -98,7 +103,8 @@ MessageStream::Read MessageStream::read(std::string& body, std::string& problem)
     if (length > kMaxMessageBytes) {
         problem = "a message of " + std::to_string(length) + " bytes, over the limit of " +
                   std::to_string(kMaxMessageBytes >> 20) + " MiB; dropped";
-        return take(length, nullptr) ? Read::Skipped : Read::End;
+        skip_ = length; // dropped by the next read, so that this one is reported first
+        return Read::Skipped;
     }
     if (!take(length, &body)) return Read::End;
     if (badLength) return Read::Skipped;

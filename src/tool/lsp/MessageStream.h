@@ -46,6 +46,7 @@ private:
     int in_, out_;
     std::string buffer_;
     std::size_t at_ = 0;
+    std::size_t skip_ = 0; // bytes of an oversized body still to drop
 };
 
 } // namespace casework

@@ -211,8 +211,10 @@ private:
         const auto dialogs = c.find("Dialogs");
         if (dialogs == c.end()) return;
         if (dialogs->is_object() && dialogs->contains("include") && (*dialogs)["include"].is_string()) {
-            if (auto script = resolve((*dialogs)["include"].get<std::string>()))
+            if (auto script = resolve((*dialogs)["include"].get<std::string>())) {
                 index_.managerOf_[*script] = path;
+                index_.includes_[file_].insert(*script);
+            }
             return;
         }
         for (const Json& d : list(c, "Dialogs")) {
