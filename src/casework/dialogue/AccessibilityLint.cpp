@@ -1,8 +1,10 @@
-// Lint rules about players who cannot tap small targets or read faint text: answer buttons big enough for
-// a finger, and coloured text that stands out from its panel. The limits are the platforms' own guides,
-// taken relative to the game's canvas so that they hold at any resolution.
+// Lint rules about players who cannot tap small targets, read faint text or read fast: answer buttons big
+// enough for a finger, coloured text that stands out from its panel, and speeches shown long enough to be
+// read at the speed the game's manifest sets. The first two limits are the platforms' own guides, taken
+// relative to the game's canvas so that they hold at any resolution.
 #include "casework/dialogue/AnswerButton.h"
 #include "casework/dialogue/DialogManager.h"
+#include "casework/engine/core/Asset.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/math/Utf.h"
 #include "casework/engine/ui/UiImage.h"
@@ -112,10 +114,46 @@ void checkButtons(const DialogManager::Dialog& d, std::size_t at, ComponentCheck
     }
 }
 
+// The characters a player reads: the text without its colour tags.
+std::size_t readCharacters(const std::u16string& text) {
+    static const std::regex tag("<color=#[0-9a-fA-F]{6}(?:[0-9a-fA-F]{2})?>|</color>");
+    const std::string plain = std::regex_replace(utf16ToUtf8(text), tag, "");
+    return static_cast<std::size_t>(std::count_if(plain.begin(), plain.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80; // a code point's first byte
+    }));
+}
+
+// How long speech `s` of `d` stays on screen: it moves on once typed out (Speed) and once its end delay,
+// which a playing voice holds, has passed; its text stays until the next speech starts typing. The last
+// speech stays while the answers are offered when the dialogue keeps its box (HideВialogue false): no limit.
+std::optional<float> timeOnScreen(const DialogManager::Dialog& d, std::size_t s) {
+    const DialogManager::Speech& speech = d.Speechs[s];
+    const float voice = speech.AudioClip ? speech.AudioClip->length : 0.0f;
+    float shown = std::max(speech.Speed, voice + speech.EndDelay);
+    if (s + 1 < d.Speechs.size()) return shown + d.Speechs[s + 1].StartDelay;
+    if (!d.Answers.empty() && !d.HideВialogue) return std::nullopt;
+    return shown;
+}
+
+void checkReadingTime(const DialogManager::Dialog& d, std::size_t at, float speed, ComponentCheck& check) {
+    for (std::size_t s = 0; s < d.Speechs.size(); ++s) {
+        const std::optional<float> shown = timeOnScreen(d, s);
+        const std::size_t characters = readCharacters(d.Speechs[s].Text);
+        const float needed = static_cast<float>(characters) / speed;
+        if (!shown || *shown + 1e-4f >= needed) continue;
+        check.report("CW803", fmt::format("Dialogs[{}].Speechs[{}].Speed", at, s),
+                     fmt::format("speech {} of dialogue \"{}\" is on screen {:.2f} s, but its {} characters "
+                                 "take {:.2f} s to read at the game's {:g} a second",
+                                 s, d.id, *shown, characters, needed, speed),
+                     fmt::format("keep it {:.2f} s longer (Speed or EndDelay)", needed - *shown));
+    }
+}
+
 void check(const DialogManager& m, ComponentCheck& check) {
     for (std::size_t at = 0; at < m.Dialogs.size(); ++at) {
         const DialogManager::Dialog& d = m.Dialogs[at];
         checkButtons(d, at, check);
+        if (check.readingSpeed() > 0) checkReadingTime(d, at, check.readingSpeed(), check);
         const auto executor = std::find_if(m.Executors.begin(), m.Executors.end(),
                                            [&](const auto& e) { return e.id == d.ExecutorId; });
         const SceneObject* box =
@@ -134,6 +172,8 @@ void check(const DialogManager& m, ComponentCheck& check) {
 const bool registered = [] {
     LintRules::code({"CW801", "small-touch-target", "an answer button smaller than a finger can hit surely"});
     LintRules::code({"CW802", "low-contrast", "a text colour that does not stand out from its panel"});
+    LintRules::code({"CW803", "reading-time",
+                     "a speech on screen for less time than reading it takes at the game's speed"});
     LintRules::on<DialogManager>(check);
     return true;
 }();

@@ -155,6 +155,14 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
                 else
                     settings_.world.screenSize = {static_cast<int>(value[0].get<std::uint64_t>()),
                                                   static_cast<int>(value[1].get<std::uint64_t>())};
+            } else if (key == "readingSpeed") {
+                if (!value.is_number() || value.get<double>() <= 0.0 ||
+                    value.get<double>() > ManifestLimits::kMaxReadingSpeed)
+                    bad(value, where,
+                        fmt::format("expected a number of characters a second, above 0 and at most {}",
+                                    ManifestLimits::kMaxReadingSpeed));
+                else
+                    settings_.readingSpeed = value.get<float>();
             } else if (key == "seed") {
                 if (!value.is_number_unsigned())
                     bad(value, where, "expected an integer from 0 to 18446744073709551615 (2^64 - 1)");
@@ -163,7 +171,7 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
             } else {
                 bad(value, where,
                     "unknown setting (settings: fixedDeltaTime, frameTime, maxFixedStepsPerFrame, "
-                    "screen, seed)");
+                    "screen, seed, readingSpeed)");
             }
         }
     }

@@ -41,12 +41,18 @@ struct ManifestLimits {
     /// The name makes the default progress file "NAME.prefs", so it is a plain file name: 1 to this many
     /// bytes, no '/', '\' or control characters, not starting with '.'.
     static constexpr std::size_t kMaxNameBytes = 64;
+    /// readingSpeed: characters a second, above 0 and at most this (no one reads faster).
+    static constexpr double kMaxReadingSpeed = 100.0;
 };
 
 struct GameSettings {
     WorldSettings world;     ///< fixed step (0.001 to 1 s), screen size, seed
     float frameTime = 0.02f; ///< seconds per frame of a headless run (0.001 to 1)
     AdsSettings ads;         ///< account settings of the advertising service (secret: never printed)
+    /// Characters a second (spaces included) the game expects its players to read, which `casework check`
+    /// holds every speech's time on screen against (CW803); 0, the default, checks nothing. It does not
+    /// change how a game plays.
+    float readingSpeed = 0.0f;
 };
 
 class SceneReader;
