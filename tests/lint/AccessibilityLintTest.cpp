@@ -102,3 +102,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, AccessibilityLint, ::testing::ValuesIn(kCases),
 
 } // namespace
 } // namespace casework::test
+
+namespace casework::test {
+namespace {
+
+// Reading time at 15 characters a second: "I was polishing the silver." (27 characters) takes 1.8 s.
+std::vector<std::string> readingFindings(const std::string& dialog) {
+    std::vector<std::string> out;
+    const GameFiles::Files files{
+        {"game.json", R"({"name": "T", "scenes": ["scene.json"], "settings": {"readingSpeed": 15}})"},
+        {"scene.json",
+         R"({"name": "S", "objects": [{"name": "Dialogs", "id": "d", "components": [{"type": "DialogManager",
+  "Executors": [{"id": "butler"}],
+  "Dialogs": [)" +
+             dialog + R"(]},
+  {"type": "Timer", "OnEndTimer": [{"target": "d", "call": "DialogManager.StartDialog", "arg": "ask"}]}]}],
+ "assets": {"clip": {"type": "AudioClip", "length": 1.5}}})"}};
+    for (const Finding& f : lintGame(files))
+        if (f.code == "CW803") out.push_back(f.code + " " + f.path + ": " + f.said());
+    return out;
+}
+
+const std::string kLine = R"("Text": "I was polishing the silver.", "AudioLink": false)";
+
+TEST(AccessibilityLint, ReadingTimeCountsTypingTheVoiceAndTheNextStart) {
+    // Typed in 1 s, gone at its end delay of 1.2 s: too short.
+    EXPECT_EQ(
+        readingFindings(R"({"id": "ask", "ExecutorId": "butler", "LastDiologue": true,
+      "Speechs": [{"Speed": 1, "EndDelay": 1.2, )" +
+                        kLine + R"(}]})"),
+        std::vector<std::string>{
+            "CW803 Dialogs/DialogManager.Dialogs[0].Speechs[0].Speed: speech 0 of dialogue \"ask\" is on "
+            "screen 1.20 s, but its 27 characters take 1.80 s to read at the game's 15 a second (keep it "
+            "0.60 s longer (Speed or EndDelay))"});
+    // The voice (1.5 s) holds the end delay (0.3 s): 1.8 s. A colour tag is not read.
+    EXPECT_EQ(readingFindings(R"({"id": "ask", "ExecutorId": "butler", "LastDiologue": true,
+      "Speechs": [{"Speed": 1, "EndDelay": 0.3, "AudioClip": "clip", "Text": "I was <color=#000000ff>polishing</color> the silver.", "AudioLink": false}]})"),
+              std::vector<std::string>{});
+    // The next speech's start delay (0.6 s) keeps the first one's text up: 1.2 + 0.6.
+    EXPECT_EQ(readingFindings(R"({"id": "ask", "ExecutorId": "butler", "LastDiologue": true,
+      "Speechs": [{"Speed": 1, "EndDelay": 1.2, )" +
+                              kLine + R"(}, {"StartDelay": 0.6, "Speed": 2, )" + kLine + R"(}]})"),
+              std::vector<std::string>{});
+    // The last speech stays while the answers are offered in a box that is kept.
+    EXPECT_EQ(
+        readingFindings(R"({"id": "ask", "ExecutorId": "butler", "LastDiologue": true, "HideВialogue": false,
+      "Speechs": [{"Speed": 0.5, )" +
+                        kLine + R"(}], "Answers": [{"Text": "Yes"}]})"),
+        std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace casework::test
