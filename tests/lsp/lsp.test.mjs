@@ -169,6 +169,16 @@ test("completion, definition, hover, outline and formatting", async () => {
   assert.match(hover.contents.value, /translations: locale\/fr\.csv/);
   assert.match(hover.contents.value, /golden timelines reaching it: 1 of 1 coverage file/);
 
+  // A minified file's long line: completion reads only the end of the line before the cursor.
+  const long = `{"pad": "${"x".repeat(2_000_000)}", "NextLevel": "`;
+  server.connection.sendNotification("textDocument/didOpen", {
+    textDocument: { uri: uri(dir, "parts/long.json"), languageId: "json", version: 1, text: long },
+  });
+  const scenes = await server.connection.sendRequest("textDocument/completion", {
+    textDocument: { uri: uri(dir, "parts/long.json") }, position: { line: 0, character: long.length },
+  });
+  assert.deepEqual(scenes.map((i) => i.label), ["Bonus", "Boot", "Level1", "Level2"]);
+
   const outline = await server.connection.sendRequest("textDocument/documentSymbol", { textDocument: doc });
   assert.deepEqual(outline.map((s) => s.name), ["l1-intro", "l1-ask", "l1-more", "l1-angry"]);
 

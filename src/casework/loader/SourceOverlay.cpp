@@ -16,6 +16,13 @@ void SourceOverlay::erase(const std::filesystem::path& path) {
     texts_.erase(key(path));
 }
 
+std::vector<std::filesystem::path> SourceOverlay::paths() const {
+    std::vector<std::filesystem::path> out;
+    for (const auto& [path, text] : texts_)
+        out.push_back(path);
+    return out;
+}
+
 const std::string* SourceOverlay::find(const std::filesystem::path& path) const {
     auto it = texts_.find(path);
     return it == texts_.end() ? nullptr : &it->second;

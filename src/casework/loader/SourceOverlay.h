@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace casework {
 
@@ -26,6 +27,8 @@ public:
     void erase(const std::filesystem::path& path);
     /// The text standing in for `path` (absolute, symlinks resolved), or null to read the disk.
     const std::string* find(const std::filesystem::path& path) const;
+    /// The paths it holds texts for, sorted (a document not saved yet has no file on disk).
+    std::vector<std::filesystem::path> paths() const;
     /// The canonical form of `path` that set() and find() key on.
     static std::filesystem::path key(const std::filesystem::path& path);
 

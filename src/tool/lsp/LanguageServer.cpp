@@ -109,6 +109,21 @@ int outlineKind(SymbolKind k) {
     return 13;
 }
 
+// The bytes of a line before the cursor that completion reads.
+constexpr std::size_t kCompletionContext = 256;
+
+// Whether a script holds a comment line (its first non-blank character '#').
+bool hasComment(const std::string& text) {
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t first = text.find_first_not_of(" \t", start);
+        if (first != std::string::npos && text[first] == '#') return true;
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool renamable(SymbolKind k) {
     // A scene's name is also its progress store key and its analytics name: renaming it is no text edit.
     return k != SymbolKind::Scene;
@@ -426,7 +441,11 @@ Json LanguageServer::completion(Params params) const {
     if (!offset) return nullptr;
     const std::string& text = *index_.text(*file);
     const std::size_t lineStart = *offset == 0 ? 0 : text.rfind('\n', *offset - 1) + 1;
-    const std::string before = text.substr(lineStart, *offset - lineStart);
+    // The end of the line before the cursor is enough to tell what is typed, and keeps the patterns off a
+    // minified file's megabyte-long line (the library's regex recurses per character).
+    const std::size_t from =
+        std::max(lineStart, *offset > kCompletionContext ? *offset - kCompletionContext : 0);
+    const std::string before = text.substr(from, *offset - from);
     const std::optional<SymbolKind> kind = completionContext(before, file->extension() == ".dlg");
     if (!kind) return Json::array();
     std::string scope; // an entry completes within the scenario of the nearest entry before the cursor
@@ -574,8 +593,7 @@ Json LanguageServer::formatting(Params params) const {
     if (!errors.empty())
         throw RequestError{kRequestFailed, "the script has errors (" + errors.list().front().text() +
                                                "); it is formatted once it reads"};
-    static const std::regex comment(R"((^|\n)[ \t]*#)");
-    if (std::regex_search(text, comment))
+    if (hasComment(text))
         throw RequestError{kRequestFailed, "the script has comments, which its canonical form (casework "
                                            "dialogue export) does not keep; it is left as it is"};
     std::string canonical, error;

@@ -293,13 +293,19 @@ SymbolIndex SymbolIndex::scan(const fs::path& manifest, const SourceOverlay& ove
         const fs::path file = SourceOverlay::key(it->path());
         if (inside(index.root_, file)) files.push_back(file);
     }
+    for (const fs::path& open : overlay.paths()) { // documents not saved yet
+        const std::string ext = open.extension().string();
+        if ((ext == ".json" || ext == ".dlg" || ext == ".csv") && inside(index.root_, open))
+            files.push_back(open);
+    }
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     for (const fs::path& file : files) {
         std::string text, error;
-        if (const std::string* open = overlay.find(file))
+        if (const std::string* open = overlay.find(file)) {
+            if (open->size() > kMaxFileBytes) continue; // refused by the loader too (a load error)
             text = *open;
-        else if (!readTextFile(file, text, error))
+        } else if (!readTextFile(file, text, error))
             continue;
         const std::string ext = file.extension().string();
         if (ext == ".json")

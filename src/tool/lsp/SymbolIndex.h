@@ -69,7 +69,8 @@ inline constexpr std::size_t kMaxIndexedFiles = 4096;
 class SymbolIndex {
 public:
     /// Reads the game of `manifest`: every .json, .dlg and .csv file inside its folder (not in folders
-    /// whose name starts with '.', not through a symlink leading out of it), at most kMaxIndexedFiles.
+    /// whose name starts with '.', not through a symlink leading out of it), at most kMaxIndexedFiles, and
+    /// every such document of `overlay` inside it, saved or not.
     static SymbolIndex scan(const std::filesystem::path& manifest, const SourceOverlay& overlay);
 
     /// The game's folder (absolute, symlinks resolved).
