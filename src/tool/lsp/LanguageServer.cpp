@@ -199,7 +199,11 @@ std::vector<Json> LanguageServer::handle(const std::string& body) {
     const std::string name = method.get<std::string>();
     const Json& params = member(message, "params");
     if (!isRequest) {
-        notification(name, params);
+        try {
+            notification(name, params);
+        } catch (const std::exception& e) { // a notification has no response: the client sees a log line
+            out_.push_back(logMessage(name + " failed: " + e.what()));
+        }
         return std::move(out_);
     }
     std::vector<Json> queued;
