@@ -49,7 +49,9 @@ ALLOWED = {
     "casework/locale": ENGINE + ["casework/loader", "casework/lint"],
     # The host (what a player or a test host needs) knows only the engine.
     "casework/host": ENGINE,
-    "tool": TOOL,
+    # The language server reads the game through the loader and the linter; its command is the tool's.
+    "tool": TOOL + ["tool/lsp"],
+    "tool/lsp": TOOL,
     # The viewer is a host of the tool's play session; the tool reaches it through ViewCommand.h only.
     "tool/view": TOOL + ["tool"],
 }

@@ -13,6 +13,9 @@
 #              saved timeline replayed by play --expect, five screens against tests/view/screens/ (~25 s);
 #              it fails when npm or chromium is missing (a developer may set CASEWORK_SKIP_BROWSER=1 to
 #              skip it, with a message; CI never skips)
+#   editor     `casework lsp` driven over stdio by the protocol's JSON-RPC library (tests/lsp/lsp.test.mjs,
+#              vscode-jsonrpc from its lockfile), then the VS Code extension packaged into a .vsix
+#              (editors/vscode/package.sh, its client and packager from their lockfile)
 #   kill       100 runs killed at random moments, each store left checked (scripts/kill-test.py)
 #   sanitize   clang with -Wshadow -Wpedantic and AddressSanitizer + UndefinedBehaviorSanitizer, in
 #              build-dir-sanitize: the CTest suite, then the demo walkthrough against its golden transcript
@@ -85,6 +88,16 @@ browser_test() {
   node tests/view/view.test.mjs "$build/casework" "$build/view-test"
 }
 
+editor_test() {
+  local tool
+  for tool in node npm; do
+    command -v "$tool" >/dev/null || { echo "editor: $tool is missing (scripts/setup.sh --test installs it)" >&2; return 1; }
+  done
+  (cd tests/lsp && npm ci --no-audit --no-fund --loglevel=error)
+  CASEWORK_TOOL="$build/casework" node --test tests/lsp/lsp.test.mjs
+  bash editors/vscode/package.sh "$build/vsix"
+}
+
 kill_test() {
   python3 scripts/kill-test.py --build "$build" --kills 100
 }
@@ -136,6 +149,7 @@ stage build build_gcc
 stage tests run_tests
 stage updates check_updates
 stage browser browser_test
+stage editor editor_test
 stage kill kill_test
 stage sanitize sanitize
 stage arm64 arm64

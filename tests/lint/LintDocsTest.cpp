@@ -1,5 +1,5 @@
 // docs/lint.md documents every registered code with a bad example that produces it and a good one that
-// produces no finding at all.
+// produces no finding at all; a section may give the manifest both are played with ("Manifest:").
 #include "lint/LintTestGame.h"
 
 #include "casework/lint/LintRules.h"
@@ -14,10 +14,10 @@ namespace casework::test {
 namespace {
 
 struct Section {
-    std::string bad, good;
+    std::string bad, good, manifest;
 };
 
-// "## CW101 name" sections and the first two ```json blocks after "Bad:" and "Good:".
+// "## CW101 name" sections and the ```json blocks after "Bad:", "Good:" and "Manifest:".
 std::map<std::string, Section> sections(const std::string& text) {
     std::map<std::string, Section> out;
     std::istringstream in(text);
@@ -27,7 +27,9 @@ std::map<std::string, Section> sections(const std::string& text) {
         if (inBlock) {
             if (line == "```") {
                 inBlock = false;
-                (which == "bad" ? out[code].bad : out[code].good) = block;
+                (which == "bad"    ? out[code].bad
+                 : which == "good" ? out[code].good
+                                   : out[code].manifest) = block;
             } else {
                 block += line + "\n";
             }
@@ -38,6 +40,8 @@ std::map<std::string, Section> sections(const std::string& text) {
             which = "bad";
         } else if (line == "Good:") {
             which = "good";
+        } else if (line == "Manifest:") {
+            which = "manifest";
         } else if (line == "```json" && !code.empty() && !which.empty()) {
             inBlock = true;
             block.clear();
@@ -59,12 +63,17 @@ TEST(LintDocs, EveryCodeHasABadAndAGoodExampleThatBehave) {
         ASSERT_NE(it, docs.end()) << "docs/lint.md has no section \"## " << c.code << " " << c.name << "\"";
         ASSERT_FALSE(it->second.bad.empty());
         ASSERT_FALSE(it->second.good.empty());
+        auto lint = [&](const std::string& scene) {
+            GameFiles::Files files{{"scene.json", scene}};
+            if (!it->second.manifest.empty()) files["game.json"] = it->second.manifest;
+            return lintGame(files);
+        };
         bool produced = false;
-        for (const Finding& f : lintScene(it->second.bad))
+        for (const Finding& f : lint(it->second.bad))
             produced = produced || f.code == c.code;
         EXPECT_TRUE(produced) << "the bad example does not produce " << c.code;
         std::string good;
-        for (const Finding& f : lintScene(it->second.good))
+        for (const Finding& f : lint(it->second.good))
             good += f.text() + "\n";
         EXPECT_EQ(good, "") << "the good example has findings";
     }

@@ -288,12 +288,14 @@ const BadInput kBadInputs[] = {
     {"settings beyond their types",
      game(
          kEmptyScene,
-         R"({"name": "G", "scenes": ["s.json"], "settings": {"frameTime": 1e40, "screen": [4294967297, 10], "maxFixedStepsPerFrame": 4294967297}})"),
+         R"({"name": "G", "scenes": ["s.json"], "settings": {"frameTime": 1e40, "screen": [4294967297, 10], "maxFixedStepsPerFrame": 4294967297, "readingSpeed": 0}})"),
      kCheck,
      65,
      {"settings.frameTime: expected a number of seconds from 0.001 to 1",
       "settings.screen: expected [width, height] in pixels, each from 1 to 16384",
-      "settings.maxFixedStepsPerFrame: expected an integer from 1 to 1000", "3 errors"}},
+      "settings.maxFixedStepsPerFrame: expected an integer from 1 to 1000",
+      "settings.readingSpeed: expected a number of characters a second, above 0 and at most 100",
+      "4 errors"}},
     {"an integer above 2^63 and floats beyond a float",
      game(
          R"({"name": "S", "objects": [{"name": "D", "components": [{"type": "DialogManager", "Dialogs": [{"id": "d",

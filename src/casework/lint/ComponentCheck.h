@@ -43,6 +43,9 @@ public:
     const std::vector<Binding>& bindings() const;
     /// The scene names of the game's manifest.
     const NameIndex& sceneNames() const;
+    /// The characters a second the game's manifest says its players read (GameSettings::readingSpeed); 0
+    /// when it sets none.
+    float readingSpeed() const;
     /// Whether any binding of the scene calls one of `operations` (on any target).
     bool anyCall(std::initializer_list<std::string_view> operations) const;
     /// A field of `c` as the registry writes it (references as null): for fields a script keeps to itself.

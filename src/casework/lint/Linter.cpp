@@ -22,7 +22,7 @@ std::vector<Finding> Linter::run() const {
         assets.scan(game_.scene(index));
         game_.inspect(index, [&](const SceneModel& model, const SceneReader& reader) {
             std::vector<Finding> scene;
-            SceneLint(model, reader, sceneNames, scene).run();
+            SceneLint(model, reader, sceneNames, game_.settings(), scene).run();
             std::stable_sort(scene.begin(), scene.end(), [](const Finding& a, const Finding& b) {
                 return std::tie(a.file, a.at.line, a.at.column) < std::tie(b.file, b.at.line, b.at.column);
             });

@@ -3,6 +3,7 @@
 #include "casework/engine/core/Component.h"
 #include "casework/lint/LintRules.h"
 #include "casework/loader/DialogueScript.h"
+#include "casework/loader/Game.h"
 #include "casework/loader/SceneReader.h"
 
 #include <fmt/format.h>
@@ -67,6 +68,10 @@ const NameIndex& ComponentCheck::sceneNames() const {
     return scene_.sceneNames();
 }
 
+float ComponentCheck::readingSpeed() const {
+    return scene_.settings().readingSpeed;
+}
+
 bool ComponentCheck::anyCall(std::initializer_list<std::string_view> operations) const {
     for (std::string_view op : operations)
         if (scene_.calls(op)) return true;
@@ -84,8 +89,8 @@ Json ComponentCheck::written(const Component& c, std::string_view field) {
 // SceneLint -----------------------------------------------------------------------------------------------
 
 SceneLint::SceneLint(const SceneModel& model, const SceneReader& built, const NameIndex& sceneNames,
-                     std::vector<Finding>& out)
-    : model_(model), built_(built), sceneNames_(sceneNames), out_(out) {}
+                     const GameSettings& settings, std::vector<Finding>& out)
+    : model_(model), built_(built), sceneNames_(sceneNames), settings_(settings), out_(out) {}
 
 void SceneLint::run() {
     collectBindings();

@@ -14,12 +14,13 @@
 namespace casework {
 
 class SceneReader;
+struct GameSettings;
 struct SceneModel;
 
 class SceneLint {
 public:
     SceneLint(const SceneModel& model, const SceneReader& built, const NameIndex& sceneNames,
-              std::vector<Finding>& out);
+              const GameSettings& settings, std::vector<Finding>& out);
     void run();
 
     // For ComponentCheck.
@@ -29,6 +30,7 @@ public:
     const std::vector<const Binding*>& bindingsOn(const Component& target) const;
     bool calls(std::string_view operation) const { return operations_.contains(std::string(operation)); }
     const NameIndex& sceneNames() const { return sceneNames_; }
+    const GameSettings& settings() const { return settings_; }
 
 private:
     void collectBindings();
@@ -37,6 +39,7 @@ private:
     const SceneModel& model_;
     const SceneReader& built_;
     const NameIndex& sceneNames_;
+    const GameSettings& settings_;
     std::vector<Finding>& out_;
     std::vector<Binding> bindings_;
     std::unordered_map<const Component*, std::vector<const Binding*>> byTarget_;

@@ -37,14 +37,15 @@ bool plainFileName(const std::string& name) {
 
 Game::~Game() = default;
 
-std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErrors& errors) {
+std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErrors& errors,
+                                 const SourceOverlay* overlay) {
     const std::size_t before = errors.size();
     std::unique_ptr<Game> game(new Game());
     // The game's folder is the real manifest's folder: a symlinked manifest plays as the one it names.
     std::error_code ec;
     std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(manifest), ec);
     if (ec) real = std::filesystem::absolute(manifest).lexically_normal();
-    game->files_ = std::make_unique<SourceFiles>(real.parent_path());
+    game->files_ = std::make_unique<SourceFiles>(real.parent_path(), overlay);
     // The manifest holds the advertising service's key: its parse errors never quote it.
     const SourceFile* file = game->files_->load(real, errors, Excerpts::Hidden);
     if (!file) return nullptr;
@@ -154,6 +155,14 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
                 else
                     settings_.world.screenSize = {static_cast<int>(value[0].get<std::uint64_t>()),
                                                   static_cast<int>(value[1].get<std::uint64_t>())};
+            } else if (key == "readingSpeed") {
+                if (!value.is_number() || value.get<double>() <= 0.0 ||
+                    value.get<double>() > ManifestLimits::kMaxReadingSpeed)
+                    bad(value, where,
+                        fmt::format("expected a number of characters a second, above 0 and at most {}",
+                                    ManifestLimits::kMaxReadingSpeed));
+                else
+                    settings_.readingSpeed = value.get<float>();
             } else if (key == "seed") {
                 if (!value.is_number_unsigned())
                     bad(value, where, "expected an integer from 0 to 18446744073709551615 (2^64 - 1)");
@@ -162,7 +171,7 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
             } else {
                 bad(value, where,
                     "unknown setting (settings: fixedDeltaTime, frameTime, maxFixedStepsPerFrame, "
-                    "screen, seed)");
+                    "screen, seed, readingSpeed)");
             }
         }
     }

@@ -41,22 +41,32 @@ struct ManifestLimits {
     /// The name makes the default progress file "NAME.prefs", so it is a plain file name: 1 to this many
     /// bytes, no '/', '\' or control characters, not starting with '.'.
     static constexpr std::size_t kMaxNameBytes = 64;
+    /// readingSpeed: characters a second, above 0 and at most this (no one reads faster).
+    static constexpr double kMaxReadingSpeed = 100.0;
 };
 
 struct GameSettings {
     WorldSettings world;     ///< fixed step (0.001 to 1 s), screen size, seed
     float frameTime = 0.02f; ///< seconds per frame of a headless run (0.001 to 1)
     AdsSettings ads;         ///< account settings of the advertising service (secret: never printed)
+    /// Characters a second (spaces included) the game expects its players to read, which `casework check`
+    /// holds every speech's time on screen against (CW803); 0, the default, checks nothing. It does not
+    /// change how a game plays.
+    float readingSpeed = 0.0f;
 };
 
 class SceneReader;
+class SourceOverlay;
 
 class Game {
 public:
     ~Game();
     /// Reads the manifest and every file of the game, and checks all of it without building anything.
-    /// Returns null when anything is wrong; `errors` then holds every problem found.
-    static std::unique_ptr<Game> open(const std::filesystem::path& manifest, LoadErrors& errors);
+    /// Returns null when anything is wrong; `errors` then holds every problem found. A file that `overlay`
+    /// holds is read from it instead of the disk (an editor's unsaved documents); the overlay must
+    /// outlive the game.
+    static std::unique_ptr<Game> open(const std::filesystem::path& manifest, LoadErrors& errors,
+                                      const SourceOverlay* overlay = nullptr);
 
     /// The game's name from the manifest.
     const std::string& name() const { return name_; }

@@ -90,7 +90,13 @@ Json manifest() {
                         {{"type", "integer"},
                          {"minimum", 0},
                          {"default", initial.world.seed},
-                         {"description", "seed of the game's random numbers"}}}}},
+                         {"description", "seed of the game's random numbers"}}},
+                       {"readingSpeed",
+                        {{"type", "number"},
+                         {"exclusiveMinimum", 0},
+                         {"maximum", L::kMaxReadingSpeed},
+                         {"description", "characters a second players read: casework check finds speeches "
+                                         "shown for less (CW803); left out, nothing is checked"}}}}},
                      {"additionalProperties", false}};
     const Json text = {{"type", "string"}};
     Json ads = {{"type", "object"},

@@ -106,7 +106,8 @@ bool inside(const std::filesystem::path& root, const std::filesystem::path& path
 
 } // namespace
 
-SourceFiles::SourceFiles(const std::filesystem::path& root) {
+SourceFiles::SourceFiles(const std::filesystem::path& root, const SourceOverlay* overlay)
+    : overlay_(overlay) {
     std::error_code ec;
     root_ = std::filesystem::weakly_canonical(std::filesystem::absolute(root), ec);
     if (ec) root_ = std::filesystem::absolute(root).lexically_normal();
@@ -174,7 +175,17 @@ bool SourceFiles::parse(const std::string& text, Json& out, std::string& error, 
 }
 
 bool SourceFiles::readText(const std::filesystem::path& path, const std::string& name, std::string& text,
-                           LoadErrors& errors) {
+                           LoadErrors& errors) const {
+    if (const std::string* open = overlay_ ? overlay_->find(path) : nullptr) {
+        if (open->size() <= kMaxFileBytes) {
+            text = *open;
+            return true;
+        }
+        errors.add(name, "",
+                   fmt::format("the file is larger than the {} MiB limit for a file that casework reads",
+                               kMaxFileBytes >> 20));
+        return false;
+    }
     std::string error;
     if (readTextFile(path, text, error)) return true;
     errors.add(name, "", error);

@@ -6,6 +6,7 @@
 #include "casework/engine/core/Reflection.h"
 #include "casework/loader/DialogueScript.h"
 #include "casework/loader/LoadError.h"
+#include "casework/loader/SourceOverlay.h"
 #include "casework/loader/SourcePositions.h"
 
 #include <cstddef>
@@ -37,8 +38,9 @@ enum class Excerpts { Quoted, Hidden };
 class SourceFiles {
 public:
     /// `root` is the game's folder (the manifest's folder): names are relative to it, and no path leads
-    /// out of it.
-    explicit SourceFiles(const std::filesystem::path& root);
+    /// out of it. With an `overlay` (which must outlive this object), a file it holds is read from it
+    /// instead of the disk.
+    explicit SourceFiles(const std::filesystem::path& root, const SourceOverlay* overlay = nullptr);
 
     /// The parsed file at `path` (as locate() or the manifest gives it). On failure reports "cannot open
     /// the file (...)", "not a regular file ...", a file over kMaxFileBytes, or "malformed JSON" with line
@@ -64,11 +66,13 @@ public:
                       Excerpts excerpts = Excerpts::Quoted);
 
 private:
-    /// The bytes of the file at `path` (see readTextFile); reports why not under `name` and returns false.
-    static bool readText(const std::filesystem::path& path, const std::string& name, std::string& text,
-                         LoadErrors& errors);
+    /// The bytes of the file at `path`: the overlay's text, or the disk's (see readTextFile); reports why
+    /// not under `name` and returns false.
+    bool readText(const std::filesystem::path& path, const std::string& name, std::string& text,
+                  LoadErrors& errors) const;
 
     std::filesystem::path root_;
+    const SourceOverlay* overlay_ = nullptr;
     std::map<std::filesystem::path, std::unique_ptr<SourceFile>> files_;       // null: failed
     std::map<std::filesystem::path, std::unique_ptr<DialogueScript>> scripts_; // null: failed
 };
