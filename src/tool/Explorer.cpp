@@ -131,6 +131,9 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
     MemoryPrefsStore store;
     PlaySession::StopRules rules;
     rules.frameLimit = replay ? stopAt : static_cast<std::uint64_t>(std::floor(kRunSeconds / frameTime));
+    // A reproducer is replayed with `play`, which fails on an action it cannot carry out: a minimised
+    // timeline keeps only drops that leave every action doable (no `touch up` whose `touch down` went).
+    rules.problemsFail = replay != nullptr;
     PlaySession session(game, store, countInto(r), timeline.entries(), rules);
     ExploreBot bot(r.seed, r.skill);
     const auto stall = static_cast<std::uint64_t>(std::ceil(opt.stallSeconds / frameTime - 0.01));

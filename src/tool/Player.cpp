@@ -209,6 +209,14 @@ int verdict(const PlayOptions& opt, const PlaySession& session, bool storeFailed
         std::fprintf(stderr, "casework: the run failed: %s\n", session.endReason().c_str());
         return exit_code::kDiffers;
     }
+    // --seconds and --frames end the run where they say; only the longest run without limits passing by
+    // a line that still waits means the timeline did not happen.
+    if (!opt.keepGoing && !opt.seconds && !opt.frames) {
+        if (const std::string line = session.unplayed(); !line.empty()) {
+            std::fprintf(stderr, "casework: the run failed: the timeline did not finish: %s\n", line.c_str());
+            return exit_code::kDiffers;
+        }
+    }
     int code = exit_code::kDone;
     if (expected && !expected->matches()) {
         std::fprintf(stderr, "casework: the transcript differs from %s\n%s", opt.expect->string().c_str(),
@@ -233,6 +241,7 @@ int play(const PlayOptions& opt) {
     const double frameTime = game->settings().frameTime;
     PlaySession::StopRules rules;
     if ((code = stopRules(opt, frameTime, rules)) != exit_code::kDone) return code;
+    rules.problemsFail = !opt.keepGoing;
     RunInputs in;
     if ((code = readInputs(opt, frameTime, in)) != exit_code::kDone) return code;
     std::string firstFinding;

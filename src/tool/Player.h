@@ -45,6 +45,9 @@ struct PlayOptions {
     bool summary = false;
     /// Error: any `error` line; Warning: also any warning (`timeline` and `warning` lines).
     FailOn failOn = FailOn::Never;
+    /// Play on past timeline actions that cannot be carried out (each a `timeline` line) and pass a run
+    /// whose timeline did not finish. Without it such a run fails (exit 1), naming the line.
+    bool keepGoing = false;
     /// Where to write what the run reached (see CoverageRecorder); none: not recorded.
     std::optional<std::filesystem::path> coverage;
 };

@@ -443,7 +443,7 @@ void DialogManager::makeButton(const Answer& answer) {
     else
         contentFault(*this, field + ": the Prefab's AnswerButton.Text is missing");
     if (labels && labels->LoveСounter)
-        labels->LoveСounter->setText("+" + std::to_string(answer.AddingScaleLove));
+        labels->LoveСounter->setText(signedLove(answer.AddingScaleLove));
 }
 
 void DialogManager::press(const Answer& answer) {

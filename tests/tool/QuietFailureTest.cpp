@@ -1,0 +1,103 @@
+// Runs that did not do what they were told and faults in a game's files, run through the built tool: each
+// ends with a non-zero exit code and a message naming the line, or passes only when asked to keep going.
+// (Before, every row below exited 0 with at most a line in the transcript.)
+#include "support/ToolFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using casework::test::ToolRun;
+
+struct Quiet {
+    const char* what;
+    std::map<std::string, std::string> files; ///< relative to the scratch folder
+    std::vector<std::string> steps;           ///< tool runs, in order; "{dir}" is the scratch folder
+    int code;                                 ///< of the last step
+    std::vector<std::string> says;            ///< each is in the last step's stderr (or stdout, for JSON)
+};
+void PrintTo(const Quiet& q, std::ostream* out) {
+    *out << q.what;
+}
+
+const std::string kTutorial = "play examples/tutorial/game.json --fresh --input {dir}/t.timeline";
+const std::string kDemoStore = "play examples/demo/game.json --input examples/demo/walkthrough.timeline "
+                               "--prefs {dir}/demo.prefs";
+
+const Quiet kQuiet[] = {
+    {"a click on no object",
+     {{"t.timeline", "@f2 click No/Such/Button\n@f10 quit\n"}},
+     {kTutorial},
+     1,
+     {"casework: the run failed: line 1: click No/Such/Button: no object at \"No/Such/Button\""}},
+    {"a click on no object, keeping going",
+     {{"t.timeline", "@f2 click No/Such/Button\n@f10 quit\n"}},
+     {kTutorial + " --keep-going"},
+     0,
+     {}},
+    {"an answer that is not shown",
+     {{"t.timeline", "until active Canvas/Answers/AnswerButton\n+0.10 answer \"No\"\nuntil active "
+                     "Canvas/Quiz\n+0.1 quit\n"}},
+     {kTutorial},
+     1,
+     {"line 2: answer \"No\": no answer \"No\" (shown: \"It was you.\", \"Show me the lock.\")"}},
+    {"an until without within that never holds",
+     {{"t.timeline", "until entry \"nope\"\n+1 quit\n"}},
+     {kTutorial},
+     1,
+     {"the timeline did not finish: line 1: until entry \"nope\": never held (waited from frame 1 to frame "
+      "180001)"}},
+    {"an until that never holds, keeping going",
+     {{"t.timeline", "until entry \"nope\"\n+1 quit\n"}},
+     {kTutorial + " --keep-going"},
+     0,
+     {}},
+    {"an until cut short by --seconds",
+     {{"t.timeline", "until entry \"nope\"\n+1 quit\n"}},
+     {kTutorial + " --seconds 2"},
+     0,
+     {}},
+    {"lines after the last that the run reached",
+     {{"t.timeline", "@f2 dump statics\n@4000 dump statics\n@4001 quit\n"}},
+     {kTutorial},
+     1,
+     {"the timeline did not finish: line 2: dump statics never ran, nor 1 line after it"}},
+    {"the walkthrough again on its own store",
+     {},
+     {kDemoStore, kDemoStore},
+     1,
+     {"casework: the run failed: line 9: tap TapOverlay: TapOverlay is not on the screen of any live camera"}},
+};
+
+class QuietFailures : public casework::test::ToolFixture, public ::testing::WithParamInterface<Quiet> {};
+
+TEST_P(QuietFailures, ExitNonZeroNamingTheLine) {
+    const Quiet& q = GetParam();
+    for (const auto& [name, text] : q.files)
+        file(name, text);
+    ToolRun r;
+    for (std::string args : q.steps) {
+        for (std::size_t at; (at = args.find("{dir}")) != std::string::npos;)
+            args.replace(at, 5, dir_.string());
+        r = run(args);
+    }
+    EXPECT_EQ(r.code, q.code) << r.err;
+    for (const std::string& words : q.says)
+        EXPECT_NE((r.err + r.out).find(words), std::string::npos) << "no \"" << words << "\" in:\n"
+                                                                  << r.err.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuietFailures, ::testing::ValuesIn(kQuiet),
+                         [](const ::testing::TestParamInfo<Quiet>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+} // namespace
