@@ -72,6 +72,11 @@ const Quiet kQuiet[] = {
      {kDemoStore, kDemoStore},
      1,
      {"casework: the run failed: line 9: tap TapOverlay: TapOverlay is not on the screen of any live camera"}},
+    {"prefs set of a key the game never stores",
+     {},
+     {"prefs set examples/demo/game.json CurrentIndexScene Level2 --prefs {dir}/p.prefs"},
+     2,
+     {"did you mean \"CurretIndexScene\"?", "--new-key"}},
 };
 
 class QuietFailures : public casework::test::ToolFixture, public ::testing::WithParamInterface<Quiet> {};
