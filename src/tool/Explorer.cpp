@@ -253,10 +253,19 @@ std::string minimise(const Game& game, const ExploreOptions& opt, const ExploreR
 }
 
 Json toJson(const ExploreRun& r) {
-    Json j = {{"run", r.index},     {"seed", r.seed},       {"skill", r.skill},
-              {"scenes", r.scenes}, {"won", r.won},         {"lost", r.lost},
-              {"errors", r.errors}, {"crashed", r.crashed}, {"softLock", r.softLock},
-              {"ended", r.ended},   {"frames", r.frames}, {"where", r.where},     {"stallFrame", r.stallFrame}};
+    Json j = {{"run", r.index},
+              {"seed", r.seed},
+              {"skill", r.skill},
+              {"scenes", r.scenes},
+              {"won", r.won},
+              {"lost", r.lost},
+              {"errors", r.errors},
+              {"crashed", r.crashed},
+              {"softLock", r.softLock},
+              {"ended", r.ended},
+              {"frames", r.frames},
+              {"where", r.where},
+              {"stallFrame", r.stallFrame}};
     return j;
 }
 
@@ -479,14 +488,9 @@ int explore(const ExploreOptions& opt) {
                                        {"kept", actionLines(reproducer).size()},
                                        {"choices", splitLines(first.choices)}});
     }
-    report["merged"] = {{"runs", results.size()},
-                        {"scenes", scenes},
-                        {"won", won},
-                        {"lost", lost},
-                        {"errors", errors},
-                        {"crashes", crashes},
-                        {"ended", ended},
-                        {"softLocks", locks.size()}};
+    report["merged"] = {{"runs", results.size()}, {"scenes", scenes},         {"won", won},
+                        {"lost", lost},           {"errors", errors},         {"crashes", crashes},
+                        {"ended", ended},         {"softLocks", locks.size()}};
     std::ofstream(opt.out / "report.json") << report.dump(2) << "\n";
     written = written && std::filesystem::exists(opt.out / "report.json");
 

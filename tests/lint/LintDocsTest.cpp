@@ -28,6 +28,8 @@ std::map<std::string, Section> sections(const std::string& text) {
             if (line == "```") {
                 inBlock = false;
                 (which == "bad" ? out[code].bad : out[code].good) = block;
+                which.clear(); // later examples of the section (other cases of the rule) are prose
+
             } else {
                 block += line + "\n";
             }

@@ -83,8 +83,8 @@ TEST_F(Explore, AnEndedStoryIsNoSoftLockButAStepLeftOnIs) {
     const std::filesystem::path tutorial = dir_ / "tutorial";
     std::filesystem::copy(CASEWORK_SOURCE_DIR "/examples/tutorial", tutorial,
                           std::filesystem::copy_options::recursive);
-    const test::ToolRun ended = run("explore " + (tutorial / "game.json").string() + " --runs 8 --out " +
-                                    (dir_ / "ended").string());
+    const test::ToolRun ended =
+        run("explore " + (tutorial / "game.json").string() + " --runs 8 --out " + (dir_ / "ended").string());
     EXPECT_EQ(ended.code, 0) << ended.out << ended.err;
     EXPECT_NE(ended.out.find("story ended at f"), std::string::npos) << ended.out;
     const nlohmann::json report = nlohmann::json::parse(test::readAll(dir_ / "ended/report.json"));
@@ -97,8 +97,8 @@ TEST_F(Explore, AnEndedStoryIsNoSoftLockButAStepLeftOnIs) {
     ASSERT_NE(text.find(next), std::string::npos);
     text.erase(text.find(next), next.size());
     std::ofstream(scene) << text;
-    const test::ToolRun stuck = run("explore " + (tutorial / "game.json").string() + " --runs 8 --out " +
-                                    (dir_ / "stuck").string());
+    const test::ToolRun stuck =
+        run("explore " + (tutorial / "game.json").string() + " --runs 8 --out " + (dir_ / "stuck").string());
     EXPECT_EQ(stuck.code, 1) << stuck.out << stuck.err;
     EXPECT_NE(stuck.out.find("soft-lock Case: entry \"quiz\""), std::string::npos) << stuck.out;
 }

@@ -128,7 +128,8 @@ TEST_F(IntentDemo, ConditionsSeeWhatThePlayerSeesAndAMissingAnswerNamesTheShownO
     // By default the missing answer fails the run there, naming the line and the shown answers.
     const test::ToolRun failed = playDemo(timeline);
     EXPECT_EQ(failed.code, 1);
-    EXPECT_NE(failed.err.find("casework: the run failed: " + missing + "\n"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("casework: the run failed: " + missing + "\n"), std::string::npos)
+        << failed.err;
     EXPECT_EQ(linesWith(failed.out, "end"),
               (std::vector<std::string>{"[f507 t=10.140 r=10.140] end: " + missing}));
     const test::ToolRun r = playDemo(timeline, "examples/demo/game.json", "--keep-going");
@@ -141,9 +142,8 @@ TEST_F(IntentDemo, ConditionsSeeWhatThePlayerSeesAndAMissingAnswerNamesTheShownO
             "6.800 s)",
             "[f459 t=9.180 r=9.180] until: dialogue \"l1-intro\" done (after 1.880 s)",
             "[f507 t=10.140 r=10.140] until: active DialogCanvas/AnswerPanel/AnswerButton (after 0.960 s)"}));
-    EXPECT_EQ(
-        linesWith(r.out, "timeline"),
-        (std::vector<std::string>{"[f507 t=10.140 r=10.140] timeline: " + missing}));
+    EXPECT_EQ(linesWith(r.out, "timeline"),
+              (std::vector<std::string>{"[f507 t=10.140 r=10.140] timeline: " + missing}));
 }
 
 TEST_F(IntentDemo, TheWalkthroughStillReachesTheEndWhenASpeechTakesLonger) {

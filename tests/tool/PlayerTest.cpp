@@ -213,7 +213,7 @@ TEST_F(Tool, DumpsAtTheEndOneRecordPerObject) {
     for (std::size_t at = 0;
          (at = r.out.find("\"kind\":\"dump\",\"data\":{\"path\":\"Canvas", at)) != std::string::npos; ++at)
         ++records;
-    EXPECT_EQ(records, 5u) << r.out;
+    EXPECT_EQ(records, 6u) << r.out; // Canvas, its children (SkipReport among them) and theirs
     EXPECT_NE(r.out.find("\"kind\":\"timeline\",\"text\":\"--dump Nowhere: no object at \\\"Nowhere\\\"\""),
               std::string::npos)
         << r.out;

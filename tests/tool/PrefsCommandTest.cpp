@@ -68,7 +68,8 @@ TEST_F(Prefs, ValuesKeepTheirTypeAndMistakesAreNamed) {
         // A key the game never stores is a typo until --new-key says otherwise.
         {"set " + game + " CurrentIndexScene Level2", 2, "",
          "the game never stores the key \"CurrentIndexScene\"; did you mean \"CurretIndexScene\"? (it stores "
-         "ValueLoveScale, ValueLoveLevel, LevelTry, AddLevelCount, AddLevelLoop, CurretIndexScene, saveScene); "
+         "ValueLoveScale, ValueLoveLevel, LevelTry, AddLevelCount, AddLevelLoop, CurretIndexScene, "
+         "saveScene); "
          "--new-key writes it all the same"},
         {"set " + game + " Fresh 12 --string --new-key", 0, "Fresh = \"12\"\n", ""},
         {"set " + game + " Other x --int --new-key", 2, "", "\"x\" is not a 32-bit integer"},

@@ -71,7 +71,8 @@ const Quiet kQuiet[] = {
      {},
      {kDemoStore, kDemoStore},
      1,
-     {"casework: the run failed: line 9: tap TapOverlay: TapOverlay is not on the screen of any live camera"}},
+     {"casework: the run failed: line 9: tap TapOverlay: TapOverlay is not on the screen of any live "
+      "camera"}},
     {"prefs set of a key the game never stores",
      {},
      {"prefs set examples/demo/game.json CurrentIndexScene Level2 --prefs {dir}/p.prefs"},

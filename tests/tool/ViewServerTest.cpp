@@ -216,9 +216,10 @@ TEST_F(ViewServer, WhatThePagePlaysIsWhatPlayReplaysFromTheSavedTimeline) {
     const std::string transcript = get("/api/transcript", 200);
     EXPECT_NE(transcript.find("] timeline: line "), std::string::npos) << "the missing button is reported";
     // The page plays past the missing button; so does a replay that keeps going.
-    const casework::test::ToolRun replay = run("play examples/demo/game.json --fresh --trace --keep-going --input " +
-                                               file("saved.timeline", timeline).string() + " --expect " +
-                                               file("page.transcript", transcript).string());
+    const casework::test::ToolRun replay =
+        run("play examples/demo/game.json --fresh --trace --keep-going --input " +
+            file("saved.timeline", timeline).string() + " --expect " +
+            file("page.transcript", transcript).string());
     EXPECT_EQ(replay.code, 0) << replay.err;
     EXPECT_EQ(replay.out, transcript);
 }

@@ -29,6 +29,7 @@ public:
     const std::vector<const Binding*>& bindingsOn(const Component& target) const;
     bool calls(std::string_view operation) const { return operations_.contains(std::string(operation)); }
     const NameIndex& sceneNames() const { return sceneNames_; }
+    std::vector<const Component*> componentsOf(const TypeInfo& type) const;
 
 private:
     void collectBindings();

@@ -28,7 +28,7 @@ inline constexpr const char* kSaveScene = "saveScene";
 
 /// Every key above, once: what a tool may write into a store without being told the key is new
 /// (`casework prefs set` refuses others, a typo most likely). A new key goes here as well.
-inline constexpr std::array<const char*, 7> kAll{kLoveScale,    kLoveLevel,    kLevelTry, kLevelCount,
-                                                 kLevelLoop,    kCurrentScene, kSaveScene};
+inline constexpr std::array<const char*, 7> kAll{kLoveScale, kLoveLevel,    kLevelTry, kLevelCount,
+                                                 kLevelLoop, kCurrentScene, kSaveScene};
 
 } // namespace casework::prefkeys
