@@ -80,7 +80,9 @@ std::unique_ptr<PrefsStore> openStore(const PlayOptions& opt, const std::string&
 } // namespace
 
 int localeExitCode(const LoadErrors& errors) {
-    const bool unreadable = errors.size() == 1 && errors.list().front().message == "cannot open the file";
+    // The reader may add why ("cannot open the file (No such file or directory)").
+    const bool unreadable =
+        errors.size() == 1 && errors.list().front().message.rfind("cannot open the file", 0) == 0;
     return unreadable ? exit_code::kCannotOpen : exit_code::kBadData;
 }
 

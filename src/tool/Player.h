@@ -61,8 +61,8 @@ std::unique_ptr<Game> openGame(const std::filesystem::path& manifest, int& code)
 /// authored text (the first of them in `firstFinding`); 0, or the exit code (65, 66) after reporting why
 /// the table cannot be used.
 int useLocale(const PlayOptions& opt, Game& game, std::string& firstFinding);
-/// The exit code of a translation table that `loadLocale` refused with `errors`: 66 when the file cannot be
-/// opened, 65 when what it holds is wrong.
+/// The exit code of a file (a translation table, a dialogue script) that was refused with `errors`: 66 when
+/// the file cannot be opened, 65 when what it holds is wrong.
 int localeExitCode(const LoadErrors& errors);
 /// Where the progress store of a game lives by default: $XDG_DATA_HOME/casework/<name>.prefs, with
 /// $XDG_DATA_HOME defaulting to $HOME/.local/share (and to the current folder without HOME).

@@ -78,6 +78,20 @@ const Quiet kQuiet[] = {
      {"prefs set examples/demo/game.json CurrentIndexScene Level2 --prefs {dir}/p.prefs"},
      2,
      {"did you mean \"CurretIndexScene\"?", "--new-key"}},
+    {"check --locale --format json, with the game's own findings",
+     {{"g/game.json", R"({"name": "G", "scenes": ["scene.json"]})"},
+      {"g/scene.json", R"({"name": "S", "objects": [{"name": "Runner", "components": [{"type": "EventsSystem",
+        "ScenarioIndex": "mian", "Scenarios": [{"id": "main", "EventsSettings": [{"id": "start"}]}]}]}]})"},
+      {"t.csv", "id,text,translation\nx.1,Hi,Salut\n"}},
+     {"check {dir}/g/game.json --locale {dir}/t.csv --format json"},
+     0,
+     {"\"code\": \"CW103\"", "\"code\": \"CW506\"", "\"locale\": {"}},
+    {"check --locale of a table that is not there",
+     {},
+     {"check examples/demo/game.json --locale nope.csv"},
+     66,
+     {}},
+    {"dialogue import of a script that is not there", {}, {"dialogue import /nonexistent.dlg"}, 66, {}},
 };
 
 class QuietFailures : public casework::test::ToolFixture, public ::testing::WithParamInterface<Quiet> {};
