@@ -53,7 +53,7 @@ check_includes() {
 }
 
 build_gcc() {
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
+  bash scripts/configure.sh "$build" # the configuration scripts/play-demo.sh builds too
   cmake --build "$build"
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,5 +121,46 @@ INSTANTIATE_TEST_SUITE_P(Table, QuietFailures, ::testing::ValuesIn(kQuiet),
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });
+
+// The goldens hold every text shown: a line of dialogue changed to another of the same length fails
+// --expect, in the tutorial (recorded with --trace=lines) and in the demo (with --trace).
+class Goldens : public casework::test::ToolFixture {};
+
+TEST_F(Goldens, AnEditedLineOfDialogueFailsTheComparison) {
+    struct Case {
+        const char* example;
+        const char* script;
+        const char* from;
+        const char* to;
+        const char* flags;
+    } cases[] = {
+        {"tutorial", "scenes/case.dlg", "Someone took the key.", "Someone took the kex.",
+         "--input examples/tutorial/case.timeline --fresh --trace=lines --expect "
+         "examples/tutorial/case.expected"},
+        {"tutorial", "scenes/case.dlg", "Here, sir.", "Here, Sir.",
+         "--input examples/tutorial/case.timeline --fresh --trace=lines --expect "
+         "examples/tutorial/case.expected"},
+        {"demo", "parts/dialogue-level1.dlg", "I heard a scream at midnight.", "I heard a scream at midnite.",
+         "--input examples/demo/walkthrough.timeline --fresh --trace --expect "
+         "examples/demo/walkthrough.expected"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path copy = dir_ / c.example;
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy(std::filesystem::path(CASEWORK_SOURCE_DIR) / "examples" / c.example, copy,
+                              std::filesystem::copy_options::recursive);
+        const ToolRun same = run("play " + (copy / "game.json").string() + " " + c.flags);
+        EXPECT_EQ(same.code, 0) << c.example << ": the copy plays its golden\n" << same.err;
+        std::string text = casework::test::readAll(copy / c.script);
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, std::string(c.from).size(), c.to);
+        std::ofstream(copy / c.script) << text;
+        const ToolRun edited = run("play " + (copy / "game.json").string() + " " + c.flags);
+        EXPECT_EQ(edited.code, 1) << c.to;
+        EXPECT_NE(edited.err.find(c.to), std::string::npos) << "the diff shows the edited line\n"
+                                                            << edited.err;
+    }
+}
 
 } // namespace
