@@ -189,6 +189,17 @@ bool writeCoverage(const std::filesystem::path& path, const Json& doc) {
     return false;
 }
 
+// The manifest as a coverage file names it: relative to the coverage file's folder, so that `casework
+// coverage FILE` finds the game from any folder (and a coverage file kept beside the game still does
+// when the two move together).
+std::string manifestFrom(const std::filesystem::path& coverageFile, const std::filesystem::path& game) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(coverageFile, ec).parent_path();
+    const std::filesystem::path manifest = std::filesystem::absolute(game, ec);
+    const std::filesystem::path relative = manifest.lexically_relative(folder);
+    return (ec || relative.empty() ? manifest : relative).generic_string();
+}
+
 // The first line that fails the run under --fail-on, or empty; the locale's findings come before the
 // run's own warnings.
 std::string failingLine(const PlayOptions& opt, const Transcript& transcript, const std::string& finding) {
@@ -280,7 +291,7 @@ int play(const PlayOptions& opt) {
     if (opt.summary) std::fprintf(stderr, "%s", summary.text().c_str());
     (void)store->commit(); // writes after the last frame; a failure sets storeFailed
     bool outputFailed = session.transcript().writeFailed();
-    if (opt.coverage && !writeCoverage(*opt.coverage, coverage.json(opt.game.string())))
+    if (opt.coverage && !writeCoverage(*opt.coverage, coverage.json(manifestFrom(*opt.coverage, opt.game))))
         return exit_code::kIoError;
     outputFailed = !analytics.close() || outputFailed;
     outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || outputFailed;
