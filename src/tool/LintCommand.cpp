@@ -19,8 +19,13 @@ int checkCommand(const CheckOptions& opt) {
     if (opt.locale && (code = checkLocale(*game, *opt.locale, table)) != exit_code::kDone) return code;
     const std::size_t gameFindings = findings.size();
     findings.insert(findings.end(), table.findings.begin(), table.findings.end());
-    for (Finding& f : findings)
-        f.severity = opt.werror ? Severity::Error : Severity::Warning;
+    const std::filesystem::path folder = shownFolder(opt.game);
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        findings[i].severity = opt.werror ? Severity::Error : Severity::Warning;
+        // The table's rows are named as the table was typed; the game's files from the current folder.
+        if (i < gameFindings || findings[i].file != table.name)
+            findings[i].file = shownFile(folder, findings[i].file);
+    }
     const std::string name = opt.game.string();
     const std::size_t scenes = game->sceneNames().size();
     if (opt.json) {

@@ -33,6 +33,20 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 } // namespace
 
+std::filesystem::path shownFolder(const std::filesystem::path& manifest) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(manifest, ec)) return manifest.parent_path();
+    const std::filesystem::path real = std::filesystem::weakly_canonical(manifest, ec).parent_path();
+    const std::filesystem::path fromHere = std::filesystem::proximate(real, ec);
+    return ec ? real : fromHere;
+}
+
+std::string shownFile(const std::filesystem::path& folder, const std::string& file) {
+    if (folder.empty() || folder == "." || file.empty() || std::filesystem::path(file).is_absolute())
+        return file;
+    return (folder / file).lexically_normal().generic_string();
+}
+
 std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code) {
     if (!std::filesystem::is_regular_file(path)) {
         std::fprintf(stderr, "casework: cannot open the manifest %s\n", path.string().c_str());
@@ -41,8 +55,11 @@ std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code) {
     }
     LoadErrors errors;
     std::unique_ptr<Game> game = Game::open(path, errors);
-    for (const LoadError& e : errors.list())
+    const std::filesystem::path folder = shownFolder(path);
+    for (LoadError e : errors.list()) {
+        e.file = shownFile(folder, e.file);
         std::fprintf(stderr, "%s\n", e.text().c_str());
+    }
     if (!game) {
         std::fprintf(stderr, "casework: %zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
                      path.string().c_str());
@@ -94,6 +111,11 @@ int useLocale(const PlayOptions& opt, Game& game, std::string& firstFinding) {
     for (const LoadError& e : errors.list())
         std::fprintf(stderr, "%s\n", e.text().c_str());
     if (!loaded) return localeExitCode(errors);
+    // A finding at a line of the game names a game file; one at a row of the table names the table as typed.
+    const std::filesystem::path folder = shownFolder(opt.game);
+    for (Finding& f : findings)
+        if (f.file != opt.locale->string() && f.file != opt.locale->generic_string())
+            f.file = shownFile(folder, f.file);
     for (const Finding& f : findings)
         std::fprintf(stderr, "%s\n", f.text().c_str());
     if (!findings.empty()) firstFinding = findings.front().text();

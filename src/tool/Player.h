@@ -54,8 +54,14 @@ struct PlayOptions {
 
 /// Plays; returns the exit code (see ExitCode.h). Diagnostics go to stderr, the transcript to stdout.
 int play(const PlayOptions& options);
-/// Opens the game at `manifest`, printing every load error to stderr; null on failure, with `code` set to
-/// 65 (errors in its files) or 66 (the manifest cannot be read).
+/// The folder of the game at `manifest` as messages name it: the manifest's folder as typed
+/// ("examples/tutorial"), or for a manifest that is a symlink the real one's, from the current folder.
+std::filesystem::path shownFolder(const std::filesystem::path& manifest);
+/// `file` as the game names it ("scenes/case.json"), as messages show it: from the current folder, as
+/// compilers print paths ("examples/tutorial/scenes/case.json"), so that a terminal or an editor opens it.
+std::string shownFile(const std::filesystem::path& folder, const std::string& file);
+/// Opens the game at `manifest`, printing every load error to stderr (files named by shownFile); null on
+/// failure, with `code` set to 65 (errors in its files) or 66 (the manifest cannot be read).
 std::unique_ptr<Game> openGame(const std::filesystem::path& manifest, int& code);
 /// Makes `game` speak the language of `opt.locale` (when set), printing to stderr the lines that keep their
 /// authored text (the first of them in `firstFinding`); 0, or the exit code (65, 66) after reporting why

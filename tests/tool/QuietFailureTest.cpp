@@ -88,6 +88,19 @@ const Quiet kQuiet[] = {
      {"check {dir}/g/game.json --locale {dir}/t.csv --format json"},
      0,
      {"\"code\": \"CW103\"", "\"code\": \"CW506\"", "\"locale\": {"}},
+    {"a finding, named from the current folder",
+     {{"g/game.json", R"({"name": "G", "scenes": ["scene.json"]})"},
+      {"g/scene.json", R"({"name": "S", "objects": [{"name": "Runner", "components": [{"type": "EventsSystem",
+        "ScenarioIndex": "mian", "Scenarios": [{"id": "main", "EventsSettings": [{"id": "start"}]}]}]}]})"}},
+     {"check {dir}/g/game.json"},
+     0,
+     {"{dir}/g/scene.json:2:9: warning[CW103]: Runner/EventsSystem.ScenarioIndex"}},
+    {"a scene file that cannot be opened, and the line that names it",
+     {{"g/game.json", "{\"name\": \"G\",\n \"scenes\": [\"scenes/cases.json\"]}"}},
+     {"check {dir}/g/game.json"},
+     65,
+     {"{dir}/g/scenes/cases.json: cannot open the file",
+      "{dir}/g/game.json:2:13: scenes[0]: names \"scenes/cases.json\", which cannot be opened"}},
     {"check --locale of a table that is not there",
      {},
      {"check examples/demo/game.json --locale nope.csv"},
@@ -109,9 +122,12 @@ TEST_P(QuietFailures, ExitNonZeroNamingTheLine) {
         r = run(args);
     }
     EXPECT_EQ(r.code, q.code) << r.err;
-    for (const std::string& words : q.says)
+    for (std::string words : q.says) {
+        for (std::size_t at; (at = words.find("{dir}")) != std::string::npos;)
+            words.replace(at, 5, dir_.string());
         EXPECT_NE((r.err + r.out).find(words), std::string::npos) << "no \"" << words << "\" in:\n"
                                                                   << r.err.substr(0, 2000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, QuietFailures, ::testing::ValuesIn(kQuiet),
