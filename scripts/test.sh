@@ -95,7 +95,7 @@ play_goldens() {
     --expect examples/demo/walkthrough.expected >/dev/null
   "$@" play examples/demo/game.json --input examples/demo/walkthrough.fr.timeline --trace --fresh \
     --locale examples/demo/locale/fr.csv --expect examples/demo/walkthrough.fr.expected >/dev/null
-  "$@" play examples/tutorial/game.json --input examples/tutorial/case.timeline --fresh \
+  "$@" play examples/tutorial/game.json --input examples/tutorial/case.timeline --fresh --trace=lines \
     --expect examples/tutorial/case.expected >/dev/null
 }
 
