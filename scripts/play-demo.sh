@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 if [ ! -f build/build.ninja ]; then
   echo "play-demo: configuring the build in build/ (the first build takes a few minutes)" >&2
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+bash scripts/configure.sh build
 # Ninja's own progress lines ("[12/40] Building CXX object ..."), on stderr; nothing when up to date.
 cmake --build build --target casework-tool | sed -u -e '/^ninja: no work to do/d' -e '/Re-checking globbed directories/d' >&2
-exec build/casework play examples/demo/game.json --input examples/demo/walkthrough.timeline --fresh --trace --summary "$@"
+# --trace=lines: each speech once typed and each answer chosen, the readable form of the golden transcript
+# (examples/demo/walkthrough.expected holds every letter typed: --trace).
+exec build/casework play examples/demo/game.json --input examples/demo/walkthrough.timeline --fresh --trace=lines --summary "$@"

@@ -58,7 +58,7 @@ check_includes() {
 }
 
 build_gcc() {
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
+  bash scripts/configure.sh "$build" # the configuration scripts/play-demo.sh builds too
   cmake --build "$build"
 }
 
@@ -119,7 +119,7 @@ play_goldens() {
     --expect examples/demo/walkthrough.expected >/dev/null
   "$@" play examples/demo/game.json --input examples/demo/walkthrough.fr.timeline --trace --fresh \
     --locale examples/demo/locale/fr.csv --expect examples/demo/walkthrough.fr.expected >/dev/null
-  "$@" play examples/tutorial/game.json --input examples/tutorial/case.timeline --fresh \
+  "$@" play examples/tutorial/game.json --input examples/tutorial/case.timeline --fresh --trace=lines \
     --expect examples/tutorial/case.expected >/dev/null
 }
 

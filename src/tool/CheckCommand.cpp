@@ -2,7 +2,6 @@
 // rules' findings (warnings for check, errors for lint). One file: lint is check with --werror.
 #include "tool/Command.h"
 #include "tool/LintCommand.h"
-#include "tool/StringsCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -26,15 +25,16 @@ public:
         if (lint_) return cmd;
         cmd->add_flag("--werror", options_.werror, "findings are errors: exit 65 when there is any");
         cmd->add_option("--locale", locale_,
-                        "instead, check this translation table (CSV): lines untranslated, missing, stale, "
-                        "over-long or with other markup (see docs/translations.md)");
+                        "also check this translation table (CSV): lines untranslated, missing, stale, "
+                        "over-long or with other markup (see docs/translations.md); its findings follow the "
+                        "game's own");
         return cmd;
     }
 
     int run() override {
         options_.werror = options_.werror || lint_;
         options_.json = format_ == "json";
-        if (!locale_.empty()) return checkLocale(options_.game, locale_, options_.werror);
+        if (!locale_.empty()) options_.locale = locale_;
         return checkCommand(options_);
     }
 

@@ -36,7 +36,17 @@ bool merge(const std::filesystem::path& path, CoverageRuns& into, int& code) {
         code = exit_code::kBadData;
         return false;
     }
-    if (into.game.empty()) into.game = doc["game"].get<std::string>();
+    if (into.game.empty()) {
+        // The manifest is named relative to the coverage file's folder, so that the file reads the same from
+        // any folder; a file written before that named it relative to where `play` ran.
+        const std::filesystem::path game = doc["game"].get<std::string>();
+        std::filesystem::path beside = (path.parent_path() / game).lexically_normal();
+        // Shown as a path from the current folder when it is below it, else as a whole path.
+        std::error_code ec;
+        const std::filesystem::path fromHere = std::filesystem::proximate(beside, ec);
+        if (!ec && !fromHere.empty() && *fromHere.begin() != "..") beside = fromHere;
+        into.game = (game.is_relative() && std::filesystem::exists(beside) ? beside : game).string();
+    }
     for (const auto& [scene, items] : doc["scenes"].items()) {
         std::set<std::string>& reached = into.scenes[scene]; // a scene loaded counts even with nothing in it
         for (const Json& item : items)

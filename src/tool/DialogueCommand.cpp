@@ -5,6 +5,7 @@
 #include "casework/loader/SourceFiles.h"
 #include "tool/Command.h"
 #include "tool/ExitCode.h"
+#include "tool/Player.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -50,9 +51,10 @@ bool print(const std::string& text) {
 int printErrors(const LoadErrors& errors, const std::filesystem::path& file) {
     for (const LoadError& e : errors.list())
         std::fprintf(stderr, "%s\n", e.text().c_str());
-    const bool unreadable = errors.size() == 1 && errors.list().front().message == "cannot open the file";
-    if (unreadable) std::fprintf(stderr, "casework: cannot read %s\n", file.string().c_str());
-    return unreadable ? exit_code::kCannotOpen : exit_code::kBadData;
+    const int code = localeExitCode(errors);
+    if (code == exit_code::kCannotOpen)
+        std::fprintf(stderr, "casework: cannot read %s\n", file.string().c_str());
+    return code;
 }
 
 int exportScript(const DialogueOptions& options) {

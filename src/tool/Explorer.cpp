@@ -82,6 +82,34 @@ std::string choices(World& world) {
     return out;
 }
 
+// A runner whose scenario is over: its entry leads to no entry of its scenario, no countdown is left, and
+// the entry waits for no step that is still on (an active one).
+bool scenarioOver(const EventsSystem& runner) {
+    const EventsSystem::EventSettings* entry = runner.CurretEvent;
+    if (!entry || !runner.EndTimer) return false;
+    if (entry->Event && entry->Event->object().activeInHierarchy()) return false;
+    if (!entry->NextEventsID) return true;
+    for (const EventsSystem::Scenario& scenario : runner.Scenarios)
+        if (scenario.id == runner.ScenarioIndex)
+            for (const EventsSystem::EventSettings& e : scenario.EventsSettings)
+                if (e.id == *entry->NextEventsID) return false;
+    return true;
+}
+
+// The story reached its end, which is no soft-lock: the game's last scene, every scenario there over, and
+// nothing left that the player could act on (`choicesLeft`, see choices()).
+bool storyEnded(const Game& game, World& world, const std::string& choicesLeft) {
+    if (!choicesLeft.empty() || world.activeSceneIndex() + 1 != static_cast<int>(game.sceneNames().size()))
+        return false;
+    bool over = true;
+    scene_query::forEachObject(world, [&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (const EventsSystem* runner : o.getAll<EventsSystem>())
+            over = over && scenarioOver(*runner);
+    });
+    return over;
+}
+
 bool adOnScreen(World& world) {
     const auto* ads = dynamic_cast<SimulatedAdsSdk*>(world.service<AdsSdk>());
     return ads && ads->onScreen();
@@ -131,6 +159,9 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
     MemoryPrefsStore store;
     PlaySession::StopRules rules;
     rules.frameLimit = replay ? stopAt : static_cast<std::uint64_t>(std::floor(kRunSeconds / frameTime));
+    // A reproducer is replayed with `play`, which fails on an action it cannot carry out: a minimised
+    // timeline keeps only drops that leave every action doable (no `touch up` whose `touch down` went).
+    rules.problemsFail = replay != nullptr;
     PlaySession session(game, store, countInto(r), timeline.entries(), rules);
     ExploreBot bot(r.seed, r.skill);
     const auto stall = static_cast<std::uint64_t>(std::ceil(opt.stallSeconds / frameTime - 0.01));
@@ -156,15 +187,16 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
             p.lastProgress = frame;
         }
         if (frame - p.lastProgress >= stall) {
-            r.softLock = true;
-            r.where = now.where;
             r.choices = choices(session.world());
+            r.ended = storyEnded(game, session.world(), r.choices);
+            r.softLock = !r.ended;
+            r.where = now.where;
             r.stallFrame = p.lastProgress;
             break;
         }
     }
     r.frames = session.framesPlayed();
-    if (!r.softLock) r.where = standing(session.world()).where;
+    if (!r.softLock && !r.ended) r.where = standing(session.world()).where;
     return p;
 }
 
@@ -221,10 +253,19 @@ std::string minimise(const Game& game, const ExploreOptions& opt, const ExploreR
 }
 
 Json toJson(const ExploreRun& r) {
-    Json j = {{"run", r.index},     {"seed", r.seed},       {"skill", r.skill},
-              {"scenes", r.scenes}, {"won", r.won},         {"lost", r.lost},
-              {"errors", r.errors}, {"crashed", r.crashed}, {"softLock", r.softLock},
-              {"frames", r.frames}, {"where", r.where},     {"stallFrame", r.stallFrame}};
+    Json j = {{"run", r.index},
+              {"seed", r.seed},
+              {"skill", r.skill},
+              {"scenes", r.scenes},
+              {"won", r.won},
+              {"lost", r.lost},
+              {"errors", r.errors},
+              {"crashed", r.crashed},
+              {"softLock", r.softLock},
+              {"ended", r.ended},
+              {"frames", r.frames},
+              {"where", r.where},
+              {"stallFrame", r.stallFrame}};
     return j;
 }
 
@@ -238,6 +279,7 @@ ExploreRun fromJson(const Json& j) {
     r.lost = j.at("lost");
     r.errors = j.at("errors").get<std::vector<std::string>>();
     r.softLock = j.at("softLock");
+    r.ended = j.at("ended");
     r.frames = j.at("frames");
     r.where = j.at("where");
     r.stallFrame = j.at("stallFrame");
@@ -408,7 +450,7 @@ int explore(const ExploreOptions& opt) {
         {"game", game->name()}, {"seed", opt.seed}, {"runs", Json::array()}, {"softLocks", Json::array()}};
     std::map<std::string, std::vector<int>> locks;
     std::map<std::string, int> scenes, errors;
-    int won = 0, lost = 0, crashes = 0;
+    int won = 0, lost = 0, crashes = 0, ended = 0;
     for (const auto& [index, r] : results) {
         report["runs"].push_back(toJson(r));
         if (r.softLock) locks[r.where].push_back(index);
@@ -425,6 +467,7 @@ int explore(const ExploreOptions& opt) {
         won += r.won;
         lost += r.lost;
         crashes += r.crashed;
+        ended += r.ended;
     }
     bool written = !ec;
     for (const auto& [where, runs] : locks) {
@@ -445,13 +488,9 @@ int explore(const ExploreOptions& opt) {
                                        {"kept", actionLines(reproducer).size()},
                                        {"choices", splitLines(first.choices)}});
     }
-    report["merged"] = {{"runs", results.size()},
-                        {"scenes", scenes},
-                        {"won", won},
-                        {"lost", lost},
-                        {"errors", errors},
-                        {"crashes", crashes},
-                        {"softLocks", locks.size()}};
+    report["merged"] = {{"runs", results.size()}, {"scenes", scenes},         {"won", won},
+                        {"lost", lost},           {"errors", errors},         {"crashes", crashes},
+                        {"ended", ended},         {"softLocks", locks.size()}};
     std::ofstream(opt.out / "report.json") << report.dump(2) << "\n";
     written = written && std::filesystem::exists(opt.out / "report.json");
 
@@ -461,6 +500,7 @@ int explore(const ExploreOptions& opt) {
         if (results.size() > 50 && !r.softLock && !r.crashed && r.errors.empty()) continue;
         const std::string result = r.crashed    ? "CRASH " + r.where
                                    : r.softLock ? fmt::format("SOFT-LOCK at f{}: {}", r.frames, r.where)
+                                   : r.ended    ? fmt::format("story ended at f{}: {}", r.frames, r.where)
                                                 : fmt::format("played {} frames", r.frames);
         std::printf("%-5d %-5.2f %-34s %4d %4d %6zu  %s\n", index, r.skill, join(r.scenes, ",").c_str(),
                     r.won, r.lost, r.errors.size(), result.c_str());
@@ -469,8 +509,8 @@ int explore(const ExploreOptions& opt) {
     for (const auto& [s, n] : scenes)
         reached += fmt::format("{}{} {}", reached.empty() ? "" : ", ", s, n);
     std::printf("%zu runs: levels won %d, lost %d; scenes reached: %s; %zu distinct error lines; %d crashes; "
-                "%zu distinct soft-locks\n",
-                results.size(), won, lost, reached.c_str(), errors.size(), crashes, locks.size());
+                "%d stories ended; %zu distinct soft-locks\n",
+                results.size(), won, lost, reached.c_str(), errors.size(), crashes, ended, locks.size());
     for (const Json& lock : report["softLocks"])
         std::printf("soft-lock %s: %zu runs (first run %d); reproducer %s\n",
                     lock["where"].get<std::string>().c_str(), lock["runs"].size(), lock["runs"][0].get<int>(),

@@ -2,7 +2,8 @@
 // Explorer: `casework explore GAME`: plays a game many times by itself (ExploreBot) to learn whether any
 // way through it gets stuck. Each run starts from a fresh store with its own seed (derived from --seed and
 // the run's number) and skill, and ends at a soft-lock (no scenario move, no scene load and no ad on screen
-// for --seconds), or after kRunSeconds. Runs go to worker processes (--jobs); a run depends only on its
+// for --seconds) or at the story's end (the same stall once the story is over: see ExploreRun::ended), or
+// after kRunSeconds. Runs go to worker processes (--jobs); a run depends only on its
 // seed, so the report is the same whatever the number of workers. A worker that dies takes only its
 // current run down: it is reported as a crash and a new worker takes the rest.
 //
@@ -41,6 +42,9 @@ struct ExploreRun {
     std::vector<std::string> errors; ///< distinct error lines, in order
     bool crashed = false;
     bool softLock = false;
+    /// Stalled at the story's end, which is no soft-lock: in the game's last scene, every scenario there
+    /// over (an entry that leads nowhere, no countdown, no step still on) and nothing left to act on.
+    bool ended = false;
     std::uint64_t frames = 0;     ///< frames played (at the soft-lock: the frame it was seen)
     std::uint64_t stallFrame = 0; ///< the last frame with progress before a soft-lock
     std::string where;            ///< the soft-lock's place: scene and scenario entries

@@ -4,6 +4,7 @@
 #include "casework/loader/Game.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
+#include "tool/StringsCommand.h"
 
 #include <cstdio>
 
@@ -14,15 +15,32 @@ int checkCommand(const CheckOptions& opt) {
     std::unique_ptr<Game> game = openGame(opt.game, code);
     if (!game) return code;
     std::vector<Finding> findings = Linter(*game).run();
-    for (Finding& f : findings)
-        f.severity = opt.werror ? Severity::Error : Severity::Warning;
+    LocaleCheck table;
+    if (opt.locale && (code = checkLocale(*game, *opt.locale, table)) != exit_code::kDone) return code;
+    const std::size_t gameFindings = findings.size();
+    findings.insert(findings.end(), table.findings.begin(), table.findings.end());
+    const std::filesystem::path folder = shownFolder(opt.game);
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        findings[i].severity = opt.werror ? Severity::Error : Severity::Warning;
+        // The table's rows are named as the table was typed; the game's files from the current folder.
+        if (i < gameFindings || findings[i].file != table.name)
+            findings[i].file = shownFile(folder, findings[i].file);
+    }
     const std::string name = opt.game.string();
     const std::size_t scenes = game->sceneNames().size();
     if (opt.json) {
         Json out = {{"game", name}, {"scenes", scenes}, {"findings", Json::array()}};
+        if (opt.locale)
+            out["locale"] = {{"table", table.name}, {"lines", table.lines}, {"translated", table.translated}};
         for (const Finding& f : findings)
             out["findings"].push_back(f.json());
         std::printf("%s\n", out.dump(2).c_str());
+    } else if (opt.locale) {
+        // The game's findings as `check` prints them, then the table's on stderr and its summary.
+        for (std::size_t i = 0; i < findings.size(); ++i)
+            std::fprintf(i < gameFindings ? stdout : stderr, "%s\n", findings[i].text().c_str());
+        std::printf("%s: %zu of %zu lines translated, %zu finding%s\n", table.name.c_str(), table.translated,
+                    table.lines, table.findings.size(), table.findings.size() == 1 ? "" : "s");
     } else {
         for (const Finding& f : findings)
             std::printf("%s\n", f.text().c_str());

@@ -6,6 +6,7 @@
 //   casework lint  examples/demo/game.json --format json     # findings are errors: exit 65 when any
 
 #include <filesystem>
+#include <optional>
 
 namespace casework {
 
@@ -13,6 +14,9 @@ struct CheckOptions {
     std::filesystem::path game;
     bool werror = false; ///< findings are errors (exit 65); `lint` always sets it
     bool json = false;   ///< one JSON document on stdout instead of lines in the compiler form
+    /// Also check this translation table against the game (docs/translations.md): its findings follow the
+    /// game's own.
+    std::optional<std::filesystem::path> locale;
 };
 
 /// Returns 0 (no load error; no finding, or findings as warnings), 65 (load errors, or findings with

@@ -81,6 +81,11 @@ CLI::App* PlayCommand::define(CLI::App& app) {
                     "exit 1 when the run logs an error line (error), or an error or a warning line "
                     "(warning: timeline and warning lines); the first such line is repeated on stderr")
         ->check(CLI::IsMember({"error", "warning"}));
+    cmd->add_flag(
+        "--keep-going", play_.keepGoing,
+        "play on past a timeline action that cannot be carried out (a timeline line) and pass a run "
+        "that ends before its timeline does; without it either fails the run (exit 1), naming the "
+        "line");
     cmd->add_option("--coverage", play_.coverage,
                     "write what the run reached (scenario entries, dialogues, speeches, answers, mini-game "
                     "outcomes, scenes, routes) to FILE, for `casework coverage`");
@@ -98,8 +103,8 @@ CLI::App* PlayCommand::define(CLI::App& app) {
            "--transcript", terminal_.transcript,
            "with --interactive: write the run's transcript to this file (--trace and --format apply)")
         ->needs(interactive);
-    for (const char* flag :
-         {"--input", "--expect", "--seconds", "--frames", "--dump", "--fail-on", "--analytics", "--coverage"})
+    for (const char* flag : {"--input", "--expect", "--seconds", "--frames", "--dump", "--fail-on",
+                             "--analytics", "--coverage", "--keep-going"})
         interactive->excludes(cmd->get_option(flag));
     cmd->footer(actionsHelp());
     return cmd;

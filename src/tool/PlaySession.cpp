@@ -62,9 +62,11 @@ bool PlaySession::runAction(TimelineEntry& e, std::uint64_t frame) {
     const ActionOutcome outcome = e.run(context_);
     if (outcome.kind == ActionOutcome::Kind::Waiting) return false;
     lastActivity_ = world_->realTime() + frameTime_;
-    if (outcome.kind == ActionOutcome::Kind::Problem)
+    const bool fails = outcome.kind == ActionOutcome::Kind::Failed ||
+                       (outcome.kind == ActionOutcome::Kind::Problem && rules_.problemsFail);
+    if (outcome.kind == ActionOutcome::Kind::Problem && !fails)
         transcript_->record("timeline", fmt::format("line {}: {}: {}", e.line, e.text, outcome.message));
-    if (outcome.kind == ActionOutcome::Kind::Failed) {
+    if (fails) {
         failed_ = true;
         stop(fmt::format("line {}: {}: {}", e.line, e.text, outcome.message));
         return false;
@@ -74,6 +76,19 @@ bool PlaySession::runAction(TimelineEntry& e, std::uint64_t frame) {
         return false;
     }
     return true;
+}
+
+std::string PlaySession::unplayed() const {
+    if (next_ >= timeline_.size() || (ended_ && endReason_ == "quit")) return {};
+    const TimelineEntry& e = timeline_[next_];
+    if (e.startedAt != 0 && e.verb == "until")
+        return fmt::format("line {}: {}: never held (waited from frame {} to frame {})", e.line, e.text,
+                           e.startedAt, framesPlayed() + 1);
+    const std::string what = fmt::format("line {}: {}", e.line, e.text);
+    const char* how = e.startedAt != 0 ? "never finished" : "never ran";
+    const std::size_t after = timeline_.size() - next_ - 1;
+    if (after == 0) return fmt::format("{} {}", what, how);
+    return fmt::format("{} {}, nor {} line{} after it", what, how, after, after == 1 ? "" : "s");
 }
 
 void PlaySession::runDueActions(std::uint64_t frame) {

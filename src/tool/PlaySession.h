@@ -39,6 +39,10 @@ public:
         /// End this many seconds of real time after the last action or scene load, once no timeline action
         /// is left (nullopt: never; a live host keeps the run open).
         std::optional<double> idleSeconds;
+        /// An action that cannot do what its line says (a `problem`: a click on no object, an answer not
+        /// shown) fails the run as a `failed` one does, instead of becoming a `timeline` line that the run
+        /// plays past. A host that replays a timeline as a test sets it; a host played live does not.
+        bool problemsFail = false;
     };
 
     /// Creates the world with the game's settings, the host's services and `store`, and loads the boot
@@ -80,6 +84,11 @@ public:
     }
     /// Timeline actions that have finished so far: the rest, from this index on, are still to run.
     std::size_t timelineFinished() const { return next_; }
+    /// The first timeline line the run did not finish, for a run that ended before its timeline did: an
+    /// `until` that never held ("line 9: until entry \"voice\": never held (waited from frame 25 to frame
+    /// 180001)") or a line that never ran ("line 9: answer \"Yes\" never ran, nor 2 lines after it").
+    /// Empty when every line finished or the run ended at a `quit`.
+    std::string unplayed() const;
     /// Actions queued live that have not finished yet.
     std::size_t liveLeft() const { return live_.size(); }
 

@@ -33,6 +33,20 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 } // namespace
 
+std::filesystem::path shownFolder(const std::filesystem::path& manifest) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(manifest, ec)) return manifest.parent_path();
+    const std::filesystem::path real = std::filesystem::weakly_canonical(manifest, ec).parent_path();
+    const std::filesystem::path fromHere = std::filesystem::proximate(real, ec);
+    return ec ? real : fromHere;
+}
+
+std::string shownFile(const std::filesystem::path& folder, const std::string& file) {
+    if (folder.empty() || folder == "." || file.empty() || std::filesystem::path(file).is_absolute())
+        return file;
+    return (folder / file).lexically_normal().generic_string();
+}
+
 std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code) {
     if (!std::filesystem::is_regular_file(path)) {
         std::fprintf(stderr, "casework: cannot open the manifest %s\n", path.string().c_str());
@@ -41,8 +55,11 @@ std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code) {
     }
     LoadErrors errors;
     std::unique_ptr<Game> game = Game::open(path, errors);
-    for (const LoadError& e : errors.list())
+    const std::filesystem::path folder = shownFolder(path);
+    for (LoadError e : errors.list()) {
+        e.file = shownFile(folder, e.file);
         std::fprintf(stderr, "%s\n", e.text().c_str());
+    }
     if (!game) {
         std::fprintf(stderr, "casework: %zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
                      path.string().c_str());
@@ -80,7 +97,9 @@ std::unique_ptr<PrefsStore> openStore(const PlayOptions& opt, const std::string&
 } // namespace
 
 int localeExitCode(const LoadErrors& errors) {
-    const bool unreadable = errors.size() == 1 && errors.list().front().message == "cannot open the file";
+    // The reader may add why ("cannot open the file (No such file or directory)").
+    const bool unreadable =
+        errors.size() == 1 && errors.list().front().message.rfind("cannot open the file", 0) == 0;
     return unreadable ? exit_code::kCannotOpen : exit_code::kBadData;
 }
 
@@ -92,6 +111,11 @@ int useLocale(const PlayOptions& opt, Game& game, std::string& firstFinding) {
     for (const LoadError& e : errors.list())
         std::fprintf(stderr, "%s\n", e.text().c_str());
     if (!loaded) return localeExitCode(errors);
+    // A finding at a line of the game names a game file; one at a row of the table names the table as typed.
+    const std::filesystem::path folder = shownFolder(opt.game);
+    for (Finding& f : findings)
+        if (f.file != opt.locale->string() && f.file != opt.locale->generic_string())
+            f.file = shownFile(folder, f.file);
     for (const Finding& f : findings)
         std::fprintf(stderr, "%s\n", f.text().c_str());
     if (!findings.empty()) firstFinding = findings.front().text();
@@ -187,6 +211,17 @@ bool writeCoverage(const std::filesystem::path& path, const Json& doc) {
     return false;
 }
 
+// The manifest as a coverage file names it: relative to the coverage file's folder, so that `casework
+// coverage FILE` finds the game from any folder (and a coverage file kept beside the game still does
+// when the two move together).
+std::string manifestFrom(const std::filesystem::path& coverageFile, const std::filesystem::path& game) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(coverageFile, ec).parent_path();
+    const std::filesystem::path manifest = std::filesystem::absolute(game, ec);
+    const std::filesystem::path relative = manifest.lexically_relative(folder);
+    return (ec || relative.empty() ? manifest : relative).generic_string();
+}
+
 // The first line that fails the run under --fail-on, or empty; the locale's findings come before the
 // run's own warnings.
 std::string failingLine(const PlayOptions& opt, const Transcript& transcript, const std::string& finding) {
@@ -208,6 +243,14 @@ int verdict(const PlayOptions& opt, const PlaySession& session, bool storeFailed
     if (session.failed()) {
         std::fprintf(stderr, "casework: the run failed: %s\n", session.endReason().c_str());
         return exit_code::kDiffers;
+    }
+    // --seconds and --frames end the run where they say; only the longest run without limits passing by
+    // a line that still waits means the timeline did not happen.
+    if (!opt.keepGoing && !opt.seconds && !opt.frames) {
+        if (const std::string line = session.unplayed(); !line.empty()) {
+            std::fprintf(stderr, "casework: the run failed: the timeline did not finish: %s\n", line.c_str());
+            return exit_code::kDiffers;
+        }
     }
     int code = exit_code::kDone;
     if (expected && !expected->matches()) {
@@ -233,6 +276,7 @@ int play(const PlayOptions& opt) {
     const double frameTime = game->settings().frameTime;
     PlaySession::StopRules rules;
     if ((code = stopRules(opt, frameTime, rules)) != exit_code::kDone) return code;
+    rules.problemsFail = !opt.keepGoing;
     RunInputs in;
     if ((code = readInputs(opt, frameTime, in)) != exit_code::kDone) return code;
     std::string firstFinding;
@@ -269,7 +313,7 @@ int play(const PlayOptions& opt) {
     if (opt.summary) std::fprintf(stderr, "%s", summary.text().c_str());
     (void)store->commit(); // writes after the last frame; a failure sets storeFailed
     bool outputFailed = session.transcript().writeFailed();
-    if (opt.coverage && !writeCoverage(*opt.coverage, coverage.json(opt.game.string())))
+    if (opt.coverage && !writeCoverage(*opt.coverage, coverage.json(manifestFrom(*opt.coverage, opt.game))))
         return exit_code::kIoError;
     outputFailed = !analytics.close() || outputFailed;
     outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || outputFailed;

@@ -45,21 +45,30 @@ struct PlayOptions {
     bool summary = false;
     /// Error: any `error` line; Warning: also any warning (`timeline` and `warning` lines).
     FailOn failOn = FailOn::Never;
+    /// Play on past timeline actions that cannot be carried out (each a `timeline` line) and pass a run
+    /// whose timeline did not finish. Without it such a run fails (exit 1), naming the line.
+    bool keepGoing = false;
     /// Where to write what the run reached (see CoverageRecorder); none: not recorded.
     std::optional<std::filesystem::path> coverage;
 };
 
 /// Plays; returns the exit code (see ExitCode.h). Diagnostics go to stderr, the transcript to stdout.
 int play(const PlayOptions& options);
-/// Opens the game at `manifest`, printing every load error to stderr; null on failure, with `code` set to
-/// 65 (errors in its files) or 66 (the manifest cannot be read).
+/// The folder of the game at `manifest` as messages name it: the manifest's folder as typed
+/// ("examples/tutorial"), or for a manifest that is a symlink the real one's, from the current folder.
+std::filesystem::path shownFolder(const std::filesystem::path& manifest);
+/// `file` as the game names it ("scenes/case.json"), as messages show it: from the current folder, as
+/// compilers print paths ("examples/tutorial/scenes/case.json"), so that a terminal or an editor opens it.
+std::string shownFile(const std::filesystem::path& folder, const std::string& file);
+/// Opens the game at `manifest`, printing every load error to stderr (files named by shownFile); null on
+/// failure, with `code` set to 65 (errors in its files) or 66 (the manifest cannot be read).
 std::unique_ptr<Game> openGame(const std::filesystem::path& manifest, int& code);
 /// Makes `game` speak the language of `opt.locale` (when set), printing to stderr the lines that keep their
 /// authored text (the first of them in `firstFinding`); 0, or the exit code (65, 66) after reporting why
 /// the table cannot be used.
 int useLocale(const PlayOptions& opt, Game& game, std::string& firstFinding);
-/// The exit code of a translation table that `loadLocale` refused with `errors`: 66 when the file cannot be
-/// opened, 65 when what it holds is wrong.
+/// The exit code of a file (a translation table, a dialogue script) that was refused with `errors`: 66 when
+/// the file cannot be opened, 65 when what it holds is wrong.
 int localeExitCode(const LoadErrors& errors);
 /// Where the progress store of a game lives by default: $XDG_DATA_HOME/casework/<name>.prefs, with
 /// $XDG_DATA_HOME defaulting to $HOME/.local/share (and to the current folder without HOME).

@@ -3,12 +3,15 @@
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/store/SqlitePrefsStore.h"
 #include "casework/loader/Game.h"
+#include "casework/loader/SceneModel.h"
+#include "casework/progress/PrefsKeys.h"
 #include "tool/Command.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -87,6 +90,20 @@ int removeStore(const std::filesystem::path& path) {
     return exit_code::kDone;
 }
 
+// False (reported, with the nearest known key and the list) when `set` would write a key the game never
+// stores: a misspelt key would otherwise be stored beside the real one and never read.
+bool knownKey(const PrefsOptions& opt) {
+    const std::vector<std::string> known(prefkeys::kAll.begin(), prefkeys::kAll.end());
+    if (opt.newKey || std::find(known.begin(), known.end(), opt.key) != known.end()) return true;
+    std::string list;
+    for (const std::string& key : known)
+        list += (list.empty() ? "" : ", ") + key;
+    const std::string hint = suggestion(opt.key, known);
+    printError("the game never stores the key \"" + opt.key + "\"" + (hint.empty() ? "" : "; " + hint) +
+               " (it stores " + list + "); --new-key writes it all the same");
+    return false;
+}
+
 } // namespace
 
 int prefsCommand(const PrefsOptions& opt) {
@@ -96,6 +113,7 @@ int prefsCommand(const PrefsOptions& opt) {
     if (opt.action == PrefsOptions::Action::Reset) return removeStore(path);
 
     const bool reading = opt.action != PrefsOptions::Action::Set;
+    if (!reading && !knownKey(opt)) return exit_code::kUsage;
     if (reading && !std::filesystem::exists(path)) {
         printError("no progress store at " + path.string() + " yet (a first run starts from an empty one)");
         return opt.action == PrefsOptions::Action::Get ? exit_code::kDiffers : exit_code::kDone;
@@ -174,6 +192,9 @@ CLI::App* PrefsCommand::define(CLI::App& app) {
             verb->add_option("VALUE", options_.value, "the value")->required();
             verb->add_flag("--string", asString_, "store VALUE as text even when it reads as a number");
             verb->add_flag("--int", asInt_, "store VALUE as an integer (refused when it is not one)");
+            verb->add_flag("--new-key", options_.newKey,
+                           "store KEY even though the game never stores it (refused without: a typo of a key "
+                           "would be stored beside it and never read)");
         }
         verb->add_option("--prefs", options_.prefs, "the store file (default: the one `play` uses for GAME)");
         verb->callback([this, action = v.action] { options_.action = action; });

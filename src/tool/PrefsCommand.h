@@ -27,6 +27,8 @@ struct PrefsOptions {
     std::optional<std::filesystem::path> prefs;
     std::string key;   ///< get, set
     std::string value; ///< set
+    /// set: write KEY even when the game never stores it (without it such a key is refused, exit 2).
+    bool newKey = false;
     Type type = Type::Auto;
 };
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <variant>
 
@@ -47,6 +48,7 @@ public:
     void edges(const Component& c) {
         if (c.is<EventsSystem>()) return runnerEdges(static_cast<const EventsSystem&>(c));
         if (c.is<DialogManager>()) return dialogueEdges(static_cast<const DialogManager&>(c));
+        otherCalls(c);
     }
 
 private:
@@ -84,6 +86,7 @@ private:
                     label += outcomesLine(entry.Event->type().outcomes());
                 }
                 entries.push_back(node(label, off));
+                if (entry.Event) stepEntries_.try_emplace(entry.Event.get(), entries.back());
             }
             scenarios_[&runner].emplace(scenario.id, node("scenario " + scenario.id, coverage_ && !any));
         }
@@ -112,6 +115,48 @@ private:
                     edge(from, to, "branches", true);
         }
     }
+    // Edges for the callback lists of any other component (a mini-game's OnLose branching to a scenario, a
+    // timer starting a dialogue), drawn from the entry whose step it is, else from the scene, and named
+    // after the list. Its bindings are read from its written fields, so every list of every type counts.
+    void otherCalls(const Component& c) {
+        struct Targets : WriteContext {
+            std::vector<const Component*> list;
+            Json reference(const RefBase& ref) override {
+                list.push_back(ref.component());
+                return {{"$ref", list.size() - 1}};
+            }
+        } targets;
+        auto step = stepEntries_.find(&c);
+        const std::string& from = step == stepEntries_.end() ? sceneNode_ : step->second;
+        std::function<void(const Json&, const std::string&)> walk = [&](const Json& j,
+                                                                        const std::string& list) {
+            if (j.is_array()) {
+                for (const Json& item : j)
+                    walk(item, list);
+                return;
+            }
+            if (!j.is_object()) return;
+            if (j.contains("call") && j.contains("target") && j["call"].is_string() && j.contains("arg") &&
+                j["arg"].is_string() && j["target"].is_object() && j["target"].contains("$ref")) {
+                const Component* target = targets.list[j["target"]["$ref"].get<std::size_t>()];
+                const std::string call = j["call"].get<std::string>(), arg = j["arg"].get<std::string>();
+                const std::string op = call.substr(call.find('.') + 1);
+                if (op == "StartDialog")
+                    for (const std::string& to : lookUp(dialogues_, target, arg))
+                        edge(from, to, list + ": starts", true);
+                if (op == "SetScenarioIndex")
+                    for (const std::string& to : lookUp(scenarios_, target, arg))
+                        edge(from, to, list + ": branches", true);
+                return;
+            }
+            for (const auto& [key, value] : j.items())
+                walk(value, list);
+        };
+        c.type().forEachField([&](const FieldInfo& f) {
+            if (f.authored) walk(f.write(&c, targets), f.name);
+        });
+    }
+
     using ById = std::map<const Component*, std::multimap<std::string, std::string>>;
     static std::vector<std::string> lookUp(const ById& by, const Component* owner, const std::string& id) {
         std::vector<std::string> out;
@@ -184,24 +229,51 @@ private:
     const CoverageRuns* coverage_;
     std::map<std::pair<const EventsSystem*, std::size_t>, std::vector<std::string>> entries_;
     ById scenarios_, dialogues_;
+    std::map<const Component*, std::string> stepEntries_; // a step -> the node of the first entry it ends
 };
 
+// A label inside Mermaid's quotes: it is read as HTML with `#name;` and `#number;` entity codes, so
+// markup characters, `#`, quotes and backticks are written as codes; a new line is a line break.
 std::string mermaidText(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '"')
+        switch (c) {
+        case '"':
             out += "#quot;";
-        else if (c == '\n')
+            break;
+        case '#':
+            out += "#35;";
+            break;
+        case '<':
+            out += "#lt;";
+            break;
+        case '>':
+            out += "#gt;";
+            break;
+        case '&':
+            out += "#amp;";
+            break;
+        case '`':
+            out += "#96;";
+            break;
+        case '\n':
             out += "<br/>";
-        else
+            break;
+        case '\r':
+            break;
+        default:
             out += c;
+        }
     }
     return out;
 }
 
+// A label inside DOT's quotes: a quote and a backslash are escaped (so that no `\l`, `\N` or `\G` escape
+// of Graphviz is formed), a new line is a centred line break.
 std::string dotText(std::string_view text) {
     std::string out;
     for (char c : text) {
+        if (c == '\r') continue;
         if (c == '"' || c == '\\') out += '\\';
         out += c == '\n' ? std::string("\\n") : std::string(1, c);
     }
@@ -325,7 +397,11 @@ int graphCommand(const GraphOptions& opt) {
     if (!game) return code;
     const auto& names = game->sceneNames();
     if (opt.scene && std::find(names.begin(), names.end(), *opt.scene) == names.end()) {
-        std::fprintf(stderr, "casework: the game has no scene \"%s\"\n", opt.scene->c_str());
+        std::string list;
+        for (const std::string& name : names)
+            list += (list.empty() ? "" : ", ") + name;
+        std::fprintf(stderr, "casework: the game has no scene \"%s\" (its scenes: %s)\n", opt.scene->c_str(),
+                     list.c_str());
         return exit_code::kUsage;
     }
     const StoryGraph g = StoryGraph::of(*game, opt.scene, opt.coverage.empty() ? nullptr : &coverage);

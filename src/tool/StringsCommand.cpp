@@ -287,30 +287,22 @@ int stringsCommand(const StringsOptions& options) {
     return options.action == StringsOptions::Action::Ids ? giveIds(*game) : extract(*game);
 }
 
-int checkLocale(const std::filesystem::path& gamePath, const std::filesystem::path& tablePath, bool werror) {
-    int code = exit_code::kDone;
-    const std::unique_ptr<Game> game = openGame(gamePath, code);
-    if (!game) return code;
+int checkLocale(const Game& game, const std::filesystem::path& tablePath, LocaleCheck& out) {
     LoadErrors errors;
     const std::unique_ptr<Translation> table =
         Translation::read(tablePath, tablePath.generic_string(), errors);
     for (const LoadError& e : errors.list())
         std::fprintf(stderr, "%s\n", e.text().c_str());
-    if (!table) return exit_code::kBadData;
-    const std::vector<TextLine> lines = textLines(*game);
-    std::vector<Finding> findings = checkTranslation(lines, *table);
-    for (Finding& f : findings) {
-        if (werror) f.severity = Severity::Error;
-        std::fprintf(stderr, "%s\n", f.text().c_str());
-    }
-    std::size_t translated = 0;
+    if (!table) return localeExitCode(errors);
+    const std::vector<TextLine> lines = textLines(game);
+    out.name = table->name();
+    out.lines = lines.size();
+    out.findings = checkTranslation(lines, *table);
     for (const TextLine& line : lines)
         if (const TranslationRow* row = line.id.empty() ? nullptr : table->find(line.id);
             row && !row->translation.empty())
-            ++translated;
-    std::printf("%s: %zu of %zu lines translated, %zu finding%s\n", table->name().c_str(), translated,
-                lines.size(), findings.size(), findings.size() == 1 ? "" : "s");
-    return werror && !findings.empty() ? exit_code::kBadData : exit_code::kDone;
+            ++out.translated;
+    return exit_code::kDone;
 }
 
 namespace {

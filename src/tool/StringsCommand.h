@@ -7,6 +7,8 @@
 //   casework check examples/demo/game.json --locale fr.csv    # untranslated, stale, over-long lines
 //   casework strings migrate old/game.json game.json --locale locale/fr.csv --write   # after an edit
 
+#include "casework/lint/Finding.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@ class App;
 }
 
 namespace casework {
+
+class Game;
 
 struct StringsOptions {
     enum class Action { Ids, Extract, Migrate };
@@ -38,9 +42,16 @@ CLI::App* addStringsCommand(CLI::App& app, StringsOptions& options);
 /// cannot be read; 74 when a file or stdout cannot be written.
 int stringsCommand(const StringsOptions& options);
 
-/// `casework check GAME --locale TABLE`: prints every finding of the table to stderr and a summary to
-/// stdout. 0 (findings are warnings; with `werror` they are errors and exit 65), 65 when the game or the
-/// table cannot be read as such, 66 when the manifest cannot be read.
-int checkLocale(const std::filesystem::path& game, const std::filesystem::path& table, bool werror);
+/// What `casework check GAME --locale TABLE` found in the table.
+struct LocaleCheck {
+    std::string name;           ///< the table as named
+    std::size_t translated = 0; ///< lines of the game the table translates
+    std::size_t lines = 0;      ///< lines of the game
+    std::vector<Finding> findings;
+};
+
+/// Reads `table` and checks it against `game`'s lines. 0, or the exit code after printing why the table
+/// cannot be used: 66 when it cannot be opened, 65 when it cannot be read as a table.
+int checkLocale(const Game& game, const std::filesystem::path& table, LocaleCheck& out);
 
 } // namespace casework

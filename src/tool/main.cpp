@@ -14,8 +14,10 @@ namespace {
 const char* const kExitCodes = R"(Exit codes:
   0   done (and the transcript matches --expect)
   1   the transcript differs from --expect (a unified diff is printed to stderr), a timeline action
-      failed the run, the run logged a line that --fail-on names, explore found a soft-lock or a
-      crash, prefs get found no such key, compat found a break, or diff found a difference
+      failed the run or could not be carried out, a timeline never finished (an until that never
+      held, lines never played), the run logged a line that --fail-on names, explore found a
+      soft-lock or a crash, prefs get found no such key, compat found a break, or diff found a
+      difference
   2   usage error
   65  errors in the game's files or in the timeline (all of them are printed to stderr)
   66  the manifest, the timeline or the expected transcript cannot be read, or --old REV cannot be

@@ -74,7 +74,7 @@ TEST_F(AnswerTest, ButtonsAreCopiedUnderThePanelWithLabelAndCounter) {
     noCounter.Prefab = Ref<AnswerButton>(plain);
     question("q", {answer("Yes", 5), answer("No", -3), answer("Maybe", 0), noCounter});
     askUntilButtons("q");
-    EXPECT_THAT(buttonLabels(), ElementsAre("Yes [+5]", "No [+-3]", "Maybe [+0]", "Plain"));
+    EXPECT_THAT(buttonLabels(), ElementsAre("Yes [+5]", "No [-3]", "Maybe [+0]", "Plain"));
     EXPECT_EQ(panel->child(0)->localScale(), glm::vec3(2.0f));
     EXPECT_EQ(button(0).listenerCount(), 1u);
     EXPECT_TRUE(logs->lines.empty());

@@ -30,6 +30,7 @@ std::map<std::string, Section> sections(const std::string& text) {
                 (which == "bad"    ? out[code].bad
                  : which == "good" ? out[code].good
                                    : out[code].manifest) = block;
+                which.clear(); // later examples of the section (other cases of the rule) are prose
             } else {
                 block += line + "\n";
             }

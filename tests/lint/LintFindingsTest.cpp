@@ -123,6 +123,64 @@ const Broken kBroken[] = {
       "scene.json:1:26: warning[CW701]: assets/clue: the Sprite \"clue\" is defined but nothing uses it "
       "(remove "
       "it, or refer to it by name)"}},
+    {"a dialogue id given twice",
+     R"("id": "yes", "ExecutorId")",
+     R"("id": "ask", "ExecutorId")",
+     {"scene.json:8:30: warning[CW101]: Dialogs/DialogManager.Dialogs[0].Answers[0].IDNextDialog: answer 0 "
+      "of "
+      "dialogue \"ask\" leads to dialogue \"yes\", which does not exist",
+      "scene.json:9:2: warning[CW306]: Dialogs/DialogManager.Dialogs[1].id: dialogue id \"ask\" is also "
+      "Dialogs[0]'s: StartDialog(\"ask\") and the answers leading to it can play only one of the two (give "
+      "the "
+      "dialogue an id of its own)"}},
+    {"an affection change in words",
+     R"("Text": "Yes", "IDNextDialog")",
+     R"x("Text": "Yes (+ten)", "IDNextDialog")x",
+     {"scene.json:8:15: warning[CW307]: Dialogs/DialogManager.Dialogs[0].Answers[0].Text: answer 0 of "
+      "dialogue "
+      "\"ask\" ends in an affection change in words: \"Yes (+ten)\" is shown as the label and the affection "
+      "stays 0 (write the change in digits: (+5) or (-5))"}},
+    {"an entry id given twice",
+     R"({"id": "win"})",
+     R"({"id": "win"}, {"id": "win"})",
+     {"scene.json:5:17: warning[CW204]: Runner/EventsSystem.Scenarios[0].EventsSettings[2].id: entry id "
+      "\"win\" "
+      "is also entry 1's in scenario \"main\": a next id only ever reaches the first, so this one never "
+      "plays "
+      "(give the entry an id of its own)",
+      "scene.json:5:17: warning[CW201]: Runner/EventsSystem.Scenarios[0].EventsSettings[2].id: entry \"win\" "
+      "of "
+      "scenario \"main\" is never reached from its first entry"}},
+    {"a scenario name given twice",
+     R"({"id": "win"}]})",
+     R"({"id": "win"}]}, {"id": "main", "EventsSettings": [{"id": "again"}]})",
+     {"scene.json:5:19: warning[CW205]: Runner/EventsSystem.Scenarios[1].id: scenario \"main\" is also "
+      "Scenarios[0]: choosing it starts both at once, each on its own chain of entries (give the scenario a "
+      "name of its own)"}},
+    {"a skin index past the skins",
+     R"({"name": "Levels")",
+     R"({"name": "Coat", "id": "coat", "components": [{"type": "SkinsManager", "Materials": []},
+ {"type": "Timer", "OnEndTimer": [{"target": "coat", "call": "SkinsManager.SetSkin", "arg": 1}]}]},
+{"name": "Levels")",
+     {"scene.json:11:86: warning[CW107]: Coat/Timer.OnEndTimer[0].arg: SetSkin(1) names no skin of its "
+      "SkinsManager: its Materials is empty (add the skins to Materials)"}},
+    {"an evidence name that names no item",
+     R"({"name": "Levels")",
+     R"({"name": "Pick", "components": [{"type": "Evidence", "NeededID": "knfie"}]},
+{"name": "Knife", "components": [{"type": "Item", "id": "knife"}]},
+{"name": "Levels")",
+     {"scene.json:10:54: warning[CW108]: Pick/Evidence.NeededID: NeededID \"knfie\" names no Item of the "
+      "scene: "
+      "every pick is a wrong one (did you mean \"knife\"?)"}},
+    {"pulse patterns of one key each",
+     R"({"name": "Levels")",
+     R"({"name": "Pulse", "components": [{"type": "Pulse", "QuantityPulses": 3, "Speed": 50,
+ "MultiplicationPosition": 100, "PulsesPaterns": [{"keys": [[0, 1]]}, {"keys": [[0.5, 0], [0.5, 1]]}]}]},
+{"name": "Levels")",
+     {"scene.json:10:52: warning[CW605]: Pulse/Pulse.QuantityPulses: QuantityPulses asks for 3 hits, but no "
+      "pattern pulse can be hit: every pattern has no width (one key, or all its keys at one time, or "
+      "MultiplicationPosition 0), so none spans the judging line (give a pattern keys at two times or more, "
+      "and the game a Speed above 0)"}},
 };
 
 class LintFindings : public ::testing::TestWithParam<Broken> {};
@@ -195,6 +253,57 @@ TEST(LintFindings, ARenamedDialogueOfTheDemoIsFoundInItsScript) {
         "to dialogue \"l1-more\", which does not exist (did you mean \"l1-mroe\"?)\n"
         "parts/dialogue-level1.dlg:15:4: warning[CW301]: Dialogs/DialogManager.Dialogs[2].id: dialogue "
         "\"l1-mroe\" is never started: no StartDialog and no answer names it\n");
+}
+
+// Faults written in the demo's own files: an affection change in words in its dialogue script, a dialogue
+// id given twice there, and the lab report's rewarded video without the button that skips it. Each is
+// found at its line and column in the file it was written in.
+TEST(LintFindings, FaultsInTheDemoAreFoundWhereTheyWereWritten) {
+    const std::filesystem::path copy =
+        std::filesystem::temp_directory_path() / ("casework-lint-faults-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(copy);
+    std::filesystem::copy(std::filesystem::path(CASEWORK_SOURCE_DIR) / "examples/demo", copy,
+                          std::filesystem::copy_options::recursive);
+    auto replace = [&](const std::string& file, const std::string& from, const std::string& to) {
+        std::ifstream in(copy / file);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(copy / file) << text;
+    };
+    replace("parts/dialogue-level1.dlg", "* You are lying! (-3)", "* You are lying! (-three)");
+    replace("parts/dialogue-level1.dlg", "== l1-more ", "== l1-ask ");
+    replace("scenes/level1.json",
+            R"({"type": "UiButton", "onClick": [{"target": "adRewarded", "call": "Event.EndEvent"}]})",
+            R"({"type": "UiButton"})");
+
+    LoadErrors errors;
+    std::unique_ptr<Game> game = Game::open(copy / "game.json", errors);
+    ASSERT_TRUE(game) << (errors.size() ? errors.list().front().text() : "");
+    std::string findings;
+    for (const Finding& f : Linter(*game).run())
+        findings += f.text() + "\n";
+    std::filesystem::remove_all(copy);
+    EXPECT_EQ(
+        findings,
+        "parts/dialogue-level1.dlg:11:40: warning[CW101]: "
+        "Dialogs/DialogManager.Dialogs[1].Answers[0].IDNextDialog: answer 0 of dialogue \"l1-ask\" leads "
+        "to dialogue \"l1-more\", which does not exist\n"
+        "parts/dialogue-level1.dlg:12:3: warning[CW307]: Dialogs/DialogManager.Dialogs[1].Answers[1].Text: "
+        "answer 1 of dialogue \"l1-ask\" ends in an affection change in words: \"You are lying! (-three)\" "
+        "is shown as the label and the affection stays 0 (write the change in digits: (+5) or (-5))\n"
+        "parts/dialogue-level1.dlg:13:39: warning[CW101]: "
+        "Dialogs/DialogManager.Dialogs[1].Answers[2].IDNextDialog: answer 2 of dialogue \"l1-ask\" leads "
+        "to dialogue \"l1-more\", which does not exist\n"
+        "parts/dialogue-level1.dlg:15:4: warning[CW306]: Dialogs/DialogManager.Dialogs[2].id: dialogue id "
+        "\"l1-ask\" is also Dialogs[1]'s: StartDialog(\"l1-ask\") and the answers leading to it can play "
+        "only one of the two (give the dialogue an id of its own)\n"
+        "scenes/level1.json:120:19: warning[CW401]: "
+        "Runner/EventsSystem.Scenarios[1].EventsSettings[8].Event: "
+        "the step of entry \"report\" ends only with a rewarded video watched to its reward: a player who "
+        "closes the video early is stuck (give the step a way on without the reward: a button or a Timer "
+        "bound to its Event.EndEvent)\n");
 }
 
 TEST(LintFindings, HintsNameALookAlikeLetter) {

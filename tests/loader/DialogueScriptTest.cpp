@@ -238,6 +238,8 @@ TEST(DialogueScript, ScriptSyntaxErrorsAndMissingScriptsAreLoadErrors) {
     EXPECT_EQ(all,
               "bad.dlg:2:14: start= takes a number (0.25), not \"x\"\n"
               "gone.dlg: cannot open the file (No such file or directory)\n"
+              "scene.json:3:80: B.components[0].Dialogs.include: includes \"gone.dlg\", which cannot be "
+              "opened\n"
               "scene.json:4:68: C.components[0].Dialogs: \"Dialogs\" is a list of dialogues or {\"include\": "
               "\"relative/path.dlg\"}, a dialogue script\n");
 }

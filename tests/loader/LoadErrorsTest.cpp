@@ -32,7 +32,9 @@ const BadGame kBadGames[] = {
       "string literal"}},
     {"a scene file that does not exist",
      {},
-     {"scene.json: cannot open the file (No such file or directory)"}},
+     // The file that names it says where, since the missing file's own error cannot.
+     {"scene.json: cannot open the file (No such file or directory)",
+      "game.json:1:26: scenes[0]: names \"scene.json\", which cannot be opened"}},
     {"unknown component type, with a suggestion",
      {{"scene.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "UiTxt"}]}]})"}},
      {"scene.json:1:57: A.components[0].type: unknown component type \"UiTxt\"; did you mean \"UiText\"?"}},

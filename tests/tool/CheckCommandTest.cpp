@@ -14,9 +14,11 @@ TEST_F(Check, FindingsAreWarningsUnlessWerrorOrLintAndJsonCarriesEveryField) {
     file("g/scene.json", R"({"name": "S", "objects": [{"name": "Levels", "components": [
   {"type": "ScenesManager", "NextLevel": "s"}]}]})");
     const std::string game = file("g/game.json", R"({"name": "G", "scenes": ["scene.json"]})").string();
-    const std::string line =
-        "scene.json:2:29: {}[CW105]: Levels/ScenesManager.NextLevel: NextLevel \"s\" is no "
-        "scene of the game's manifest (did you mean \"S\"?)\n";
+    // Files are named from the current folder, as compilers name them: the game's folder as typed first.
+    const std::string scene = (dir_ / "g/scene.json").string();
+    const std::string line = scene +
+                             ":2:29: {}[CW105]: Levels/ScenesManager.NextLevel: NextLevel \"s\" is no "
+                             "scene of the game's manifest (did you mean \"S\"?)\n";
     auto with = [&](const std::string& severity) {
         return line.substr(0, line.find("{}")) + severity + line.substr(line.find("{}") + 2);
     };
@@ -37,8 +39,9 @@ TEST_F(Check, FindingsAreWarningsUnlessWerrorOrLintAndJsonCarriesEveryField) {
     const nlohmann::json doc = nlohmann::json::parse(r.out);
     EXPECT_EQ(doc["scenes"], 1);
     ASSERT_EQ(doc["findings"].size(), 1u);
+    EXPECT_EQ(doc["findings"][0]["file"], scene);
     EXPECT_EQ(doc["findings"][0], nlohmann::json::parse(R"({"code": "CW105", "severity": "warning",
-        "file": "scene.json", "line": 2, "column": 29, "path": "Levels/ScenesManager.NextLevel",
+        "file": ")" + scene + R"(", "line": 2, "column": 29, "path": "Levels/ScenesManager.NextLevel",
         "message": "NextLevel \"s\" is no scene of the game's manifest", "hint": "did you mean \"S\"?"})"));
 
     r = run("lint examples/demo/game.json");

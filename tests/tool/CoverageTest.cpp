@@ -80,5 +80,22 @@ TEST_F(Coverage, MergingRunsCountsWhatAnyOfThemReached) {
     EXPECT_EQ(run("coverage " + (dir_ / "none.json").string()).code, 66);
 }
 
+// A coverage file names its game relative to its own folder: `casework coverage FILE` finds the game from
+// any folder, the coverage file's own included.
+TEST_F(Coverage, AFileReadsTheSameFromAnotherFolder) {
+    const std::string cov = (dir_ / "runs/run.cov").string();
+    file("runs/run.cov");
+    ASSERT_EQ(run(kWalkthrough + " --coverage " + cov).code, 0);
+    const nlohmann::json doc = nlohmann::json::parse(readAll(cov));
+    EXPECT_TRUE(std::filesystem::path(doc["game"].get<std::string>()).is_relative()) << doc["game"];
+    for (const std::filesystem::path& from : {dir_, dir_ / "runs", std::filesystem::path("/")}) {
+        const std::string command = "cd " + from.string() + " && " CASEWORK_TOOL " coverage " + cov + " >" +
+                                    (dir_ / "out").string() + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << from << "\n" << readAll(dir_ / "out");
+        EXPECT_NE(readAll(dir_ / "out").find("(1 run): 56/62 90%"), std::string::npos)
+            << readAll(dir_ / "out");
+    }
+}
+
 } // namespace
 } // namespace casework::test

@@ -76,6 +76,33 @@ protected:
     }
 };
 
+// A story that reached its end (the last scene, its scenario over, nothing left to act on) is told from
+// one stuck in the same scene: the finished tutorial ends in every run and passes; without its last
+// entry, the quiz step stays on screen after it is won, and that is a soft-lock.
+TEST_F(Explore, AnEndedStoryIsNoSoftLockButAStepLeftOnIs) {
+    const std::filesystem::path tutorial = dir_ / "tutorial";
+    std::filesystem::copy(CASEWORK_SOURCE_DIR "/examples/tutorial", tutorial,
+                          std::filesystem::copy_options::recursive);
+    const test::ToolRun ended =
+        run("explore " + (tutorial / "game.json").string() + " --runs 8 --out " + (dir_ / "ended").string());
+    EXPECT_EQ(ended.code, 0) << ended.out << ended.err;
+    EXPECT_NE(ended.out.find("story ended at f"), std::string::npos) << ended.out;
+    const nlohmann::json report = nlohmann::json::parse(test::readAll(dir_ / "ended/report.json"));
+    EXPECT_EQ(report["merged"]["ended"], 8);
+    EXPECT_EQ(report["merged"]["softLocks"], 0);
+
+    const std::filesystem::path scene = tutorial / "scenes/case.json";
+    std::string text = test::readAll(scene);
+    const std::string next = R"(, "NextEventsID": "done")";
+    ASSERT_NE(text.find(next), std::string::npos);
+    text.erase(text.find(next), next.size());
+    std::ofstream(scene) << text;
+    const test::ToolRun stuck =
+        run("explore " + (tutorial / "game.json").string() + " --runs 8 --out " + (dir_ / "stuck").string());
+    EXPECT_EQ(stuck.code, 1) << stuck.out << stuck.err;
+    EXPECT_NE(stuck.out.find("soft-lock Case: entry \"quiz\""), std::string::npos) << stuck.out;
+}
+
 TEST_F(Explore, ADeadEntryIdIsASoftLockWithAMinimalReproducer) {
     // The witness entry leads nowhere once the dialogue is over.
     const auto game = plant("scenes/level1.json", R"("NextEventsID": "item")", R"("NextEventsID": "itme")");

@@ -94,5 +94,42 @@ TEST_F(Graph, TheDocsShowTheDemosGraphOfToday) {
         << r.out;
 }
 
+// Labels hold what writers type: markup, `#`, quotes, backslashes, new lines and any letter. Neither
+// format may read them as its own syntax: Mermaid's HTML and entity codes, DOT's quotes and escapes.
+TEST_F(Graph, LabelsAreEscapedInBothFormats) {
+    file("g/scene.json", R"({"name": "S", "objects": [
+ {"name": "Dialogs", "id": "d", "components": [{"type": "DialogManager", "Executors": [{"id": "butler"}], "Dialogs": [
+  {"id": "ask", "ExecutorId": "butler", "Speechs": [{"Text": "Who?", "AudioLink": false}],
+   "Answers": [{"Text": "<b>Sure</b> #1; \"q\" a\\l\nnext Привет", "IDNextDialog": "yes"}]},
+  {"id": "yes", "ExecutorId": "butler", "LastDiologue": true, "Speechs": [{"Text": "Good.", "AudioLink": false}]}]},
+  {"type": "Timer", "OnEndTimer": [{"target": "d", "call": "DialogManager.StartDialog", "arg": "ask"}]}]}]})");
+    const std::string game = file("g/game.json", R"({"name": "T", "scenes": ["scene.json"]})").string();
+    ToolRun r = run("graph " + game);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(R"x(-->|"#lt;b#gt;Sure#lt;/b#gt; #35;1; #quot;q#quot; a\l<br/>next Привет (+0)"|)x"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(R"(s0 -.->|"OnEndTimer: starts"| n1)"), std::string::npos) << "a timer's list";
+    r = run("graph --format dot " + game);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(R"x([label="<b>Sure</b> #1; \"q\" a\\l\nnext Привет (+0)"])x"), std::string::npos)
+        << r.out;
+}
+
+// A branch taken from a mini-game's outcome list is drawn from the entry whose step it is: Level2's quiz,
+// lost, branches to `retry`. A scene the game does not have is refused with the scenes it has.
+TEST_F(Graph, BranchesFromAnyCallbackListAndUnknownScenesListTheNames) {
+    ToolRun r = run("graph examples/demo/game.json --scene Level2");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::size_t retry = r.out.find("[\"scenario retry\"]");
+    ASSERT_NE(retry, std::string::npos) << r.out;
+    const std::string node =
+        r.out.substr(r.out.rfind(' ', retry) + 1, r.out.find('[', retry) - r.out.rfind(' ', retry) - 1);
+    EXPECT_NE(r.out.find("-.->|\"OnLose: branches\"| " + node + "\n"), std::string::npos) << r.out;
+    r = run("graph examples/demo/game.json --scene Nope");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "casework: the game has no scene \"Nope\" (its scenes: Boot, Level1, Level2, Bonus)\n");
+}
+
 } // namespace
 } // namespace casework::test

@@ -102,8 +102,10 @@ TEST(IntentTimeline, RelativeLinesKeepFileOrderAndBadConditionsAreRefused) {
 // The demo, played by the built tool.
 class IntentDemo : public test::ToolFixture {
 protected:
-    test::ToolRun playDemo(const std::string& timeline, const std::string& game = "examples/demo/game.json") {
-        return run("play " + game + " --fresh --trace --input " + file("t.timeline", timeline).string());
+    test::ToolRun playDemo(const std::string& timeline, const std::string& game = "examples/demo/game.json",
+                           const std::string& flags = "") {
+        return run("play " + game + " --fresh --trace " + flags + " --input " +
+                   file("t.timeline", timeline).string());
     }
     static std::vector<std::string> linesWith(const std::string& transcript, const std::string& kind) {
         std::vector<std::string> out;
@@ -115,12 +117,22 @@ protected:
 };
 
 TEST_F(IntentDemo, ConditionsSeeWhatThePlayerSeesAndAMissingAnswerNamesTheShownOnes) {
-    const test::ToolRun r = playDemo("@0.5 tap TapOverlay\n"
-                                     "until text DialogCanvas/WitnessBox/Text contains \"a scream\"\n"
-                                     "until dialogue \"l1-intro\" done\n"
-                                     "until active DialogCanvas/AnswerPanel/AnswerButton\n"
-                                     "answer \"Nope\"\n"
-                                     "quit\n");
+    const std::string timeline = "@0.5 tap TapOverlay\n"
+                                 "until text DialogCanvas/WitnessBox/Text contains \"a scream\"\n"
+                                 "until dialogue \"l1-intro\" done\n"
+                                 "until active DialogCanvas/AnswerPanel/AnswerButton\n"
+                                 "answer \"Nope\"\n"
+                                 "quit\n";
+    const std::string missing = "line 5: answer \"Nope\": no answer \"Nope\" (shown: \"Calm down and tell me "
+                                "more.\", \"You are lying!\", \"Show my badge (video)\")";
+    // By default the missing answer fails the run there, naming the line and the shown answers.
+    const test::ToolRun failed = playDemo(timeline);
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.err.find("casework: the run failed: " + missing + "\n"), std::string::npos)
+        << failed.err;
+    EXPECT_EQ(linesWith(failed.out, "end"),
+              (std::vector<std::string>{"[f507 t=10.140 r=10.140] end: " + missing}));
+    const test::ToolRun r = playDemo(timeline, "examples/demo/game.json", "--keep-going");
     EXPECT_EQ(r.code, 0) << r.err;
     // "a scream" is in the widget from the first letter, hidden; it is read once typed (f364).
     EXPECT_EQ(
@@ -130,11 +142,8 @@ TEST_F(IntentDemo, ConditionsSeeWhatThePlayerSeesAndAMissingAnswerNamesTheShownO
             "6.800 s)",
             "[f459 t=9.180 r=9.180] until: dialogue \"l1-intro\" done (after 1.880 s)",
             "[f507 t=10.140 r=10.140] until: active DialogCanvas/AnswerPanel/AnswerButton (after 0.960 s)"}));
-    EXPECT_EQ(
-        linesWith(r.out, "timeline"),
-        (std::vector<std::string>{"[f507 t=10.140 r=10.140] timeline: line 5: answer \"Nope\": no answer "
-                                  "\"Nope\" (shown: \"Calm down and tell me more.\", \"You are lying!\", "
-                                  "\"Show my badge (video)\")"}));
+    EXPECT_EQ(linesWith(r.out, "timeline"),
+              (std::vector<std::string>{"[f507 t=10.140 r=10.140] timeline: " + missing}));
 }
 
 TEST_F(IntentDemo, TheWalkthroughStillReachesTheEndWhenASpeechTakesLonger) {

@@ -4,8 +4,11 @@
 #include "support/ToolFixture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace casework::test {
 namespace {
@@ -75,6 +78,41 @@ void PlayerDoc::expectShownRuns(const std::vector<ShownRun>& runs) {
                                     (dir_ / "shown.sh").string() + " >" + out + " 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << shown.commands << readAll(out);
         EXPECT_EQ(readAll(out), shown.output) << shown.commands;
+    }
+}
+
+// The exit codes' table of commands: "| 66 | `casework ...` |" rows after "| Exit | Command |".
+std::vector<std::pair<int, std::string>> exitCases(const std::string& doc) {
+    std::vector<std::pair<int, std::string>> cases;
+    std::istringstream in(doc);
+    bool inTable = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "| Exit | Command |") inTable = true;
+        if (!inTable || line.empty()) {
+            if (inTable && line.empty()) break;
+            continue;
+        }
+        const std::size_t open = line.find("| `"), close = line.rfind("` |");
+        if (open == std::string::npos || close == std::string::npos) continue;
+        cases.emplace_back(std::stoi(line.substr(2)), line.substr(open + 3, close - open - 3));
+    }
+    return cases;
+}
+
+TEST_F(PlayerDoc, EveryExitCodeIsGivenByTheCommandItsTableShows) {
+    const std::vector<std::pair<int, std::string>> cases =
+        exitCases(readAll(CASEWORK_SOURCE_DIR "/docs/player.md"));
+    ASSERT_GE(cases.size(), 10u);
+    const std::string toolDir = std::filesystem::path(CASEWORK_TOOL).parent_path().string();
+    for (const auto& [code, commands] : cases) {
+        std::string script = commands;
+        replaceAll(script, "/tmp/", dir_.string() + "/");
+        std::ofstream(dir_ / "case.sh") << script << "\n";
+        const std::string command = "cd " CASEWORK_SOURCE_DIR " && PATH=" + toolDir +
+                                    ":$PATH NO_COLOR=1 timeout 60 sh " + (dir_ / "case.sh").string() +
+                                    " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, code) << commands;
     }
 }
 

@@ -213,14 +213,15 @@ TEST_F(Tool, DumpsAtTheEndOneRecordPerObject) {
     for (std::size_t at = 0;
          (at = r.out.find("\"kind\":\"dump\",\"data\":{\"path\":\"Canvas", at)) != std::string::npos; ++at)
         ++records;
-    EXPECT_EQ(records, 5u) << r.out;
+    EXPECT_EQ(records, 6u) << r.out; // Canvas, its children (SkipReport among them) and theirs
     EXPECT_NE(r.out.find("\"kind\":\"timeline\",\"text\":\"--dump Nowhere: no object at \\\"Nowhere\\\"\""),
               std::string::npos)
         << r.out;
 }
 
 // --fail-on makes logged errors (and, with warning, lines of actions that could not be carried out) fail
-// the run, naming the first one at the end; without it such a run passes as before.
+// the run, naming the first one at the end; without it such a run passes (with --keep-going, which lets
+// the actions that cannot be carried out pass as timeline lines).
 TEST_F(Tool, FailOnExitsOneAndRepeatsTheFirstLineOfItsKind) {
     const auto game = file("fail/game.json", R"({"name": "Fail", "scenes": ["scene.json"]})");
     file("fail/scene.json", R"({"name": "S", "objects": [{"name": "Runner", "components": [
@@ -235,12 +236,12 @@ TEST_F(Tool, FailOnExitsOneAndRepeatsTheFirstLineOfItsKind) {
         int code;
         std::string repeated; // empty: nothing is repeated
     } cases[] = {
-        {game.string(), "", 0, ""},
-        {game.string(), "--fail-on error", 1, error},
-        {game.string(), "--fail-on warning", 1, error}, // an error outranks an earlier warning
-        {(dir_ / "fail/clean-game.json").string(), "--fail-on error", 0, ""},
-        {(dir_ / "fail/clean-game.json").string(), "--fail-on warning", 1, warning},
-        {(dir_ / "fail/clean-game.json").string(), "--fail-on warning --format jsonl", 1,
+        {game.string(), "--keep-going", 0, ""},
+        {game.string(), "--keep-going --fail-on error", 1, error},
+        {game.string(), "--keep-going --fail-on warning", 1, error}, // an error outranks an earlier warning
+        {(dir_ / "fail/clean-game.json").string(), "--keep-going --fail-on error", 0, ""},
+        {(dir_ / "fail/clean-game.json").string(), "--keep-going --fail-on warning", 1, warning},
+        {(dir_ / "fail/clean-game.json").string(), "--keep-going --fail-on warning --format jsonl", 1,
          "\"kind\":\"timeline\""},
     };
     for (const Case& c : cases) {

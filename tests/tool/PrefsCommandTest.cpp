@@ -65,9 +65,15 @@ TEST_F(Prefs, ValuesKeepTheirTypeAndMistakesAreNamed) {
         // The stored type wins: a number into a text key stays text, text into a number key is refused.
         {"set " + game + " CurretIndexScene 7", 0, "CurretIndexScene = \"7\"\n", ""},
         {"set " + game + " saveScene two", 2, "", "saveScene holds an integer; pass --string"},
-        {"set " + game + " Fresh 12 --string", 0, "Fresh = \"12\"\n", ""},
-        {"set " + game + " Other x --int", 2, "", "\"x\" is not a 32-bit integer"},
-        {"set " + game + " Big 4294967296 --int", 2, "", "not a 32-bit integer"},
+        // A key the game never stores is a typo until --new-key says otherwise.
+        {"set " + game + " CurrentIndexScene Level2", 2, "",
+         "the game never stores the key \"CurrentIndexScene\"; did you mean \"CurretIndexScene\"? (it stores "
+         "ValueLoveScale, ValueLoveLevel, LevelTry, AddLevelCount, AddLevelLoop, CurretIndexScene, "
+         "saveScene); "
+         "--new-key writes it all the same"},
+        {"set " + game + " Fresh 12 --string --new-key", 0, "Fresh = \"12\"\n", ""},
+        {"set " + game + " Other x --int --new-key", 2, "", "\"x\" is not a 32-bit integer"},
+        {"set " + game + " Big 4294967296 --int --new-key", 2, "", "not a 32-bit integer"},
         {"set " + game + " Odd 1 --int --string", 2, "", "exclude each other"},
         {"get " + game + " saveScene", 0, "2\n", ""},
         {"get " + game + " CurretIndexScene", 0, "7\n", ""},

@@ -107,7 +107,8 @@ TEST_F(Strings, ExtractTranslateThenCheckReportsTheStaleAndTheMissingLine) {
     const ToolRun r = run(check);
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string table = (dir_ / "fr.csv").string();
-    EXPECT_EQ(r.err, "talk.dlg:6:1: warning[CW501]: \"hello.4\" is missing from " + table +
+    const std::string talk = (dir_ / "game/talk.dlg").string(); // from the current folder
+    EXPECT_EQ(r.err, talk + ":6:1: warning[CW501]: \"hello.4\" is missing from " + table +
                          " (the authored text is played; casework strings extract lists every line)\n" +
                          table +
                          ":2:1: warning[CW503]: \"hello.1\" was translated from \"Look!\", but the line now "
@@ -116,7 +117,7 @@ TEST_F(Strings, ExtractTranslateThenCheckReportsTheStaleAndTheMissingLine) {
     EXPECT_NE(r.out.find(": 6 of 7 lines translated, 2 findings"), std::string::npos) << r.out;
     const ToolRun strict = run(check + " --werror");
     EXPECT_EQ(strict.code, 65);
-    EXPECT_EQ(strict.err.find("talk.dlg:6:1: error[CW501]: "), 0u) << strict.err;
+    EXPECT_EQ(strict.err.find(talk + ":6:1: error[CW501]: "), 0u) << strict.err;
 }
 
 TEST_F(Strings, CheckNamesEveryKindOfTranslationProblemAtItsRow) {
@@ -180,8 +181,9 @@ TEST_F(Strings, ATranslatedRunTypesTheTranslationAndFallsBackWithAWarning) {
     EXPECT_NE(authored.find("[f7 t=0.140 r=0.140] text: Text = \"Lo<color=#ffffff00>ok!</color>\""),
               std::string::npos)
         << "five units of the authored text, a step every 6 frames";
-    const std::string missing =
-        "talk.dlg:4:1: warning[CW501]: \"hello.2\" is missing from " + (dir_ / "fr.csv").string();
+    const std::string missing = (dir_ / "game/talk.dlg").string() +
+                                ":4:1: warning[CW501]: \"hello.2\" is missing from " +
+                                (dir_ / "fr.csv").string();
     EXPECT_EQ(r.err.find(missing), 0u) << r.err;
     const ToolRun failing = run(args + " --fail-on warning");
     EXPECT_EQ(failing.code, 1);

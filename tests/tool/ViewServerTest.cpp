@@ -215,9 +215,11 @@ TEST_F(ViewServer, WhatThePagePlaysIsWhatPlayReplaysFromTheSavedTimeline) {
         << timeline;
     const std::string transcript = get("/api/transcript", 200);
     EXPECT_NE(transcript.find("] timeline: line "), std::string::npos) << "the missing button is reported";
-    const casework::test::ToolRun replay = run("play examples/demo/game.json --fresh --trace --input " +
-                                               file("saved.timeline", timeline).string() + " --expect " +
-                                               file("page.transcript", transcript).string());
+    // The page plays past the missing button; so does a replay that keeps going.
+    const casework::test::ToolRun replay =
+        run("play examples/demo/game.json --fresh --trace --keep-going --input " +
+            file("saved.timeline", timeline).string() + " --expect " +
+            file("page.transcript", transcript).string());
     EXPECT_EQ(replay.code, 0) << replay.err;
     EXPECT_EQ(replay.out, transcript);
 }

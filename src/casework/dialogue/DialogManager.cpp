@@ -442,8 +442,7 @@ void DialogManager::makeButton(const Answer& answer) {
         labels->Text->setText(std::string_view(answer.Text));
     else
         contentFault(*this, field + ": the Prefab's AnswerButton.Text is missing");
-    if (labels && labels->LoveСounter)
-        labels->LoveСounter->setText("+" + std::to_string(answer.AddingScaleLove));
+    if (labels && labels->LoveСounter) labels->LoveСounter->setText(signedLove(answer.AddingScaleLove));
 }
 
 void DialogManager::press(const Answer& answer) {

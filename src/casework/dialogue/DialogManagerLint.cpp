@@ -1,5 +1,6 @@
-// Lint rules about dialogues: ids that name no dialogue or executor, dialogues nothing starts, speeches
-// that show nothing, and markup that the typing would spell out letter by letter.
+// Lint rules about dialogues: ids that name no dialogue or executor, ids given twice, dialogues nothing
+// starts, speeches that show nothing, markup that the typing would spell out letter by letter, and an
+// affection change written in words that ends up in the answer's text.
 #include "casework/dialogue/AnswerButton.h"
 #include "casework/dialogue/DialogManager.h"
 #include "casework/engine/core/SceneObject.h"
@@ -7,6 +8,9 @@
 #include "casework/lint/LintRules.h"
 
 #include <fmt/format.h>
+
+#include <cctype>
+#include <unordered_map>
 
 namespace casework {
 namespace {
@@ -57,6 +61,24 @@ std::size_t answersShown(const DialogManager::Dialog& d) {
     return d.Answers.size();
 }
 
+// Whether an answer's text ends in what reads as an affection change in words ("(-five)", "(+ ten)"): a
+// dialogue script takes only digits as the change, so the words become part of the button's label.
+bool affectionInWords(std::string_view text) {
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const std::size_t open = text.rfind('(');
+    if (open == std::string_view::npos || !text.ends_with(')')) return false;
+    std::string_view inside = text.substr(open + 1, text.size() - open - 2);
+    if (inside.empty() || (inside.front() != '+' && inside.front() != '-')) return false;
+    inside.remove_prefix(1);
+    bool letter = false;
+    for (char c : inside) {
+        if (std::isdigit(static_cast<unsigned char>(c))) return false;
+        letter = letter || std::isalpha(static_cast<unsigned char>(c));
+    }
+    return letter;
+}
+
 bool onlyAdAnswers(const DialogManager::Dialog& d) {
     if (d.Answers.empty()) return false;
     for (const auto& a : d.Answers)
@@ -71,6 +93,13 @@ void checkAnswers(const DialogManager::Dialog& d, const std::string& at, Compone
                                  "the buttons from answer {} on are off the panel",
                                  d.id, d.Answers.size(), shown, shown),
                      "make the panel taller, the buttons smaller, or offer fewer answers");
+    for (std::size_t k = 0; k < d.Answers.size(); ++k)
+        if (affectionInWords(d.Answers[k].Text))
+            check.report("CW307", fmt::format("{}.Answers[{}].Text", at, k),
+                         fmt::format("answer {} of dialogue \"{}\" ends in an affection change in words: "
+                                     "\"{}\" is shown as the label and the affection stays {}",
+                                     k, d.id, d.Answers[k].Text, d.Answers[k].AddingScaleLove),
+                         "write the change in digits: (+5) or (-5)");
     if (onlyAdAnswers(d))
         check.report("CW401", at + ".Answers",
                      fmt::format("every answer of dialogue \"{}\" needs a rewarded ad: when no ad fills, "
@@ -81,8 +110,16 @@ void checkAnswers(const DialogManager::Dialog& d, const std::string& at, Compone
 
 void check(const DialogManager& m, ComponentCheck& check) {
     NameIndex dialogues, executors;
-    for (const auto& d : m.Dialogs)
-        dialogues.add(d.id);
+    std::unordered_map<std::string, std::size_t> firstWithId;
+    for (std::size_t i = 0; i < m.Dialogs.size(); ++i) {
+        dialogues.add(m.Dialogs[i].id);
+        if (const auto [first, fresh] = firstWithId.try_emplace(m.Dialogs[i].id, i); !fresh)
+            check.report("CW306", fmt::format("Dialogs[{}].id", i),
+                         fmt::format("dialogue id \"{}\" is also Dialogs[{}]'s: StartDialog(\"{}\") and the "
+                                     "answers leading to it can play only one of the two",
+                                     m.Dialogs[i].id, first->second, m.Dialogs[i].id),
+                         "give the dialogue an id of its own");
+    }
     for (const auto& e : m.Executors)
         executors.add(e.id);
     NameIndex started; // ids that something starts
@@ -156,7 +193,11 @@ const bool registered = [] {
                                     });
     LintRules::code(
         {"CW305", "answers-overflow", "more answers than the dialogue's AnswerPanel has room for"});
-    LintRules::code({"CW401", "ads-only-way-on", "every answer of a dialogue needs a rewarded ad"});
+    LintRules::code(
+        {"CW401", "ads-only-way-on", "every way on from a dialogue or a scenario step needs a rewarded ad"});
+    LintRules::code({"CW306", "duplicate-dialogue", "two dialogues of one DialogManager with the same id"});
+    LintRules::code(
+        {"CW307", "affection-as-text", "an answer's affection change written in words, shown as its text"});
     LintRules::on<DialogManager>(check);
     // The dialogue step ends only with a dialogue marked LastDiologue.
     LintRules::stepEnd<DialogManager>([](const DialogManager& m, const ComponentCheck&) {

@@ -37,6 +37,9 @@ public:
 
     /// Reports a finding at `field` of this component (empty: the component itself).
     void report(const std::string& code, std::string_view field, std::string message, std::string hint = {});
+    /// Reports a finding at `field` of binding `b` (".arg": its argument), where the binding was written.
+    void reportAt(const Binding& b, const std::string& code, std::string_view field, std::string message,
+                  std::string hint = {});
     /// Every binding of the scene that calls `operation` on `target`.
     std::vector<const Binding*> callsTo(const Component& target, std::string_view operation) const;
     /// Every binding of the scene.
@@ -46,6 +49,8 @@ public:
     /// The characters a second the game's manifest says its players read (GameSettings::readingSpeed); 0
     /// when it sets none.
     float readingSpeed() const;
+    /// Every built component of the scene that is a `type` (subclasses included), in scene order.
+    std::vector<const Component*> componentsOf(const TypeInfo& type) const;
     /// Whether any binding of the scene calls one of `operations` (on any target).
     bool anyCall(std::initializer_list<std::string_view> operations) const;
     /// A field of `c` as the registry writes it (references as null): for fields a script keeps to itself.

@@ -60,6 +60,16 @@ std::vector<const Binding*> ComponentCheck::callsTo(const Component& target,
     return out;
 }
 
+void ComponentCheck::reportAt(const Binding& b, const std::string& code, std::string_view field,
+                              std::string message, std::string hint) {
+    scene_.report(*b.node, b.component, code, b.field + std::string(field), std::move(message),
+                  std::move(hint));
+}
+
+std::vector<const Component*> ComponentCheck::componentsOf(const TypeInfo& type) const {
+    return scene_.componentsOf(type);
+}
+
 const std::vector<Binding>& ComponentCheck::bindings() const {
     return scene_.bindings();
 }
@@ -109,6 +119,14 @@ void SceneLint::run() {
                 r.rule(*c, check);
             }
         }
+}
+
+std::vector<const Component*> SceneLint::componentsOf(const TypeInfo& type) const {
+    std::vector<const Component*> out;
+    for (const auto& node : model_.objects)
+        for (std::size_t i = 0; i < node->components.size(); ++i)
+            if (const Component* c = built_.built(*node, i); c && c->type().isA(type)) out.push_back(c);
+    return out;
 }
 
 const std::vector<const Binding*>& SceneLint::bindingsOn(const Component& target) const {

@@ -31,6 +31,7 @@ public:
     bool calls(std::string_view operation) const { return operations_.contains(std::string(operation)); }
     const NameIndex& sceneNames() const { return sceneNames_; }
     const GameSettings& settings() const { return settings_; }
+    std::vector<const Component*> componentsOf(const TypeInfo& type) const;
 
 private:
     void collectBindings();

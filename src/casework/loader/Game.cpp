@@ -53,8 +53,16 @@ std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErro
 
     SceneComposer composer(*game->files_, errors);
     std::map<std::string, std::string> sceneFiles; // name -> file, to find two scenes with one name
-    for (const auto& path : game->scenePaths_) {
+    for (std::size_t k = 0; k < game->scenePaths_.size(); ++k) {
+        const std::filesystem::path& path = game->scenePaths_[k];
+        const std::size_t errorsBefore = errors.size();
         std::unique_ptr<SceneModel> model = composer.compose(path);
+        if (errors.cannotOpen(errorsBefore, game->files_->nameOf(path))) {
+            const Json& named = file->json["scenes"][game->sceneListIndex_[k]];
+            errors.add(file->name, fmt::format("scenes[{}]", game->sceneListIndex_[k]),
+                       fmt::format("names \"{}\", which cannot be opened", named.get<std::string>()),
+                       file->positionOf(&named));
+        }
         if (!model) {
             game->scenes_.push_back(nullptr);
             game->sceneNames_.emplace_back();
@@ -121,9 +129,10 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
             }
             std::string problem;
             std::filesystem::path scene;
-            if (files_->locate(s.get<std::string>(), file.path.parent_path(), scene, problem))
+            if (files_->locate(s.get<std::string>(), file.path.parent_path(), scene, problem)) {
                 scenePaths_.push_back(std::move(scene));
-            else
+                sceneListIndex_.push_back(i);
+            } else
                 bad(s, where, problem);
         }
     }

@@ -102,6 +102,7 @@ private:
     std::string name_;
     GameSettings settings_;
     std::vector<std::filesystem::path> scenePaths_;
+    std::vector<std::size_t> sceneListIndex_; ///< where each of scenePaths_ is in the manifest's "scenes"
     std::vector<std::string> sceneNames_;
     std::vector<std::unique_ptr<SceneModel>> scenes_;
 };

@@ -53,6 +53,13 @@ public:
     bool empty() const { return list_.empty(); }
     std::size_t size() const { return list_.size(); }
     const std::vector<LoadError>& list() const { return list_; }
+    /// Whether an error added since there were `before` says that `file` cannot be opened: the file that
+    /// names it then adds where it did, since a missing file's own error cannot point at the typo.
+    bool cannotOpen(std::size_t before, const std::string& file) const {
+        for (std::size_t i = before; i < list_.size(); ++i)
+            if (list_[i].file == file && list_[i].message.rfind("cannot open the file", 0) == 0) return true;
+        return false;
+    }
 
 private:
     std::vector<LoadError> list_;

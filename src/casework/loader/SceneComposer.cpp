@@ -124,7 +124,11 @@ const SourceFile* SceneComposer::enter(const std::string& target, const SourceFi
                     from.positionOf(at));
         return nullptr;
     }
+    const std::size_t before = errors_.size();
     const SourceFile* file = files_.load(path, errors_);
+    if (errors_.cannotOpen(before, files_.nameOf(path)))
+        errors_.add(from.name, std::string(where),
+                    fmt::format("includes \"{}\", which cannot be opened", target), from.positionOf(at));
     if (!file) return nullptr;
     if (!file->json.is_object()) {
         errors_.add(file->name, "", "an included file holds one JSON object");
@@ -361,8 +365,15 @@ const Json* SceneComposer::includeScript(const Json& component, ObjectNode& node
                            problem))
             errors_.add(node.file->name, where + ".Dialogs.include", problem,
                         node.file->positionOf(&(*dialogs)[kInclude]));
-        else
+        else {
+            const std::size_t before = errors_.size();
             script = files_.loadScript(path, errors_);
+            if (errors_.cannotOpen(before, files_.nameOf(path)))
+                errors_.add(node.file->name, where + ".Dialogs.include",
+                            fmt::format("includes \"{}\", which cannot be opened",
+                                        (*dialogs)[kInclude].get<std::string>()),
+                            node.file->positionOf(&(*dialogs)[kInclude]));
+        }
         if (script) (*expanded)[kDialogs] = script->dialogs;
     }
     model_->expanded.push_back(std::move(expanded));

@@ -1,12 +1,16 @@
 // Lint rules about the mini-games: set-ups that no play can win or finish.
 #include "casework/lint/LintRules.h"
 #include "casework/minigames/CheckScript.h"
+#include "casework/minigames/Evidence.h"
 #include "casework/minigames/FingerprintComparison.h"
 #include "casework/minigames/Identikit.h"
 #include "casework/minigames/IdentikitSettings.h"
 #include "casework/minigames/Pulse.h"
+#include "casework/progress/Item.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace casework {
 namespace {
@@ -60,6 +64,50 @@ void checkPulse(const Pulse& pulse, ComponentCheck& check) {
         "add a curve with keys to PulsesPaterns");
 }
 
+// The pick compares NeededID with the id of the Item under the finger, exactly: an id that no Item of the
+// scene carries makes every pick a wrong one.
+void checkEvidence(const Evidence& pick, ComponentCheck& check) {
+    NameIndex items;
+    for (const Component* c : check.componentsOf(Item::staticType()))
+        items.add(static_cast<const Item*>(c)->id);
+    if (items.contains(pick.NeededID)) return;
+    check.report(
+        "CW108", "NeededID",
+        fmt::format("NeededID \"{}\" names no Item of the scene: every pick is a wrong one", pick.NeededID),
+        items.hint(pick.NeededID));
+}
+
+// Why no pattern pulse can ever be hit, or empty. A hit is a tap while a pattern pulse's first point is
+// left of the judging line and its last point right of it, as the pulses travel from StartPosition
+// towards EndPosition: a pattern of no width or a trace that does not move never gives one.
+std::string whyUnhittable(const Pulse& pulse) {
+    if (pulse.Speed <= 0.0f)
+        return fmt::format("Speed {:g} never moves a pulse to the judging line", pulse.Speed);
+    bool keyed = false;
+    for (const Curve& pattern : pulse.PulsesPaterns) {
+        if (pattern.keys.empty()) continue;
+        keyed = true;
+        float first = pattern.keys.front().time, last = first;
+        for (const CurveKey& k : pattern.keys) {
+            first = std::min(first, k.time);
+            last = std::max(last, k.time);
+        }
+        if ((last - first) * pulse.MultiplicationPosition > 0.0f) return {};
+    }
+    if (!keyed) return {}; // CW604
+    return "every pattern has no width (one key, or all its keys at one time, or MultiplicationPosition 0), "
+           "so none spans the judging line";
+}
+
+void checkPulseHits(const Pulse& pulse, ComponentCheck& check) {
+    if (pulse.QuantityPulses <= 0) return;
+    if (const std::string why = whyUnhittable(pulse); !why.empty())
+        check.report("CW605", "QuantityPulses",
+                     fmt::format("QuantityPulses asks for {} hits, but no pattern pulse can be hit: {}",
+                                 pulse.QuantityPulses, why),
+                     "give a pattern keys at two times or more, and the game a Speed above 0");
+}
+
 const bool registered = [] {
     LintRules::code({"CW601", "quiz-unwinnable", "no combination of answers can win a check-box quiz"});
     LintRules::code({"CW602", "lineup-without-suspect", "an identikit line-up without the right suspect"});
@@ -71,6 +119,10 @@ const bool registered = [] {
     LintRules::on<Identikit>(checkLineUp);
     LintRules::on<FingerprintComparison>(checkPrints);
     LintRules::on<Pulse>(checkPulse);
+    LintRules::code({"CW108", "unknown-item", "an evidence pick's NeededID names no Item of the scene"});
+    LintRules::code({"CW605", "pulse-unhittable", "a pulse game whose pattern pulses can never be hit"});
+    LintRules::on<Evidence>(checkEvidence);
+    LintRules::on<Pulse>(checkPulseHits);
     LintRules::stepEnd<CheckScript>([](const CheckScript& quiz, const ComponentCheck&) {
         return quiz.CheckBoxes.empty() ? std::string("the quiz has no boxes, so no answer is ever taken")
                                        : std::string();

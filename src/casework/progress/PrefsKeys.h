@@ -4,6 +4,8 @@
 // reused for another meaning: a new piece of progress gets a new key here. `casework prefs show` lists
 // what a store holds (docs/player.md).
 
+#include <array>
+
 namespace casework::prefkeys {
 
 /// int: affection points within the current level. Written by StatisticsEventSystem's affection
@@ -23,5 +25,10 @@ inline constexpr const char* kCurrentScene = "CurretIndexScene";
 /// int: build index of the scene to resume from. Written by SaveScene, read by the boot scene's
 /// SceneSaveLoader (0 = none yet).
 inline constexpr const char* kSaveScene = "saveScene";
+
+/// Every key above, once: what a tool may write into a store without being told the key is new
+/// (`casework prefs set` refuses others, a typo most likely). A new key goes here as well.
+inline constexpr std::array<const char*, 7> kAll{kLoveScale, kLoveLevel,    kLevelTry, kLevelCount,
+                                                 kLevelLoop, kCurrentScene, kSaveScene};
 
 } // namespace casework::prefkeys

@@ -1,5 +1,5 @@
-// Lint rules about scenarios: ids that name no scenario or entry, entries no path from the start reaches,
-// steps that can never end, and loops that never leave.
+// Lint rules about scenarios: ids that name no scenario or entry, ids given twice, entries no path from
+// the start reaches, steps that can never end, and loops that never leave.
 #include "casework/lint/LintRules.h"
 #include "casework/scenario/EventsSystem.h"
 
@@ -22,7 +22,13 @@ void checkScenario(const EventsSystem::Scenario& scenario, std::size_t s, bool s
     std::unordered_map<std::string, std::size_t> firstWithId; // the first entry of an id is the one played
     for (std::size_t e = 0; e < entries.size(); ++e) {
         ids.add(entries[e].id);
-        firstWithId.try_emplace(entries[e].id, e);
+        const auto [first, fresh] = firstWithId.try_emplace(entries[e].id, e);
+        if (!fresh)
+            check.report("CW204", fmt::format("Scenarios[{}].EventsSettings[{}].id", s, e),
+                         fmt::format("entry id \"{}\" is also entry {}'s in scenario \"{}\": a next id "
+                                     "only ever reaches the first, so this one never plays",
+                                     entries[e].id, first->second, scenario.id),
+                         "give the entry an id of its own");
     }
     // The chain of next ids from the first entry: each entry has one successor, so the chain either ends or
     // comes back to an entry it has played (a loop).
@@ -77,6 +83,15 @@ void check(const EventsSystem& runner, ComponentCheck& check) {
                      fmt::format("ScenarioIndex \"{}\" names no scenario: the level never starts",
                                  runner.ScenarioIndex),
                      scenarios.hint(runner.ScenarioIndex));
+    std::unordered_map<std::string, std::size_t> firstWithId;
+    for (std::size_t s = 0; s < runner.Scenarios.size(); ++s)
+        if (const auto [first, fresh] = firstWithId.try_emplace(runner.Scenarios[s].id, s); !fresh)
+            check.report(
+                "CW205", fmt::format("Scenarios[{}].id", s),
+                fmt::format("scenario \"{}\" is also Scenarios[{}]: choosing it starts both at once, "
+                            "each on its own chain of entries",
+                            runner.Scenarios[s].id, first->second),
+                "give the scenario a name of its own");
     for (std::size_t s = 0; s < runner.Scenarios.size(); ++s)
         checkScenario(runner.Scenarios[s], s, started, check);
 }
@@ -88,6 +103,8 @@ const bool registered = [] {
         {"CW201", "unreached-entry", "a scenario entry that no chain of next ids from the first reaches"});
     LintRules::code({"CW202", "step-never-ends", "the step of a reached entry has no way to end"});
     LintRules::code({"CW203", "endless-loop", "the scenario loops with no branch, level end or restart"});
+    LintRules::code({"CW204", "duplicate-entry", "two entries of one scenario with the same id"});
+    LintRules::code({"CW205", "duplicate-scenario", "two scenarios of one runner with the same id"});
     LintRules::names<EventsSystem>("SetScenarioIndex", "CW103", "scenario",
                                    [](const EventsSystem& runner, NameIndex& out) {
                                        for (const auto& s : runner.Scenarios)
