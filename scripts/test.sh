@@ -104,7 +104,10 @@ kill_test() {
 
 sanitize() {
   local dir="$build-sanitize"
+  # Line tables are all a sanitizer's report needs (file:line in every frame); full debug information
+  # would make this build half as long again.
   CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
     -DCASEWORK_SANITIZE=ON -DCASEWORK_FUZZ=ON -DCASEWORK_BUILD_BENCH=OFF >/dev/null
   cmake --build "$dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
@@ -125,8 +128,10 @@ play_goldens() {
 
 arm64() {
   local dir="$build-arm64"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASEWORK_BUILD_BENCH=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/aarch64-linux-gnu.cmake" >/dev/null
+  # The native build's optimisation without its debug information (which costs this build more than half
+  # again its time and nobody reads under the emulator).
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DCASEWORK_BUILD_BENCH=OFF -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/aarch64-linux-gnu.cmake" >/dev/null
   cmake --build "$dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
   play_goldens qemu-aarch64 "$dir/casework"
