@@ -42,25 +42,30 @@ std::uint64_t mix(std::uint64_t z) {
     return z ^ (z >> 31);
 }
 
-// Where the game stands: the scene and the entry of each scenario runner (for a soft-lock's place), and a
-// fingerprint of the same that changes whenever a runner moves.
-struct Standing {
-    std::string where;
-    std::uint64_t moves = 0;
-};
-
-Standing standing(World& world) {
-    Standing s;
-    s.where = world.activeSceneName() + ":";
+// Where the game stands: the scene and the entry of each scenario runner, in scene order (a soft-lock's
+// place; written once, when a run ends).
+std::string where(World& world) {
+    std::string out = world.activeSceneName() + ":";
     scene_query::forEachObject(world, [&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        for (const EventsSystem* runner : o.getAll<EventsSystem>()) {
-            s.where +=
+        for (const EventsSystem* runner : o.getAll<EventsSystem>())
+            out +=
                 runner->CurretEvent ? fmt::format(" entry \"{}\"", runner->CurretEvent->id) : " (no entry)";
-            s.moves = mix(s.moves ^ reinterpret_cast<std::uintptr_t>(runner->CurretEvent));
-        }
     });
-    return s;
+    return out;
+}
+
+// A fingerprint of the runners' entries that changes whenever a runner moves, asked after every frame: it
+// reads the runners' live list (in no set order, so each runner's part is combined in a way that ignores
+// order) and formats nothing.
+std::uint64_t moves(World& world) {
+    std::uint64_t sum = 0;
+    for (const Component* c : world.liveComponents<EventsSystem>()) {
+        const auto* runner = static_cast<const EventsSystem*>(c);
+        sum += mix(reinterpret_cast<std::uintptr_t>(runner) ^
+                   mix(reinterpret_cast<std::uintptr_t>(runner->CurretEvent)));
+    }
+    return sum;
 }
 
 // What a player could still act on: the answers shown, the open mini-games, a waiting tap overlay and the
@@ -134,7 +139,7 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
     PlaySession session(game, store, countInto(r), timeline.entries(), rules);
     ExploreBot bot(r.seed, r.skill);
     const auto stall = static_cast<std::uint64_t>(std::ceil(opt.stallSeconds / frameTime - 0.01));
-    std::uint64_t moves = standing(session.world()).moves, loads = session.transcript().sceneLoads();
+    std::uint64_t moved = moves(session.world()), loads = session.transcript().sceneLoads();
     r.timeline = std::string(kHeader) + fmt::format(" {} run {} (seed {})\n", game.name(), index, opt.seed);
     for (;;) {
         const std::uint64_t frame = session.framesPlayed() + 1;
@@ -149,22 +154,22 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
                 }
             }
         if (!session.step()) break;
-        const Standing now = standing(session.world());
-        if (now.moves != moves || session.transcript().sceneLoads() != loads || adOnScreen(session.world())) {
-            moves = now.moves;
+        const std::uint64_t now = moves(session.world());
+        if (now != moved || session.transcript().sceneLoads() != loads || adOnScreen(session.world())) {
+            moved = now;
             loads = session.transcript().sceneLoads();
             p.lastProgress = frame;
         }
         if (frame - p.lastProgress >= stall) {
             r.softLock = true;
-            r.where = now.where;
+            r.where = where(session.world());
             r.choices = choices(session.world());
             r.stallFrame = p.lastProgress;
             break;
         }
     }
     r.frames = session.framesPlayed();
-    if (!r.softLock) r.where = standing(session.world()).where;
+    if (!r.softLock) r.where = where(session.world());
     return p;
 }
 

@@ -39,16 +39,14 @@ const DialogManager::Answer* answerRecord(World& world, const SceneObject& butto
     return found;
 }
 
-// True when a script of type T on a live object of the scene satisfies `test`.
+// True when a script of type T on a live object of the scene satisfies `test`. T's live list (its
+// describe() asks for one) holds those scripts, so a wait that asks before every frame costs what is live
+// of T, not the scene's size.
 template <class T, class Test>
 bool anyLive(World& world, Test test) {
-    bool found = false;
-    forEachObject(world, [&](SceneObject& o) {
-        if (found || !live(o)) return;
-        for (const T* script : o.getAll<T>())
-            found = found || test(*script);
-    });
-    return found;
+    for (const Component* c : world.liveComponents<T>())
+        if (test(static_cast<const T&>(*c))) return true;
+    return false;
 }
 
 } // namespace
