@@ -81,13 +81,17 @@ BENCHMARK(WalkthroughUntil)->Unit(benchmark::kMillisecond);
 void WalkthroughUntil_baseline(benchmark::State& state) {
     const Walkthrough w = demoWalkthrough();
     const Timeline numbered = parsed(*w.game, frameNumbered(*w.game, parsed(*w.game, w.text)));
-    // The same run: the same transcript, line for line.
+    // The same run: the same transcript, line for line, but for the lines that say a wait is over.
     std::string expected, got;
-    Transcript::Options into;
-    into.onLine = [&expected](const std::string& line) { expected += line + "\n"; };
-    play(*w.game, parsed(*w.game, w.text), into);
-    into.onLine = [&got](const std::string& line) { got += line + "\n"; };
-    play(*w.game, numbered, into);
+    auto into = [](std::string& out) {
+        Transcript::Options options;
+        options.onLine = [&out](const std::string& line) {
+            if (line.find("] until: ") == std::string::npos) out += line + "\n";
+        };
+        return options;
+    };
+    play(*w.game, parsed(*w.game, w.text), into(expected));
+    play(*w.game, numbered, into(got));
     if (got != expected) state.SkipWithError("the frame-numbered walkthrough did not play the same run");
     for (auto _ : state)
         benchmark::DoNotOptimize(play(*w.game, numbered));

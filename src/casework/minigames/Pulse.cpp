@@ -76,7 +76,6 @@ void Pulse::CulseSetting::describe(RecordBuilder<CulseSetting>& r) {
 
 void Pulse::describe(TypeBuilder<Pulse>& t) {
     t.summary("Pulse tapping game: tap while a highlighted pattern pulse crosses the judging line.");
-    t.trackLive(); // a player that plays by itself looks for a running one before every frame
     t.authored("InputManager", &Pulse::InputManager, "the scene's touch source (a touch start is a tap)")
         .authored("IndexCounter", &Pulse::IndexCounter,
                   "a label kept for the writer; the game never reads it");
