@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 if [ ! -f build/build.ninja ]; then
   echo "play-demo: configuring the build in build/ (the first build takes a few minutes)" >&2
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # The configuration of scripts/test.sh's build, so that running one after the other builds once.
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ >/dev/null
 fi
 # Ninja's own progress lines ("[12/40] Building CXX object ..."), on stderr; nothing when up to date.
 cmake --build build --target casework-tool | sed -u -e '/^ninja: no work to do/d' -e '/Re-checking globbed directories/d' >&2

@@ -87,9 +87,10 @@ std::string choices(World& world) {
     return out;
 }
 
-bool adOnScreen(World& world) {
-    const auto* ads = dynamic_cast<SimulatedAdsSdk*>(world.service<AdsSdk>());
-    return ads && ads->onScreen();
+// The run's simulated ad service (null when the host has another), looked up once: it is asked after every
+// frame whether an ad is on screen.
+const SimulatedAdsSdk* simulatedAds(World& world) {
+    return dynamic_cast<const SimulatedAdsSdk*>(world.service<AdsSdk>());
 }
 
 // A transcript that prints nothing and counts into `r`: scenes reached, distinct error lines, levels ended.
@@ -140,6 +141,7 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
     ExploreBot bot(r.seed, r.skill);
     const auto stall = static_cast<std::uint64_t>(std::ceil(opt.stallSeconds / frameTime - 0.01));
     std::uint64_t moved = moves(session.world()), loads = session.transcript().sceneLoads();
+    const SimulatedAdsSdk* ads = simulatedAds(session.world());
     r.timeline = std::string(kHeader) + fmt::format(" {} run {} (seed {})\n", game.name(), index, opt.seed);
     for (;;) {
         const std::uint64_t frame = session.framesPlayed() + 1;
@@ -155,7 +157,7 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
             }
         if (!session.step()) break;
         const std::uint64_t now = moves(session.world());
-        if (now != moved || session.transcript().sceneLoads() != loads || adOnScreen(session.world())) {
+        if (now != moved || session.transcript().sceneLoads() != loads || (ads && ads->onScreen())) {
             moved = now;
             loads = session.transcript().sceneLoads();
             p.lastProgress = frame;
