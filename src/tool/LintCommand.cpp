@@ -34,7 +34,7 @@ int checkCommand(const CheckOptions& opt) {
     }
     // The command ends the process, which returns the game's memory at once: freeing its documents value by
     // value would take a sizeable part of a big game's check. Kept where a leak checker still sees it.
-    static const Game* keptToExit = nullptr;
+    [[maybe_unused]] static const Game* keptToExit = nullptr;
     keptToExit = game.release();
     return opt.werror && !findings.empty() ? exit_code::kBadData : exit_code::kDone;
 }
