@@ -1,6 +1,9 @@
 // One run of the explorer on the demo (a bot playing up to a soft-lock or the run's end) against one play
 // of the demo's walkthrough by the player; the runner prints the ratio. Runs per second on one core are
 // 1 / the run's time; `casework explore --jobs N` runs N of them at once.
+// ExploreFrame: the same explorer run against a replay of the timeline it recorded, for as many frames:
+// the same game, frame by frame, so the ratio is what the bot's looks and the progress check add to a
+// frame.
 #include "casework/engine/store/MemoryPrefsStore.h"
 #include "casework/loader/Game.h"
 #include "tool/Explorer.h"
@@ -53,5 +56,40 @@ void BM_ExploreRun_baseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExploreRun_baseline)->Unit(benchmark::kMillisecond);
+
+void ExploreFrame(benchmark::State& state) {
+    const std::unique_ptr<Game> game = demo();
+    const ExploreOptions options;
+    std::uint64_t frames = 0;
+    for (auto _ : state)
+        frames = exploreRun(*game, options, 0).frames;
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
+}
+BENCHMARK(ExploreFrame)->Unit(benchmark::kMillisecond);
+
+void ExploreFrame_baseline(benchmark::State& state) {
+    const std::unique_ptr<Game> game = demo();
+    const ExploreRun run = exploreRun(*game, ExploreOptions{}, 0);
+    Timeline timeline;
+    std::vector<std::string> errors;
+    timeline.parse(run.timeline, "explore", game->settings().frameTime, errors);
+    // The explorer's transcript hears every story moment to count scenes and errors; so does this one.
+    Transcript::Options heard;
+    std::uint64_t events = 0;
+    heard.onEvent = [&events](std::string_view, std::string_view) { ++events; };
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        MemoryPrefsStore store;
+        PlaySession::StopRules rules;
+        rules.frameLimit = run.frames;
+        PlaySession session(*game, store, heard, timeline.entries(), rules);
+        while (session.step()) {
+        }
+        frames = session.framesPlayed();
+    }
+    if (frames != run.frames) state.SkipWithError("the replay did not play as many frames as the run");
+    benchmark::DoNotOptimize(events);
+}
+BENCHMARK(ExploreFrame_baseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

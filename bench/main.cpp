@@ -48,7 +48,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            times_[r.benchmark_name()].push_back(r.GetAdjustedCPUTime());
+            // A benchmark that times something outside this process (a program it starts) sets its own
+            // time (UseManualTime, "NAME/manual_time"): the child's CPU time, which this process's is not.
+            const bool manual = r.benchmark_name().ends_with("/manual_time");
+            times_[r.benchmark_name()].push_back(manual ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime());
             for (const auto& [name, counter] : r.counters)
                 if (name == "allocs_per_frame" || name == "live_objects" || name == "bytes_per_object")
                     notes_[r.benchmark_name() + ": " + name] = counter.value;

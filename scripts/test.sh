@@ -4,7 +4,8 @@
 # Stages, in order (each prints its name and how long it took; the first failure stops the run):
 #   format     every C++ file as clang-format writes it (.clang-format)
 #   includes   the folder rules of the include graph, no cycle (scripts/check-includes.py, and its self-test)
-#   build      g++, RelWithDebInfo, warnings as errors, in build-dir (default: build)
+#   build      g++, Release (what a user builds: -O3, where g++ warns differently), warnings as errors, in
+#              build-dir (default: build)
 #   tests      the CTest suite of that build
 #   updates    the demo's saves of the last release tag (v*) still work in this version (casework compat
 #              --old TAG, docs/updates.md); skipped, with a message, when the repository has no such tag

@@ -72,7 +72,12 @@ std::string ExploreBot::decide(World& world, std::uint64_t frame) {
 
 // An ad on screen gets an outcome; when one has gone (and at the start) the next load's fate is drawn.
 std::string ExploreBot::adOutcome(World& world) {
-    auto* ads = dynamic_cast<SimulatedAdsSdk*>(world.service<AdsSdk>());
+    // Looked up once per world: the bot asks before every frame.
+    if (&world != adsWorld_) {
+        adsWorld_ = &world;
+        ads_ = dynamic_cast<SimulatedAdsSdk*>(world.service<AdsSdk>());
+    }
+    const SimulatedAdsSdk* ads = ads_;
     if (!ads) return {};
     const std::optional<AdKind> shown = ads->onScreen();
     const bool first = world.frameCount() == 0;

@@ -39,10 +39,12 @@ private:
 
     std::uint64_t state_;
     double skill_;
-    std::uint64_t idleUntil_ = 0;   // no new choice before this frame (a player's reaction time)
-    std::deque<std::string> queue_; // the rest of a stroke, one action a frame
-    bool adSeen_ = false;           // an ad was on screen at the last look
-    bool fillOff_ = false;          // "no fill" was drawn: loads stay unfilled for the rest of the run
+    std::uint64_t idleUntil_ = 0;     // no new choice before this frame (a player's reaction time)
+    std::deque<std::string> queue_;   // the rest of a stroke, one action a frame
+    bool adSeen_ = false;             // an ad was on screen at the last look
+    bool fillOff_ = false;            // "no fill" was drawn: loads stay unfilled for the rest of the run
+    const World* adsWorld_ = nullptr; // the world whose ad service ads_ is
+    const class SimulatedAdsSdk* ads_ = nullptr; // null when that world's is not the simulated one
 };
 
 } // namespace casework

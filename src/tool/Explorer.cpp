@@ -42,25 +42,30 @@ std::uint64_t mix(std::uint64_t z) {
     return z ^ (z >> 31);
 }
 
-// Where the game stands: the scene and the entry of each scenario runner (for a soft-lock's place), and a
-// fingerprint of the same that changes whenever a runner moves.
-struct Standing {
-    std::string where;
-    std::uint64_t moves = 0;
-};
-
-Standing standing(World& world) {
-    Standing s;
-    s.where = world.activeSceneName() + ":";
+// Where the game stands: the scene and the entry of each scenario runner, in scene order (a soft-lock's
+// place; written once, when a run ends).
+std::string where(World& world) {
+    std::string out = world.activeSceneName() + ":";
     scene_query::forEachObject(world, [&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        for (const EventsSystem* runner : o.getAll<EventsSystem>()) {
-            s.where +=
+        for (const EventsSystem* runner : o.getAll<EventsSystem>())
+            out +=
                 runner->CurretEvent ? fmt::format(" entry \"{}\"", runner->CurretEvent->id) : " (no entry)";
-            s.moves = mix(s.moves ^ reinterpret_cast<std::uintptr_t>(runner->CurretEvent));
-        }
     });
-    return s;
+    return out;
+}
+
+// A fingerprint of the runners' entries that changes whenever a runner moves, asked after every frame: it
+// reads the runners' live list (in no set order, so each runner's part is combined in a way that ignores
+// order) and formats nothing.
+std::uint64_t moves(World& world) {
+    std::uint64_t sum = 0;
+    for (const Component* c : world.liveComponents<EventsSystem>()) {
+        const auto* runner = static_cast<const EventsSystem*>(c);
+        sum += mix(reinterpret_cast<std::uintptr_t>(runner) ^
+                   mix(reinterpret_cast<std::uintptr_t>(runner->CurretEvent)));
+    }
+    return sum;
 }
 
 // What a player could still act on: the answers shown, the open mini-games, a waiting tap overlay and the
@@ -110,9 +115,10 @@ bool storyEnded(const Game& game, World& world, const std::string& choicesLeft) 
     return over;
 }
 
-bool adOnScreen(World& world) {
-    const auto* ads = dynamic_cast<SimulatedAdsSdk*>(world.service<AdsSdk>());
-    return ads && ads->onScreen();
+// The run's simulated ad service (null when the host has another), looked up once: it is asked after every
+// frame whether an ad is on screen.
+const SimulatedAdsSdk* simulatedAds(World& world) {
+    return dynamic_cast<const SimulatedAdsSdk*>(world.service<AdsSdk>());
 }
 
 // A transcript that prints nothing and counts into `r`: scenes reached, distinct error lines, levels ended.
@@ -165,7 +171,8 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
     PlaySession session(game, store, countInto(r), timeline.entries(), rules);
     ExploreBot bot(r.seed, r.skill);
     const auto stall = static_cast<std::uint64_t>(std::ceil(opt.stallSeconds / frameTime - 0.01));
-    std::uint64_t moves = standing(session.world()).moves, loads = session.transcript().sceneLoads();
+    std::uint64_t moved = moves(session.world()), loads = session.transcript().sceneLoads();
+    const SimulatedAdsSdk* ads = simulatedAds(session.world());
     r.timeline = std::string(kHeader) + fmt::format(" {} run {} (seed {})\n", game.name(), index, opt.seed);
     for (;;) {
         const std::uint64_t frame = session.framesPlayed() + 1;
@@ -180,9 +187,9 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
                 }
             }
         if (!session.step()) break;
-        const Standing now = standing(session.world());
-        if (now.moves != moves || session.transcript().sceneLoads() != loads || adOnScreen(session.world())) {
-            moves = now.moves;
+        const std::uint64_t now = moves(session.world());
+        if (now != moved || session.transcript().sceneLoads() != loads || (ads && ads->onScreen())) {
+            moved = now;
             loads = session.transcript().sceneLoads();
             p.lastProgress = frame;
         }
@@ -190,13 +197,13 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
             r.choices = choices(session.world());
             r.ended = storyEnded(game, session.world(), r.choices);
             r.softLock = !r.ended;
-            r.where = now.where;
+            r.where = where(session.world());
             r.stallFrame = p.lastProgress;
             break;
         }
     }
     r.frames = session.framesPlayed();
-    if (!r.softLock && !r.ended) r.where = standing(session.world()).where;
+    if (!r.softLock && !r.ended) r.where = where(session.world());
     return p;
 }
 

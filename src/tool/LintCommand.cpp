@@ -50,6 +50,10 @@ int checkCommand(const CheckOptions& opt) {
             std::printf("%s: %zu scenes, no load errors, %zu finding%s\n", name.c_str(), scenes,
                         findings.size(), findings.size() == 1 ? "" : "s");
     }
+    // The command ends the process, which returns the game's memory at once: freeing its documents value by
+    // value would take a sizeable part of a big game's check. Kept where a leak checker still sees it.
+    [[maybe_unused]] static const Game* keptToExit = nullptr;
+    keptToExit = game.release();
     return opt.werror && !findings.empty() ? exit_code::kBadData : exit_code::kDone;
 }
 

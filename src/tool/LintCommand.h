@@ -21,6 +21,7 @@ struct CheckOptions {
 
 /// Returns 0 (no load error; no finding, or findings as warnings), 65 (load errors, or findings with
 /// `werror`), 66 (the manifest cannot be read). Findings go to stdout, load errors to stderr.
+/// Made to end a process: it leaves the game it opened to the process's end instead of freeing it.
 int checkCommand(const CheckOptions& options);
 
 } // namespace casework

@@ -25,28 +25,48 @@ void walk(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
         if (child) walk(*child, visit);
 }
 
-// The answer record behind a button: the one with its label in a dialogue whose panel holds the button.
-const DialogManager::Answer* answerRecord(World& world, const SceneObject& button, const std::string& label) {
-    const DialogManager::Answer* found = nullptr;
-    forEachObject(world, [&](SceneObject& o) {
-        if (found) return;
-        for (DialogManager* dm : o.getAll<DialogManager>())
-            for (const DialogManager::Dialog& d : dm->Dialogs)
-                if (d.AnswerPanel && button.parent() == d.AnswerPanel.get())
-                    for (const DialogManager::Answer& a : d.Answers)
-                        if (!found && a.Text == label) found = &a;
-    });
-    return found;
-}
-
-// True when a script of type T on a live object of the scene satisfies `test`.
+// True when a script of type T on a live object of the scene satisfies `test`. T's live list (T's
+// describe(), or its base's, asks for one) holds those scripts, so a wait that asks before every frame costs
+// what is live, not the scene's size.
 template <class T, class Test>
 bool anyLive(World& world, Test test) {
-    bool found = false;
+    for (const Component* c : world.liveComponents<T>())
+        if (c->is<T>() && test(static_cast<const T&>(*c))) return true;
+    return false;
+}
+
+// The first component of type T of each live object that has one, from T's live list, in scene order (what
+// a walk over the scene would find, for the cost of what is live).
+template <class T>
+std::vector<T*> liveInOrder(World& world) {
+    std::vector<T*> out;
+    for (Component* c : world.liveComponents<T>())
+        if (c->is<T>() && c->object().get<T>() == c) out.push_back(static_cast<T*>(c));
+    std::sort(out.begin(), out.end(),
+              [](const T* a, const T* b) { return a->object().precedes(b->object()); });
+    return out;
+}
+
+// The answer record with `label` in a dialogue of `dm` whose panel holds the button, or null.
+const DialogManager::Answer* answerIn(const DialogManager& dm, const SceneObject& button,
+                                      const std::string& label) {
+    for (const DialogManager::Dialog& d : dm.Dialogs)
+        if (d.AnswerPanel && button.parent() == d.AnswerPanel.get())
+            for (const DialogManager::Answer& a : d.Answers)
+                if (a.Text == label) return &a;
+    return nullptr;
+}
+
+// The answer record behind a button: the one with its label in a dialogue whose panel holds the button.
+// The runner that shows it is live, so the live runners are asked first, in scene order; the walk over
+// every runner (inactive ones too) is left for a button no live runner knows.
+const DialogManager::Answer* answerRecord(World& world, const SceneObject& button, const std::string& label) {
+    for (const DialogManager* dm : liveInOrder<DialogManager>(world))
+        if (const DialogManager::Answer* a = answerIn(*dm, button, label)) return a;
+    const DialogManager::Answer* found = nullptr;
     forEachObject(world, [&](SceneObject& o) {
-        if (found || !live(o)) return;
-        for (const T* script : o.getAll<T>())
-            found = found || test(*script);
+        for (DialogManager* dm : o.getAll<DialogManager>())
+            if (!found) found = answerIn(*dm, button, label);
     });
     return found;
 }
@@ -64,11 +84,10 @@ void forEachObject(World& world, const std::function<void(SceneObject&)>& visit)
 
 std::vector<ShownAnswer> shownAnswers(World& world) {
     std::vector<ShownAnswer> out;
-    forEachObject(world, [&](SceneObject& o) {
-        if (!live(o)) return;
-        AnswerButton* labels = o.get<AnswerButton>();
+    for (AnswerButton* labels : liveInOrder<AnswerButton>(world)) {
+        SceneObject& o = labels->object();
         UiButton* button = o.get<UiButton>();
-        if (!labels || !button || !labels->Text) return;
+        if (!button || !labels->Text) continue;
         ShownAnswer a;
         a.text = labels->Text->textUtf8();
         if (const DialogManager::Answer* record = answerRecord(world, o, a.text)) {
@@ -78,18 +97,18 @@ std::vector<ShownAnswer> shownAnswers(World& world) {
         a.path = o.path();
         a.button = button;
         out.push_back(std::move(a));
-    });
+    }
     return out;
 }
 
 std::vector<std::string> pressableButtons(World& world) {
     std::vector<std::string> out;
-    forEachObject(world, [&](SceneObject& o) {
-        if (!live(o) || o.get<AnswerButton>()) return;
-        const UiButton* b = o.get<UiButton>();
-        if (b && b->interactable && (b->listenerCount() > 0 || !b->onClick.bindings.empty()))
+    for (const UiButton* b : liveInOrder<UiButton>(world)) {
+        const SceneObject& o = b->object();
+        if (!o.get<AnswerButton>() && b->interactable &&
+            (b->listenerCount() > 0 || !b->onClick.bindings.empty()))
             out.push_back(o.path());
-    });
+    }
     return out;
 }
 
@@ -172,10 +191,8 @@ std::vector<std::string> tappableItems(World& world) {
 
 std::vector<std::string> tapOverlays(World& world) {
     std::vector<std::string> out;
-    forEachObject(world, [&](SceneObject& o) {
-        if (const TapToContinue* t = o.get<TapToContinue>(); t && t->enabled() && live(o))
-            out.push_back(o.path());
-    });
+    for (const TapToContinue* t : liveInOrder<TapToContinue>(world))
+        if (t->enabled()) out.push_back(t->object().path());
     return out;
 }
 

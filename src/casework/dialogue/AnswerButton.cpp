@@ -11,6 +11,7 @@ void AnswerButton::describe(TypeBuilder<AnswerButton>& t) {
     t.authored("Text", &AnswerButton::Text, "receives the answer's label")
         .authored("LoveСounter", &AnswerButton::LoveСounter,
                   "receives the affection points; may be left empty");
+    t.trackLive(); // hosts that play by intent read the answers shown
 }
 
 } // namespace casework

@@ -1,6 +1,8 @@
 #include "casework/loader/SourcePositions.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,8 @@ void SourcePositions::scan(std::string_view text, const Json& document) {
     positions_.clear();
     Cursor c(text);
     std::vector<Open> stack; // explicit, so that deep nesting cannot exhaust the call stack
+    // In text order; sorted once at the end, where a value recorded twice (a duplicate key) keeps its last.
+    auto record = [this](const Json* value, SourcePosition at) { positions_.push_back({value, at}); };
     // Enters the value under the cursor, which the document holds as `value` (may be null).
     auto enter = [&](const Json* value) {
         const char first = c.peek();
@@ -140,11 +144,11 @@ void SourcePositions::scan(std::string_view text, const Json& document) {
         }
     };
     c.skipSpace();
-    positions_[&document] = c.position();
+    positions_.push_back({&document, c.position()});
     enter(&document);
     while (!stack.empty()) {
         c.skipSpace();
-        if (c.atEnd()) return;
+        if (c.atEnd()) break;
         const char ch = c.peek();
         if (ch == ',') {
             c.advance();
@@ -165,20 +169,28 @@ void SourcePositions::scan(std::string_view text, const Json& document) {
             c.skipSpace();
             if (top.container && top.container->is_object())
                 if (auto it = top.container->find(key); it != top.container->end()) child = &*it;
-            if (child) positions_[child] = at;
+            if (child) record(child, at);
         } else {
             if (top.container && top.container->is_array() && top.next < top.container->size())
                 child = &(*top.container)[top.next];
             ++top.next;
-            if (child) positions_[child] = c.position();
+            if (child) record(child, c.position());
         }
         enter(child);
     }
+    // Sorted by address, a value recorded twice (a duplicate key) keeping its last position.
+    std::stable_sort(positions_.begin(), positions_.end(),
+                     [](const Entry& a, const Entry& b) { return std::less<>()(a.value, b.value); });
+    auto last = std::unique(positions_.rbegin(), positions_.rend(),
+                            [](const Entry& a, const Entry& b) { return a.value == b.value; });
+    positions_.erase(positions_.begin(), last.base());
+    positions_.shrink_to_fit();
 }
 
 SourcePosition SourcePositions::of(const Json* value) const {
-    auto it = positions_.find(value);
-    return it == positions_.end() ? SourcePosition{} : it->second;
+    auto it = std::lower_bound(positions_.begin(), positions_.end(), value,
+                               [](const Entry& e, const Json* v) { return std::less<>()(e.value, v); });
+    return it == positions_.end() || it->value != value ? SourcePosition{} : it->at;
 }
 
 const Json* SourcePositions::descend(const Json& root, const std::vector<std::string>& segments) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace casework {
 
@@ -33,7 +33,13 @@ public:
     static const Json* descend(const Json& root, const std::vector<std::string>& segments);
 
 private:
-    std::unordered_map<const Json*, SourcePosition> positions_;
+    // By the value's address, sorted once the scan is done: 16 bytes a value and one search per question,
+    // where a hash map took a node and a bucket per value (and most of a big scene's load time to fill).
+    struct Entry {
+        const Json* value;
+        SourcePosition at;
+    };
+    std::vector<Entry> positions_;
 };
 
 } // namespace casework

@@ -71,6 +71,7 @@ void EventsSystem::describe(TypeBuilder<EventsSystem>& t) {
     t.summary("Plays a scenario: entries chained by id, each waiting for its step's end and a delay.");
     t.authored("ScenarioIndex", &EventsSystem::ScenarioIndex, "id of the scenario to play")
         .authored("Scenarios", &EventsSystem::Scenarios, "every scenario of the scene");
+    t.trackLive(); // hosts that wait for an entry ask where the runners stand before every frame
     t.runtime("CurretEvent", &EventsSystem::CurretEvent);
     t.runtime("CurretDelay", &EventsSystem::CurretDelay).runtime("EndTimer", &EventsSystem::EndTimer);
     t.operation("SetScenarioIndex", &EventsSystem::SetScenarioIndex);

@@ -11,6 +11,7 @@ void TapToContinue::describe(TypeBuilder<TapToContinue>& t) {
     t.summary("Dismisses its own object on the first touch, after invoking OnTap.");
     t.authored("InputManager", &TapToContinue::InputManager, "the scene's touch source")
         .authored("OnTap", &TapToContinue::OnTap, "called on the touch that dismisses the overlay");
+    t.trackLive(); // a host that plays by itself looks for a waiting overlay
 }
 
 void TapToContinue::onEnable() {

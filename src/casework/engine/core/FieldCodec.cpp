@@ -231,7 +231,7 @@ void Codec<Curve>::read(const Json& j, Curve& v, ReadContext& cx) {
     if (!keys.is_array()) return codec::expected(cx, "a list of keys", keys);
     v.keys.clear();
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        PathScope item(cx, "[" + std::to_string(i) + "]");
+        PathScope item(cx, i);
         const Json& k = keys[i];
         if (!k.is_array() || (k.size() != 2 && k.size() != 4) ||
             !std::all_of(k.begin(), k.end(), [](const Json& n) { return n.is_number(); })) {
@@ -289,7 +289,7 @@ void Codec<ColorGradient>::read(const Json& j, ColorGradient& v, ReadContext& cx
             continue;
         }
         for (std::size_t i = 0; i < list.size(); ++i) {
-            PathScope item(cx, "[" + std::to_string(i) + "]");
+            PathScope item(cx, i);
             const Json& k = list[i];
             const char* valueKey = key == "colorKeys" ? "color" : "alpha";
             if (!k.is_object() || !k.contains("time") || !k.contains(valueKey) || k.size() != 2 ||
@@ -492,7 +492,7 @@ void Codec<CallbackList>::read(const Json& j, CallbackList& v, ReadContext& cx) 
     if (j.is_null()) return;
     if (!j.is_array()) return codec::expected(cx, "a list of calls [{\"target\": ..., \"call\": ...}]", j);
     for (std::size_t i = 0; i < j.size(); ++i) {
-        PathScope item(cx, "[" + std::to_string(i) + "]");
+        PathScope item(cx, i);
         CallbackBinding binding;
         if (readBinding(j[i], binding, cx)) v.bindings.push_back(std::move(binding));
     }

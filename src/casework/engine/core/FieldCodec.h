@@ -124,7 +124,7 @@ struct VectorCodec {
             if (!j[i].is_number()) return codec::expected(cx, std::to_string(N) + " numbers", j);
         for (int i = 0; i < N; ++i) {
             float component = 0.0f;
-            PathScope scope(cx, "[" + std::to_string(i) + "]");
+            PathScope scope(cx, static_cast<std::size_t>(i));
             if (!codec::readFloat(j[i], component, cx)) return;
             v[i] = component;
         }
@@ -284,7 +284,7 @@ struct Codec<std::vector<T>> {
         v.clear();
         v.resize(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
-            PathScope scope(cx, "[" + std::to_string(i) + "]");
+            PathScope scope(cx, i);
             Codec<T>::read(j[i], v[i], cx);
         }
     }

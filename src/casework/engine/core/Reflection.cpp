@@ -4,9 +4,17 @@
 #include "casework/engine/core/SceneScript.h"
 #include "casework/engine/core/TypeBuilder.h"
 
+#include <charconv>
 #include <stdexcept>
 
 namespace casework {
+
+PathScope::PathScope(ReadContext& cx, std::size_t index) : cx_(cx) {
+    char segment[24] = "[";
+    char* end = std::to_chars(segment + 1, segment + sizeof segment - 1, index).ptr;
+    *end++ = ']';
+    cx_.push(std::string_view(segment, static_cast<std::size_t>(end - segment)));
+}
 
 CASEWORK_REGISTER(Component)
 CASEWORK_REGISTER(SceneScript)

@@ -50,6 +50,8 @@ public:
 class PathScope {
 public:
     PathScope(ReadContext& cx, std::string_view segment) : cx_(cx) { cx_.push(segment); }
+    /// Enters a list item's segment, "[index]".
+    PathScope(ReadContext& cx, std::size_t index);
     ~PathScope() { cx_.pop(); }
     PathScope(const PathScope&) = delete;
     PathScope& operator=(const PathScope&) = delete;

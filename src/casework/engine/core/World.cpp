@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 
 namespace casework {
@@ -503,10 +504,9 @@ void World::dropDestroyedRoots() const {
         std::erase_if(*list, [](const Ref<SceneObject>& r) { return r->destroyed_; });
 }
 
-std::vector<SceneObject*> World::roots() const {
-    std::vector<SceneObject*> out;
-    forEachRoot([&out](SceneObject& r) { out.push_back(&r); });
-    return out;
+World::Roots World::roots() const {
+    dropDestroyedRoots();
+    return Roots(persistentRoots_, sceneRoots_);
 }
 
 std::vector<SceneObject*> World::findWithTag(std::string_view tag) const {
@@ -520,29 +520,34 @@ std::vector<SceneObject*> World::findWithTag(std::string_view tag) const {
 }
 
 SceneObject* World::findByPath(std::string_view path) const {
-    // Segments are names; "name[k]" picks the k-th (from 0) of several siblings with that name.
-    auto match = [](const std::vector<SceneObject*>& candidates, std::string_view segment) -> SceneObject* {
+    // Segments are names; "name[k]" picks the k-th (from 0) of several siblings with that name. Walks the
+    // lists in place: a wait that looks an object up before every frame allocates nothing.
+    auto match = [](const auto& candidates, std::string_view segment) -> SceneObject* {
         std::string_view name = segment;
         int wanted = 0;
         if (auto open = segment.rfind('['); open != std::string_view::npos && segment.back() == ']') {
             name = segment.substr(0, open);
-            wanted = std::atoi(std::string(segment.substr(open + 1, segment.size() - open - 2)).c_str());
+            const std::string_view index = segment.substr(open + 1, segment.size() - open - 2);
+            if (std::from_chars(index.data(), index.data() + index.size(), wanted).ec != std::errc())
+                wanted = 0;
         }
-        for (SceneObject* c : candidates)
+        for (const auto& candidate : candidates) {
+            SceneObject* c = &*candidate;
             if (c->name() == name && wanted-- == 0) return c;
+        }
         return nullptr;
     };
-    std::vector<SceneObject*> level = roots();
-    SceneObject* found = nullptr;
-    while (!path.empty()) {
+    if (path.empty()) return nullptr;
+    auto next = [&path] {
         const auto slash = path.find('/');
         const std::string_view segment = path.substr(0, slash);
-        found = match(level, segment);
-        if (!found) return nullptr;
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-        level.clear();
-        for (auto& c : found->children())
-            level.push_back(c.get());
+        return segment;
+    };
+    SceneObject* found = match(roots(), next());
+    while (found && !path.empty()) {
+        const std::string_view segment = next();
+        found = match(found->children(), segment);
     }
     return found;
 }

@@ -170,8 +170,51 @@ public:
     std::vector<SceneObject*> findWithTag(std::string_view tag) const;
     /// The object at a '/'-separated path from a root ("Canvas/Panel/Button"), or null.
     SceneObject* findByPath(std::string_view path) const;
+    /// The top-level objects as a range over the world's own lists, without a copy: persistent ones
+    /// first, then the scene's, in order. Valid until top-level objects are added, removed or re-ordered.
+    class Roots {
+    public:
+        class iterator {
+        public:
+            using value_type = SceneObject*;
+            using difference_type = std::ptrdiff_t;
+            iterator() = default;
+            SceneObject* operator*() const { return at_->get(); }
+            iterator& operator++() {
+                if (++at_ == firstEnd_) at_ = second_;
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator before = *this;
+                ++*this;
+                return before;
+            }
+            bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+        private:
+            friend class Roots;
+            using It = std::vector<Ref<SceneObject>>::const_iterator;
+            iterator(It at, It firstEnd, It second)
+                : at_(at == firstEnd ? second : at), firstEnd_(firstEnd), second_(second) {}
+            It at_{}, firstEnd_{}, second_{};
+        };
+        iterator begin() const { return {first_.begin(), first_.end(), second_.begin()}; }
+        iterator end() const { return {second_.end(), first_.end(), second_.begin()}; }
+        std::size_t size() const { return first_.size() + second_.size(); }
+        bool empty() const { return size() == 0; }
+        SceneObject* operator[](std::size_t i) const {
+            return i < first_.size() ? first_[i].get() : second_[i - first_.size()].get();
+        }
+
+    private:
+        friend class World;
+        Roots(const std::vector<Ref<SceneObject>>& first, const std::vector<Ref<SceneObject>>& second)
+            : first_(first), second_(second) {}
+        const std::vector<Ref<SceneObject>>& first_;
+        const std::vector<Ref<SceneObject>>& second_;
+    };
     /// Top-level objects of the scene (persistent ones first), in order.
-    std::vector<SceneObject*> roots() const;
+    Roots roots() const;
     /// Calls `f` with each top-level object, in the order of roots(), without building a list (frame code
     /// allocates nothing). `f` must not add, remove or re-order top-level objects.
     template <class F>

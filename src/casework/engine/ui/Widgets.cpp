@@ -66,6 +66,7 @@ void UiButton::describe(TypeBuilder<UiButton>& t) {
     t.authored("onClick", &UiButton::onClick, "called on each click, before listeners added by code")
         .authored("interactable", &UiButton::interactable, "false: clicks are ignored");
     t.runtime("addedListeners", &UiButton::listeners_);
+    t.trackLive(); // hosts that play by intent read the buttons that can be pressed
 }
 
 void UiButton::click() {
