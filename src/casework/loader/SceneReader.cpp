@@ -2,6 +2,7 @@
 
 #include "casework/engine/core/Component.h"
 #include "casework/engine/core/FieldCodec.h"
+#include "casework/engine/core/NearMatch.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/World.h"
 #include "casework/loader/SceneKeys.h"
@@ -222,7 +223,7 @@ void SceneReader::readFields(const TypeInfo& type, void* owner, const Json& j) {
                 known += (known.empty() ? "" : ", ") + n;
             error(withHint(fmt::format("{} has no field \"{}\" (its fields: {})", type.name, key,
                                        known.empty() ? "none" : known),
-                           suggestion(key, names)));
+                           NearMatch::suggest(key, names)));
             continue;
         }
         if (!f->authored) {
@@ -291,7 +292,7 @@ template <class Map>
 std::string SceneReader::suggest(std::string_view wrong, const Map& candidates) {
     if (suggested_ == kSuggestedReferences) return {};
     ++suggested_;
-    return suggestion(wrong, keysOf(candidates));
+    return NearMatch::suggest(wrong, keysOf(candidates));
 }
 
 const ObjectNode* SceneReader::findObject(std::string_view id) {
