@@ -2,6 +2,7 @@
 // that show nothing, and markup that the typing would spell out letter by letter.
 #include "casework/dialogue/AnswerButton.h"
 #include "casework/dialogue/DialogManager.h"
+#include "casework/engine/core/NearMatch.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/ui/UiRect.h"
 #include "casework/lint/LintRules.h"
@@ -98,8 +99,8 @@ void check(const DialogManager& m, ComponentCheck& check) {
         if (!executors.contains(d.ExecutorId))
             check.report(
                 "CW102", at + ".ExecutorId",
-                fmt::format("dialogue \"{}\" is spoken by executor \"{}\", which is not in Executors", d.id,
-                            d.ExecutorId),
+                fmt::format("dialogue \"{}\" is spoken by executor \"{}\", which is not in Executors",
+                            NearMatch::shortened(d.id), NearMatch::shortened(d.ExecutorId)),
                 executors.hint(d.ExecutorId));
         if (!started.contains(d.id))
             check.report(
@@ -132,7 +133,7 @@ void check(const DialogManager& m, ComponentCheck& check) {
             check.report(
                 "CW101", fmt::format("{}.Answers[{}].IDNextDialog", at, k),
                 fmt::format("answer {} of dialogue \"{}\" leads to dialogue \"{}\", which does not exist", k,
-                            d.id, next),
+                            NearMatch::shortened(d.id), NearMatch::shortened(next)),
                 dialogues.hint(next));
         }
     }
