@@ -40,22 +40,21 @@ std::vector<std::uint32_t> keysOf(const std::string& folded, bool deep) {
 
 void NameIndex::add(const std::string& name) {
     const auto [it, fresh] = ids_.emplace(name, static_cast<std::uint32_t>(order_.size()));
-    if (!fresh) return;
-    order_.push_back(&it->first);
-    // No typed name a hint is given for (NearMatch::kLongestName) comes near a longer one.
-    if (name.size() > NearMatch::kLongestName + NearMatch::kMaxEdits) return;
-    const std::string folded = NearMatch::fold(name);
-    for (std::uint32_t key : keysOf(folded, folded.size() <= kDeepName))
-        entries_.push_back({key, it->second});
-    sorted_ = false;
+    if (fresh) order_.push_back(&it->first);
 }
 
 const std::vector<NameIndex::Entry>& NameIndex::entries() const {
-    if (!sorted_) {
-        std::sort(entries_.begin(), entries_.end());
-        entries_.shrink_to_fit();
-        sorted_ = true;
+    if (indexed_ == order_.size()) return entries_;
+    for (; indexed_ < order_.size(); ++indexed_) {
+        const std::string& name = *order_[indexed_];
+        // No typed name a hint is given for (NearMatch::kLongestName) comes near a longer one.
+        if (name.size() > NearMatch::kLongestName + NearMatch::kMaxEdits) continue;
+        const std::string folded = NearMatch::fold(name);
+        for (std::uint32_t key : keysOf(folded, folded.size() <= kDeepName))
+            entries_.push_back({key, static_cast<std::uint32_t>(indexed_)});
     }
+    std::sort(entries_.begin(), entries_.end());
+    entries_.shrink_to_fit();
     return entries_;
 }
 

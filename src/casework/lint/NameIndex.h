@@ -11,8 +11,9 @@
 // their length): a one-edit typo of one is still found, a two-edit one only when each side's deletion
 // meets the other's (a swap, an insertion with a deletion).
 //
-// Memory: 8 bytes per indexed string (1 + n + n(n-1)/2 for a name of n bytes up to kDeepName, 1 + n
-// beyond), besides the names themselves; a lookup checks at most kCandidates names.
+// Memory: the names, and from the first near-match lookup on, 8 bytes per indexed string (1 + n +
+// n(n-1)/2 for a name of n bytes up to kDeepName, 1 + n beyond); a lookup checks at most kCandidates
+// names. An index that is only asked contains() never builds the neighbourhoods.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,9 +52,10 @@ private:
 
     std::unordered_map<std::string, std::uint32_t> ids_;
     std::vector<const std::string*> order_; // the keys of ids_, in the order added
-    // Sorted on the first lookup after an add: a game adds all its names, then looks names up.
+    // Built on the first near-match lookup after an add: most indexes only answer contains(), and a game
+    // adds all its names before it looks any up.
     mutable std::vector<Entry> entries_;
-    mutable bool sorted_ = true;
+    mutable std::size_t indexed_ = 0; // names in entries_
 };
 
 } // namespace casework
