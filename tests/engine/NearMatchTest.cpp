@@ -13,15 +13,15 @@ TEST(NearMatch, DistanceCountsInsertionsDeletionsSubstitutionsAndSwapsUpToItsLim
         std::size_t limit, expected;
     } cases[] = {
         {"ask", "ask", 2, 0},
-        {"ask", "aks", 2, 1},        // a swap of neighbours is one edit
-        {"ask", "as", 2, 1},         // a deletion
-        {"ask", "mask", 2, 1},       // an insertion
-        {"l1-ask", "l1-axx", 2, 2},  // two substitutions
-        {"answer", "anser", 2, 1},   // a letter left out
-        {"answer", "nsaewr", 2, 3},  // past the limit: limit + 1
-        {"abcdef", "badcfe", 2, 3},  // three swaps
-        {"abcdef", "badcfe", 3, 3},  // ... which a wider band counts
-        {"ca", "abc", 2, 3},         // optimal string alignment: no edit of a swapped pair
+        {"ask", "aks", 2, 1},       // a swap of neighbours is one edit
+        {"ask", "as", 2, 1},        // a deletion
+        {"ask", "mask", 2, 1},      // an insertion
+        {"l1-ask", "l1-axx", 2, 2}, // two substitutions
+        {"answer", "anser", 2, 1},  // a letter left out
+        {"answer", "nsaewr", 2, 3}, // past the limit: limit + 1
+        {"abcdef", "badcfe", 2, 3}, // three swaps
+        {"abcdef", "badcfe", 3, 3}, // ... which a wider band counts
+        {"ca", "abc", 2, 3},        // optimal string alignment: no edit of a swapped pair
         {"", "ab", 2, 2},
         {"", "abc", 2, 3},           // lengths alone rule it out
         {"kitten", "sitting", 3, 3}, // a wider band is exact too
@@ -52,8 +52,9 @@ TEST(NearMatch, LookAlikeLettersAreFoldedAndNamedInTheHint) {
     EXPECT_EQ(NearMatch::fold(cyrillic), "FingerprintComparison");
     EXPECT_EQ(NearMatch::suggest("FingerprintComparison", {"Identikit", cyrillic}),
               "did you mean \"" + cyrillic + "\" (with a Cyrillic \xD0\xA1)?");
-    EXPECT_EQ(NearMatch::suggest(cyrillic, {"FingerprintComparison"}),
-              "did you mean \"FingerprintComparison\" (with Latin letters; this one has a Cyrillic \xD0\xA1)?");
+    EXPECT_EQ(
+        NearMatch::suggest(cyrillic, {"FingerprintComparison"}),
+        "did you mean \"FingerprintComparison\" (with Latin letters; this one has a Cyrillic \xD0\xA1)?");
     // Folded and one edit away: a typo, not a look-alike; the hint says nothing of letters.
     EXPECT_EQ(NearMatch::suggest("FingerprintComparisn", {cyrillic}), "did you mean \"" + cyrillic + "\"?");
     EXPECT_EQ(NearMatch::lookAlikes("\xD0\xA1\xD0\x92\xD0\xA1"), "Cyrillic \xD0\xA1 and \xD0\x92");

@@ -43,7 +43,8 @@ const BadGame kBadGames[] = {
       "\"Fingerprint\xD0\xA1omparison\" (with a Cyrillic \xD0\xA1)?"}},
     {"a type name two edits away",
      {{"scene.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "UiButtno2"}]}]})"}},
-     {"scene.json:1:57: A.components[0].type: unknown component type \"UiButtno2\"; did you mean \"UiButton\"?"}},
+     {"scene.json:1:57: A.components[0].type: unknown component type \"UiButtno2\"; did you mean "
+      "\"UiButton\"?"}},
     {"an asset type used as a component",
      {{"scene.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Sprite"}]}]})"}},
      {"scene.json:1:57: A.components[0].type: an asset type cannot be a component: \"Sprite\""}},

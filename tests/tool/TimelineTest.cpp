@@ -62,13 +62,15 @@ TEST(Timeline, EveryProblemOfAFileIsReportedInOnePassWithItsLine) {
                                                      "@6   anser \"Yes\"\n");
     ASSERT_EQ(errors.size(), 6u);
     EXPECT_EQ(errors[0].rfind("t.timeline:3: a relative time is +SECONDS from 0 to ", 0), 0u) << errors[0];
-    EXPECT_EQ(errors[1].rfind("t.timeline:4:4: unknown action \"leap\" (actions: ads, answer, click, ", 0), 0u)
+    EXPECT_EQ(errors[1].rfind("t.timeline:4:4: unknown action \"leap\" (actions: ads, answer, click, ", 0),
+              0u)
         << errors[1];
     EXPECT_EQ(errors[2], "t.timeline:5: an action is missing after @3");
     EXPECT_EQ(errors[3], "t.timeline:6: expected click OBJECT/PATH (usage: click OBJECT/PATH)");
     EXPECT_NE(errors[4].find("t.timeline:7: expected ads reward"), std::string::npos) << errors[4];
-    EXPECT_EQ(errors[5].rfind("t.timeline:8:6: unknown action \"anser\"; did you mean \"answer\"? (actions: ", 0),
-              0u)
+    EXPECT_EQ(
+        errors[5].rfind("t.timeline:8:6: unknown action \"anser\"; did you mean \"answer\"? (actions: ", 0),
+        0u)
         << errors[5];
 }
 

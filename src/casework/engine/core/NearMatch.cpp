@@ -51,9 +51,12 @@ std::size_t NearMatch::distance(std::string_view a, std::string_view b, std::siz
         row[hi + 1] = over;
         std::size_t best = over;
         for (std::size_t j = lo; j <= hi; ++j) {
-            std::size_t d = j == 0 ? i : std::min({prev[j] + 1, row[j - 1] + 1,
-                                                   prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d = std::min(d, back[j - 2] + 1);
+            std::size_t d =
+                j == 0
+                    ? i
+                    : std::min({prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d = std::min(d, back[j - 2] + 1);
             row[j] = std::min(d, over);
             best = std::min(best, row[j]);
         }
@@ -82,7 +85,8 @@ std::string NearMatch::lookAlikes(std::string_view text) {
     std::vector<std::string_view> found;
     for (std::size_t i = 0; i < text.size(); ++i)
         if (const LookAlike* l = lookAlikeAt(text, i))
-            if (std::find(found.begin(), found.end(), l->cyrillic) == found.end()) found.push_back(l->cyrillic);
+            if (std::find(found.begin(), found.end(), l->cyrillic) == found.end())
+                found.push_back(l->cyrillic);
     if (found.empty()) return {};
     if (found.size() == 1) return fmt::format("a Cyrillic {}", found[0]);
     std::string out = fmt::format("Cyrillic {}", found[0]);
