@@ -1,5 +1,6 @@
 #include "tool/Timeline.h"
 
+#include "casework/engine/core/NearMatch.h"
 #include "tool/NumberText.h"
 
 #include <fmt/format.h>
@@ -11,11 +12,17 @@
 namespace casework {
 namespace {
 
-std::string knownVerbs() {
+// "unknown action "anser"; did you mean "answer"? (actions: ads, answer, ...)".
+std::string unknownAction(const std::string& verb) {
+    std::vector<std::string> verbs;
     std::string known;
-    for (const TimelineActions::Action* a : TimelineActions::all())
+    for (const TimelineActions::Action* a : TimelineActions::all()) {
+        verbs.push_back(a->verb);
         known += (known.empty() ? "" : ", ") + a->verb;
-    return known;
+    }
+    std::string hint = NearMatch::suggest(verb, verbs);
+    return fmt::format("unknown action \"{}\"{}{} (actions: {})", NearMatch::shortened(verb),
+                       hint.empty() ? "" : "; ", hint, known);
 }
 
 // The frame named by "@SECONDS" or "@fFRAME", or the frames counted by "+SECONDS" or "+fN"; an empty
@@ -72,7 +79,7 @@ std::string Timeline::parseAction(std::string_view action, std::uint64_t frame, 
     args.rest = restAt == std::string::npos ? "" : text.substr(restAt);
 
     const TimelineActions::Action* a = TimelineActions::find(verb);
-    if (!a) return fmt::format("unknown action \"{}\" (actions: {})", verb, knownVerbs());
+    if (!a) return unknownAction(verb);
     TimelineEntry e;
     e.frame = frame;
     e.verb = verb;
@@ -109,6 +116,13 @@ bool Timeline::parse(const std::string& text, const std::string& fileName, doubl
         }
         if (raw.find_first_not_of(" \t", atEnd) == std::string::npos) {
             fail("an action is missing after " + at);
+            continue;
+        }
+        // An unknown verb is named at its column, the one place of the line the message can point to.
+        const std::size_t verbAt = raw.find_first_not_of(" \t", atEnd);
+        if (const std::string verb = raw.substr(verbAt, raw.find_first_of(" \t", verbAt) - verbAt);
+            !TimelineActions::find(verb)) {
+            errors.push_back(fmt::format("{}:{}:{}: {}", fileName, lineNo, verbAt + 1, unknownAction(verb)));
             continue;
         }
         TimelineEntry e;

@@ -12,6 +12,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+
 namespace casework {
 namespace {
 
@@ -276,6 +279,49 @@ TEST(FrameLoop, PhasesRunInTheDocumentedOrder) {
     world.frame(0.02f);
     EXPECT_THAT(journal(), ElementsAreArray({"R.onCreate", "R.onEnable", "R.onStart", "R.onFixedStep",
                                              "click", "R.onFrame", "R.Poke"}));
+}
+
+// The numbered steps of a list, each joined onto one line: in World.h a comment's "//   1. " lines and
+// their indented continuations, in docs/engine.md the "1. " items of "## One frame" (backticks dropped).
+std::vector<std::string> frameSteps(const std::string& path, const std::string& from,
+                                    const std::string& prefix) {
+    std::ifstream file(std::string(CASEWORK_SOURCE_DIR) + "/" + path);
+    std::vector<std::string> steps;
+    bool inList = false;
+    for (std::string line; std::getline(file, line);) {
+        if (!inList) {
+            inList = line.starts_with(from);
+            continue;
+        }
+        if (!line.starts_with(prefix)) {
+            if (!steps.empty()) break;
+            continue;
+        }
+        line = line.substr(prefix.size());
+        std::erase(line, '`');
+        const std::size_t text = line.find_first_not_of(' ');
+        if (text == std::string::npos) {
+            if (steps.empty()) continue;
+            break;
+        }
+        const bool numbered =
+            std::isdigit(static_cast<unsigned char>(line[text])) && line.find(". ") != std::string::npos;
+        if (numbered && text == 0)
+            steps.push_back(line);
+        else if (!steps.empty() && text > 0)
+            steps.back() += " " + line.substr(text);
+        else
+            break;
+    }
+    return steps;
+}
+
+TEST(FrameLoop, DocsListTheFrameOrderOfWorldH) {
+    const std::vector<std::string> header =
+        frameSteps("src/casework/engine/core/World.h", "// One frame, in this order", "//   ");
+    const std::vector<std::string> docs = frameSteps("docs/engine.md", "## One frame", "");
+    EXPECT_EQ(header.size(), 8u);
+    EXPECT_EQ(docs, header);
 }
 
 // Remembers, at each commit, which writes it had seen so far.

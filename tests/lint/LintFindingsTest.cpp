@@ -313,10 +313,36 @@ TEST(LintFindings, HintsNameALookAlikeLetter) {
     EXPECT_EQ(names.hint("LoveCounter"), "did you mean \"Love\xD0\xA1ounter\" (with a Cyrillic \xD0\xA1)?");
     EXPECT_EQ(names.hint("aks"), "did you mean \"ask\"?");
     EXPECT_EQ(names.hint("tell"), "");
+    // Two edits, for a name long enough to take them: two substitutions; an insertion and a deletion.
+    names.add("l1-ask");
+    EXPECT_EQ(names.hint("l1-axx"), "did you mean \"l1-ask\"?");
+    EXPECT_EQ(names.hint("l1asks"), "did you mean \"l1-ask\"?");
+    EXPECT_EQ(names.hint("l1-a"), ""); // two edits of a short name are noise
     NameIndex latin;
     latin.add("LoveCounter");
     EXPECT_EQ(latin.hint("Love\xD0\xA1ounter"),
               "did you mean \"LoveCounter\" (with Latin letters; this one has a Cyrillic \xD0\xA1)?");
+}
+
+TEST(LintFindings, NearMatchesOfManyAndOfHugeNamesStayBounded) {
+    // A 512 KiB id is defined and looked up: no hint is sought for a name no one types, and its
+    // neighbourhood is never built.
+    NameIndex names;
+    const std::string huge(512 * 1024, 'd');
+    names.add(huge);
+    EXPECT_TRUE(names.contains(huge));
+    EXPECT_EQ(names.hint(huge + "x"), "");
+    // Thousands of names sharing most of their letters: each lookup compares a bounded number of them and
+    // still finds the one meant.
+    for (int i = 0; i < 20000; ++i)
+        names.add("d" + std::to_string(i));
+    EXPECT_EQ(names.hint("d1234x"), "did you mean \"d1234\"?");
+    EXPECT_EQ(names.hint("dd12345"), "did you mean \"d12345\"?");
+    // Names longer than the deep index still find one-edit typos and swaps.
+    const std::string longName = "interrogation-of-the-night-porter";
+    names.add(longName);
+    EXPECT_EQ(names.hint("interrogation-of-the-nihgt-porter"), "did you mean \"" + longName + "\"?");
+    EXPECT_EQ(names.hint("interrogation-of-the-night-portr"), "did you mean \"" + longName + "\"?");
 }
 
 } // namespace

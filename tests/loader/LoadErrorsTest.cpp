@@ -38,6 +38,15 @@ const BadGame kBadGames[] = {
     {"unknown component type, with a suggestion",
      {{"scene.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "UiTxt"}]}]})"}},
      {"scene.json:1:57: A.components[0].type: unknown component type \"UiTxt\"; did you mean \"UiText\"?"}},
+    {"a type name typed with a Latin letter where the registered one has a Cyrillic look-alike",
+     {{"scene.json",
+       R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "FingerprintComparison"}]}]})"}},
+     {"scene.json:1:57: A.components[0].type: unknown component type \"FingerprintComparison\"; did you mean "
+      "\"Fingerprint\xD0\xA1omparison\" (with a Cyrillic \xD0\xA1)?"}},
+    {"a type name two edits away",
+     {{"scene.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "UiButtno2"}]}]})"}},
+     {"scene.json:1:57: A.components[0].type: unknown component type \"UiButtno2\"; did you mean "
+      "\"UiButton\"?"}},
     {"an asset type used as a component",
      {{"scene.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Sprite"}]}]})"}},
      {"scene.json:1:57: A.components[0].type: an asset type cannot be a component: \"Sprite\""}},

@@ -55,17 +55,23 @@ TEST(Timeline, EveryProblemOfAFileIsReportedInOnePassWithItsLine) {
     const std::vector<std::string> errors = problems("# a walkthrough\n"
                                                      "@1 touch down 1 10 10\n"
                                                      "+x quit\n"
-                                                     "@2 jump\n"
+                                                     "@2 leap\n"
                                                      "@3\n"
                                                      "@4 click\n"
-                                                     "@5 ads fill maybe\n");
-    ASSERT_EQ(errors.size(), 5u);
+                                                     "@5 ads fill maybe\n"
+                                                     "@6   anser \"Yes\"\n");
+    ASSERT_EQ(errors.size(), 6u);
     EXPECT_EQ(errors[0].rfind("t.timeline:3: a relative time is +SECONDS from 0 to ", 0), 0u) << errors[0];
-    EXPECT_EQ(errors[1].rfind("t.timeline:4: unknown action \"jump\" (actions: ads, answer, click, ", 0), 0u)
+    EXPECT_EQ(errors[1].rfind("t.timeline:4:4: unknown action \"leap\" (actions: ads, answer, click, ", 0),
+              0u)
         << errors[1];
     EXPECT_EQ(errors[2], "t.timeline:5: an action is missing after @3");
     EXPECT_EQ(errors[3], "t.timeline:6: expected click OBJECT/PATH (usage: click OBJECT/PATH)");
     EXPECT_NE(errors[4].find("t.timeline:7: expected ads reward"), std::string::npos) << errors[4];
+    EXPECT_EQ(
+        errors[5].rfind("t.timeline:8:6: unknown action \"anser\"; did you mean \"answer\"? (actions: ", 0),
+        0u)
+        << errors[5];
 }
 
 TEST(Timeline, ActionsRunInTimeOrderAndInFileOrderWithinAFrame) {

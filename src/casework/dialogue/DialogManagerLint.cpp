@@ -3,6 +3,7 @@
 // affection change written in words that ends up in the answer's text.
 #include "casework/dialogue/AnswerButton.h"
 #include "casework/dialogue/DialogManager.h"
+#include "casework/engine/core/NearMatch.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/ui/UiRect.h"
 #include "casework/lint/LintRules.h"
@@ -132,34 +133,35 @@ void check(const DialogManager& m, ComponentCheck& check) {
     for (std::size_t i = 0; i < m.Dialogs.size(); ++i) {
         const DialogManager::Dialog& d = m.Dialogs[i];
         const std::string at = fmt::format("Dialogs[{}]", i);
+        const std::string id = NearMatch::shortened(d.id); // as messages quote it
         if (!executors.contains(d.ExecutorId))
             check.report(
                 "CW102", at + ".ExecutorId",
-                fmt::format("dialogue \"{}\" is spoken by executor \"{}\", which is not in Executors", d.id,
-                            d.ExecutorId),
+                fmt::format("dialogue \"{}\" is spoken by executor \"{}\", which is not in Executors", id,
+                            NearMatch::shortened(d.ExecutorId)),
                 executors.hint(d.ExecutorId));
         if (!started.contains(d.id))
             check.report(
                 "CW301", at + ".id",
-                fmt::format("dialogue \"{}\" is never started: no StartDialog and no answer names it", d.id));
+                fmt::format("dialogue \"{}\" is never started: no StartDialog and no answer names it", id));
         if (d.Speechs.empty())
             check.report("CW302", at + ".Speechs",
-                         fmt::format("dialogue \"{}\" has no speech: starting it stalls the step", d.id));
+                         fmt::format("dialogue \"{}\" has no speech: starting it stalls the step", id));
         for (std::size_t s = 0; s < d.Speechs.size(); ++s) {
             const DialogManager::Speech& speech = d.Speechs[s];
             const std::string sp = fmt::format("{}.Speechs[{}]", at, s);
             if (speech.Text.empty())
                 check.report("CW302", sp + ".Text",
-                             fmt::format("speech {} of dialogue \"{}\" is empty", s, d.id));
+                             fmt::format("speech {} of dialogue \"{}\" is empty", s, id));
             if (const std::string problem = markupProblem(speech.Text); !problem.empty())
                 check.report("CW303", sp + ".Text",
-                             fmt::format("speech {} of dialogue \"{}\": {}", s, d.id, problem),
+                             fmt::format("speech {} of dialogue \"{}\": {}", s, id, problem),
                              "use only <color=#rrggbbaa>...</color>");
             if (speech.AudioLink && !speech.AudioClip)
                 check.report(
                     "CW304", sp + ".AudioLink",
                     fmt::format("speech {} of dialogue \"{}\" waits for its voice but has no AudioClip", s,
-                                d.id),
+                                id),
                     "set an AudioClip or \"AudioLink\": false");
         }
         checkAnswers(d, at, check);
@@ -169,7 +171,7 @@ void check(const DialogManager& m, ComponentCheck& check) {
             check.report(
                 "CW101", fmt::format("{}.Answers[{}].IDNextDialog", at, k),
                 fmt::format("answer {} of dialogue \"{}\" leads to dialogue \"{}\", which does not exist", k,
-                            d.id, next),
+                            id, NearMatch::shortened(next)),
                 dialogues.hint(next));
         }
     }

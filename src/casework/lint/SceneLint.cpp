@@ -1,6 +1,7 @@
 #include "casework/lint/SceneLint.h"
 
 #include "casework/engine/core/Component.h"
+#include "casework/engine/core/NearMatch.h"
 #include "casework/lint/LintRules.h"
 #include "casework/loader/DialogueScript.h"
 #include "casework/loader/Game.h"
@@ -156,6 +157,8 @@ void SceneLint::report(const ObjectNode& node, std::size_t component, const std:
 
 void SceneLint::collectBindings() {
     TargetWriter writer;
+    // Only the callback lists are looked for: a 200,000-dialogue script written whole took 1.4 GB.
+    writer.structureOnly = true;
     for (const auto& node : model_.objects) {
         for (std::size_t i = 0; i < node->components.size(); ++i) {
             const Component* c = built_.built(*node, i);
@@ -202,8 +205,8 @@ void SceneLint::checkNamedArguments() {
             const std::string name = b.argument.get<std::string>();
             if (it->second.contains(name)) continue;
             report(*b.node, b.component, na.code, b.field + ".arg",
-                   fmt::format("{}(\"{}\") names no {} of its {}", b.operation(), name, na.what,
-                               b.target->type().name),
+                   fmt::format("{}(\"{}\") names no {} of its {}", b.operation(), NearMatch::shortened(name),
+                               na.what, b.target->type().name),
                    it->second.hint(name));
         }
     }

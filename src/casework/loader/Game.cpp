@@ -1,40 +1,16 @@
 #include "casework/loader/Game.h"
 
+#include "casework/loader/ManifestKeys.h"
 #include "casework/loader/SceneComposer.h"
 #include "casework/loader/SceneReader.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <map>
 
 namespace casework {
-namespace {
-
-constexpr double kMinSeconds = ManifestLimits::kMinSeconds, kMaxSeconds = ManifestLimits::kMaxSeconds;
-constexpr std::uint64_t kMaxFixedSteps = ManifestLimits::kMaxFixedSteps;
-constexpr std::uint64_t kMaxScreenPixels = ManifestLimits::kMaxScreenPixels;
-constexpr std::size_t kMaxNameBytes = ManifestLimits::kMaxNameBytes;
-
-bool secondsInRange(const Json& j) {
-    return j.is_number() && j.get<double>() >= kMinSeconds && j.get<double>() <= kMaxSeconds;
-}
-
-// An integer from `low` to `high`, read without wrapping (the parser keeps every integer of at least 0
-// as unsigned, so a negative one is simply out of these ranges).
-bool integerInRange(const Json& j, std::uint64_t low, std::uint64_t high) {
-    return j.is_number_unsigned() && j.get<std::uint64_t>() >= low && j.get<std::uint64_t>() <= high;
-}
-
-bool plainFileName(const std::string& name) {
-    if (name.empty() || name.size() > kMaxNameBytes || name.front() == '.') return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
-}
-
-} // namespace
-
 Game::~Game() = default;
 
 std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErrors& errors,
@@ -104,102 +80,56 @@ void Game::readManifest(const SourceFile& file, LoadErrors& errors) {
     };
     if (!j.is_object())
         return bad(j, "", "a manifest holds one JSON object {\"name\": ..., \"scenes\": [...]}");
+    const std::vector<std::string> keys = ManifestKeys::topLevel();
     for (const auto& [key, value] : j.items())
-        if (key != "name" && key != "scenes" && key != "settings" && key != "ads")
-            bad(value, key, "unknown key in a manifest (its keys: name, scenes, settings, ads)");
-    if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
-        bad(j.contains("name") ? j["name"] : j, "name", "a game needs a non-empty \"name\"");
-    else if (!plainFileName(j["name"].get<std::string>()))
-        bad(j["name"], "name",
-            fmt::format("the name is a plain file name, since it names the progress file NAME.prefs: 1 to {} "
-                        "bytes, no '/', '\\' or control characters, not starting with '.'",
-                        kMaxNameBytes));
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            bad(value, key, fmt::format("unknown key in a manifest (its keys: {})", fmt::join(keys, ", ")));
+    auto member = [&](const char* key) { return j.contains(key) ? &j[key] : nullptr; };
+    if (std::string problem = ManifestKeys::nameProblem(member("name")); !problem.empty())
+        bad(j.contains("name") ? j["name"] : j, "name", std::move(problem));
     else
         name_ = j["name"].get<std::string>();
-    if (!j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty()) {
-        bad(j.contains("scenes") ? j["scenes"] : j, "scenes",
-            "a game needs a non-empty list \"scenes\" of scene files (the first is the boot scene)");
-    } else {
-        for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
-            const Json& s = j["scenes"][i];
-            const std::string where = fmt::format("scenes[{}]", i);
-            if (!s.is_string()) {
-                bad(s, where, "expected a scene file path relative to the manifest");
-                continue;
-            }
-            std::string problem;
-            std::filesystem::path scene;
-            if (files_->locate(s.get<std::string>(), file.path.parent_path(), scene, problem)) {
-                scenePaths_.push_back(std::move(scene));
-                sceneListIndex_.push_back(i);
-            } else
-                bad(s, where, problem);
-        }
-    }
-    if (j.contains("settings")) {
-        const Json& s = j["settings"];
-        if (!s.is_object()) return bad(s, "settings", "expected an object");
-        for (const auto& [key, value] : s.items()) {
-            const std::string where = "settings." + key;
-            if (key == "fixedDeltaTime" || key == "frameTime") {
-                if (!secondsInRange(value)) {
-                    bad(value, where,
-                        fmt::format("expected a number of seconds from {} to {}", kMinSeconds, kMaxSeconds));
-                    continue;
-                }
-                (key == "frameTime" ? settings_.frameTime : settings_.world.fixedDeltaTime) =
-                    value.get<float>();
-            } else if (key == "maxFixedStepsPerFrame") {
-                if (!integerInRange(value, 1, kMaxFixedSteps))
-                    bad(value, where, fmt::format("expected an integer from 1 to {}", kMaxFixedSteps));
-                else
-                    settings_.world.maxFixedStepsPerFrame = static_cast<int>(value.get<std::uint64_t>());
-            } else if (key == "screen") {
-                if (!value.is_array() || value.size() != 2 ||
-                    !integerInRange(value[0], 1, kMaxScreenPixels) ||
-                    !integerInRange(value[1], 1, kMaxScreenPixels))
-                    bad(value, where,
-                        fmt::format("expected [width, height] in pixels, each from 1 to {}",
-                                    kMaxScreenPixels));
-                else
-                    settings_.world.screenSize = {static_cast<int>(value[0].get<std::uint64_t>()),
-                                                  static_cast<int>(value[1].get<std::uint64_t>())};
-            } else if (key == "readingSpeed") {
-                if (!value.is_number() || value.get<double>() <= 0.0 ||
-                    value.get<double>() > ManifestLimits::kMaxReadingSpeed)
-                    bad(value, where,
-                        fmt::format("expected a number of characters a second, above 0 and at most {}",
-                                    ManifestLimits::kMaxReadingSpeed));
-                else
-                    settings_.readingSpeed = value.get<float>();
-            } else if (key == "seed") {
-                if (!value.is_number_unsigned())
-                    bad(value, where, "expected an integer from 0 to 18446744073709551615 (2^64 - 1)");
-                else
-                    settings_.world.seed = value.get<std::uint64_t>();
-            } else {
-                bad(value, where,
-                    "unknown setting (settings: fixedDeltaTime, frameTime, maxFixedStepsPerFrame, "
-                    "screen, seed, readingSpeed)");
-            }
-        }
-    }
-    if (j.contains("ads")) {
-        const Json& a = j["ads"];
-        if (!a.is_object()) return bad(a, "ads", "expected an object");
-        for (const auto& [key, value] : a.items()) {
-            std::string* slot = key == "sdkKey"                 ? &settings_.ads.sdkKey
-                                : key == "interstitialAdUnitId" ? &settings_.ads.interstitialAdUnitId
-                                : key == "rewardedAdUnitId"     ? &settings_.ads.rewardedAdUnitId
-                                                                : nullptr;
-            if (!slot)
-                bad(value, "ads." + key,
-                    "unknown ads setting (its keys: sdkKey, interstitialAdUnitId, rewardedAdUnitId)");
-            else if (!value.is_string())
-                bad(value, "ads." + key, "expected a string"); // the value itself is never shown
+    if (std::string problem = ManifestKeys::scenesProblem(member("scenes")); !problem.empty())
+        bad(j.contains("scenes") ? j["scenes"] : j, "scenes", std::move(problem));
+    else
+        readScenes(file, j["scenes"], errors);
+    for (const ManifestGroup& group : ManifestKeys::groups()) {
+        if (!j.contains(group.key)) continue;
+        const Json& values = j[group.key];
+        // A group that is no object stops the reading, as it always has: the groups after it are not read.
+        if (!values.is_object()) return bad(values, group.key, "expected an object");
+        for (const auto& [key, value] : values.items()) {
+            const std::string where = group.key + "." + key;
+            const auto s = std::find_if(group.settings.begin(), group.settings.end(),
+                                        [&key = key](const ManifestSetting& m) { return m.key == key; });
+            if (s == group.settings.end())
+                bad(value, where, group.unknown);
+            else if (!ManifestKeys::allows(s->schema, value))
+                bad(value, where, s->expected); // the value itself is never shown: it may be a secret
             else
-                *slot = value.get<std::string>();
+                s->store(value, settings_);
         }
+    }
+}
+
+void Game::readScenes(const SourceFile& file, const Json& scenes, LoadErrors& errors) {
+    auto bad = [&](const Json& at, std::string where, std::string message) {
+        errors.add(file.name, std::move(where), std::move(message), file.positionOf(&at));
+    };
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const Json& s = scenes[i];
+        const std::string where = fmt::format("scenes[{}]", i);
+        if (!s.is_string()) {
+            bad(s, where, ManifestKeys::kSceneEntry);
+            continue;
+        }
+        std::string problem;
+        std::filesystem::path scene;
+        if (files_->locate(s.get<std::string>(), file.path.parent_path(), scene, problem)) {
+            scenePaths_.push_back(std::move(scene));
+            sceneListIndex_.push_back(i);
+        } else
+            bad(s, where, problem);
     }
 }
 

@@ -96,7 +96,9 @@ public:
 
 private:
     Game() = default;
+    /// Reads the manifest by its one description (ManifestKeys.h); every problem goes to `errors`.
     void readManifest(const SourceFile& file, LoadErrors& errors);
+    void readScenes(const SourceFile& file, const Json& scenes, LoadErrors& errors);
 
     std::unique_ptr<SourceFiles> files_;
     std::string name_;

@@ -1,5 +1,6 @@
 #include "casework/loader/SceneComposer.h"
 
+#include "casework/engine/core/NearMatch.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/loader/SceneKeys.h"
 
@@ -19,42 +20,7 @@ std::string joinQuoted(const std::vector<std::string>& names) {
     return out;
 }
 
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diag = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row[b.size()];
-}
-
 } // namespace
-
-std::string suggestion(std::string_view wrong, const std::vector<std::string>& candidates) {
-    // Names this long are not typed by hand, and comparing them costs their length squared.
-    constexpr std::size_t kLongestName = 64;
-    if (wrong.size() > kLongestName) return {};
-    const std::string* best = nullptr;
-    std::size_t bestDistance = std::max<std::size_t>(2, wrong.size() / 4) + 1;
-    for (const std::string& c : candidates) {
-        // The distance is at least the difference in length: skip what cannot be nearer.
-        const std::size_t gap = c.size() > wrong.size() ? c.size() - wrong.size() : wrong.size() - c.size();
-        if (gap >= bestDistance) continue;
-        const std::size_t d = editDistance(wrong, c);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = &c;
-        }
-    }
-    return best ? fmt::format("did you mean \"{}\"?", *best) : std::string();
-}
 
 std::unique_ptr<SceneModel> SceneComposer::compose(const std::filesystem::path& sceneFile) {
     const SourceFile* file = files_.load(sceneFile, errors_);
@@ -182,7 +148,7 @@ void SceneComposer::readAssets(const Json& assets, const SourceFile& file, bool 
             std::vector<std::string> names;
             for (const auto& t : TypeRegistry::instance().all())
                 if (t->kind == TypeKind::Asset && t->createAsset) names.push_back(t->name);
-            std::string hint = suggestion(typeName, names);
+            std::string hint = NearMatch::suggest(typeName, names);
             errors_.add(file.name, where + ".type",
                         fmt::format("unknown asset type \"{}\"{} (asset types: {})", typeName,
                                     hint.empty() ? "" : "; " + hint, joinQuoted(names)),
@@ -329,7 +295,7 @@ void SceneComposer::readComponents(const Json& list, ObjectNode& node) {
             std::string why = !type                           ? "unknown component type"
                               : type->kind == TypeKind::Asset ? "an asset type cannot be a component:"
                                                               : "abstract type cannot be a component:";
-            std::string hint = type ? std::string() : suggestion(typeName, names);
+            std::string hint = type ? std::string() : NearMatch::suggest(typeName, names);
             errors_.add(node.file->name, where + ".type",
                         fmt::format("{} \"{}\"{}", why, typeName, hint.empty() ? "" : "; " + hint),
                         node.file->positionOf(&c[kType]));

@@ -62,7 +62,4 @@ struct SceneModel {
     std::vector<std::unique_ptr<Json>> expanded;
 };
 
-/// "did you mean "x"?" for the nearest of `candidates` within a small edit distance, else empty.
-std::string suggestion(std::string_view wrong, const std::vector<std::string>& candidates);
-
 } // namespace casework

@@ -2,6 +2,7 @@
 
 #include "casework/engine/core/Component.h"
 #include "casework/engine/core/FieldCodec.h"
+#include "casework/engine/core/NearMatch.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/World.h"
 #include "casework/loader/SceneKeys.h"
@@ -220,9 +221,9 @@ void SceneReader::readFields(const TypeInfo& type, void* owner, const Json& j) {
             std::string known;
             for (const std::string& n : names)
                 known += (known.empty() ? "" : ", ") + n;
-            error(withHint(fmt::format("{} has no field \"{}\" (its fields: {})", type.name, key,
-                                       known.empty() ? "none" : known),
-                           suggestion(key, names)));
+            error(withHint(fmt::format("{} has no field \"{}\" (its fields: {})", type.name,
+                                       NearMatch::shortened(key), known.empty() ? "none" : known),
+                           NearMatch::suggest(key, names)));
             continue;
         }
         if (!f->authored) {
@@ -291,7 +292,7 @@ template <class Map>
 std::string SceneReader::suggest(std::string_view wrong, const Map& candidates) {
     if (suggested_ == kSuggestedReferences) return {};
     ++suggested_;
-    return suggestion(wrong, keysOf(candidates));
+    return NearMatch::suggest(wrong, keysOf(candidates));
 }
 
 const ObjectNode* SceneReader::findObject(std::string_view id) {
@@ -304,8 +305,9 @@ const ObjectNode* SceneReader::findObject(std::string_view id) {
     }
     auto it = model_.ids.find(id);
     if (it != model_.ids.end()) return it->second;
-    error(withHint(fmt::format("no object with id \"{}\"", id), suggest(id, model_.ids)) +
-          "; ids in this scene: " + listKeys(model_.ids));
+    error(
+        withHint(fmt::format("no object with id \"{}\"", NearMatch::shortened(id)), suggest(id, model_.ids)) +
+        "; ids in this scene: " + listKeys(model_.ids));
     return nullptr;
 }
 
@@ -345,7 +347,8 @@ Component* SceneReader::resolveComponent(std::string_view reference, const TypeI
 const Asset* SceneReader::resolveAsset(std::string_view name, const TypeInfo& wanted) {
     auto it = model_.assetsByName.find(name);
     if (it == model_.assetsByName.end()) {
-        error(withHint(fmt::format("no asset named \"{}\"", name), suggest(name, model_.assetsByName)) +
+        error(withHint(fmt::format("no asset named \"{}\"", NearMatch::shortened(name)),
+                       suggest(name, model_.assetsByName)) +
               "; assets in this scene: " + listKeys(model_.assetsByName));
         return nullptr;
     }

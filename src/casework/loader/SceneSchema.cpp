@@ -2,7 +2,7 @@
 
 #include "casework/engine/core/FieldCodec.h"
 #include "casework/engine/core/SceneObject.h"
-#include "casework/loader/Game.h"
+#include "casework/loader/ManifestKeys.h"
 #include "casework/loader/SceneKeys.h"
 
 #include <fmt/format.h>
@@ -50,81 +50,8 @@ Json typeSchema(const TypeInfo& type, SchemaContext& cx) {
     return out;
 }
 
-Json described(Json schema, const char* meaning) {
-    schema["description"] = meaning;
-    return schema;
-}
-
 Json refTo(const std::string& name) {
     return {{"$ref", "#/$defs/" + name}};
-}
-
-Json manifest() {
-    using L = ManifestLimits;
-    const GameSettings initial;
-    const Json seconds = {{"type", "number"}, {"minimum", L::kMinSeconds}, {"maximum", L::kMaxSeconds}};
-    const Json pixels = {{"type", "integer"}, {"minimum", 1}, {"maximum", L::kMaxScreenPixels}};
-    Json frameTime = seconds, fixedDeltaTime = seconds;
-    frameTime["description"] = "seconds of real time per frame of a headless run";
-    frameTime["default"] = codec::number(initial.frameTime);
-    fixedDeltaTime["description"] = "seconds of game time per fixed step";
-    fixedDeltaTime["default"] = codec::number(initial.world.fixedDeltaTime);
-    Json settings = {{"type", "object"},
-                     {"properties",
-                      {{"frameTime", frameTime},
-                       {"fixedDeltaTime", fixedDeltaTime},
-                       {"maxFixedStepsPerFrame",
-                        {{"type", "integer"},
-                         {"minimum", 1},
-                         {"maximum", L::kMaxFixedSteps},
-                         {"default", initial.world.maxFixedStepsPerFrame},
-                         {"description", "fixed steps a frame may catch up at most"}}},
-                       {"screen",
-                        {{"type", "array"},
-                         {"items", pixels},
-                         {"minItems", 2},
-                         {"maxItems", 2},
-                         {"default", {initial.world.screenSize.x, initial.world.screenSize.y}},
-                         {"description", "[width, height] of the simulated screen in pixels"}}},
-                       {"seed",
-                        {{"type", "integer"},
-                         {"minimum", 0},
-                         {"default", initial.world.seed},
-                         {"description", "seed of the game's random numbers"}}},
-                       {"readingSpeed",
-                        {{"type", "number"},
-                         {"exclusiveMinimum", 0},
-                         {"maximum", L::kMaxReadingSpeed},
-                         {"description", "characters a second players read: casework check finds speeches "
-                                         "shown for less (CW803); left out, nothing is checked"}}}}},
-                     {"additionalProperties", false}};
-    const Json text = {{"type", "string"}};
-    Json ads = {{"type", "object"},
-                {"description", "account settings of the advertising service (never printed)"},
-                {"properties",
-                 {{"sdkKey", described(text, "the account's key with the advertising service")},
-                  {"interstitialAdUnitId", described(text, "the ad unit interstitials are loaded from")},
-                  {"rewardedAdUnitId", described(text, "the ad unit rewarded videos are loaded from")}}},
-                {"additionalProperties", false}};
-    return {{"type", "object"},
-            {"title", "casework game manifest"},
-            {"properties",
-             {{"name",
-               {{"type", "string"},
-                {"minLength", 1},
-                {"maxLength", L::kMaxNameBytes},
-                {"pattern", "^[^./\\\\][^/\\\\]*$"},
-                {"description", "the game's name; the progress file is NAME.prefs"}}},
-              {"scenes",
-               {{"type", "array"},
-                {"items", {{"type", "string"}}},
-                {"minItems", 1},
-                {"description",
-                 "scene files relative to the manifest, in build order; the first is the boot scene"}}},
-              {"settings", settings},
-              {"ads", ads}}},
-            {"required", Json::array({"name", "scenes"})},
-            {"additionalProperties", false}};
 }
 
 // Every definition, and the scene or part file's own shape.
@@ -174,7 +101,7 @@ Json sceneDocument(Json& defs, bool withMeanings = true) {
           {kObjects, {{"type", "array"}, {"items", refTo("entry")}}},
           {kTemplates, {{"type", "array"}, {"items", refTo("entry")}}}}},
         {"additionalProperties", false}};
-    cx.define("manifest", manifest());
+    cx.define("manifest", ManifestKeys::schema());
     defs = std::move(cx.defs);
     return schema;
 }

@@ -1,6 +1,7 @@
 #include "casework/locale/Translation.h"
 
 #include "casework/engine/math/Utf.h"
+#include "casework/lint/LintRules.h"
 #include "casework/loader/CsvTable.h"
 #include "casework/loader/Game.h"
 
@@ -14,6 +15,26 @@
 
 namespace casework {
 namespace {
+
+// The findings of a translation table, registered with the linter's codes so that each is documented and
+// tested in docs/lint.md like every other.
+const LintRules::Code kMissing{"CW501", "missing-translation", "a line's id has no row in the table"};
+const LintRules::Code kUntranslated{"CW502", "untranslated-line", "a row's translation is empty"};
+const LintRules::Code kStale{"CW503", "stale-translation", "a row's text is not its line's text any more"};
+const LintRules::Code kTooLong{"CW504", "translation-too-long", "a translation is longer than its MaxLength"};
+const LintRules::Code kMarkup{"CW505", "translation-markup",
+                              "a translation's markup tags differ from the source's"};
+const LintRules::Code kUnknownRow{"CW506", "unknown-line", "a row's id names no line of the game"};
+const LintRules::Code kNoId{"CW507", "line-without-id", "a line has no line id, so no translation"};
+const LintRules::Code kSharedId{"CW508", "shared-line-id", "one line id is given to two different texts"};
+const LintRules::Code kRepeatedRow{"CW509", "repeated-row", "a second row for an id (the first is used)"};
+
+const bool registered = [] {
+    for (const LintRules::Code* c : {&kMissing, &kUntranslated, &kStale, &kTooLong, &kMarkup, &kUnknownRow,
+                                     &kNoId, &kSharedId, &kRepeatedRow})
+        LintRules::code(*c);
+    return true;
+}();
 
 // The markup tags of a text in order: "<color=#ff0000>", "</color>", "<b>".
 std::vector<std::string_view> tags(std::string_view text) {
@@ -36,14 +57,13 @@ std::string joined(const std::vector<std::string_view>& list) {
     return out.empty() ? "none" : out;
 }
 
-Finding at(const TextLine& line, std::string code, std::string message, std::string hint) {
-    return {std::move(code), Severity::Warning, line.file, line.at, "", std::move(message), std::move(hint)};
+Finding at(const TextLine& line, const LintRules::Code& code, std::string message, std::string hint) {
+    return {code.code, Severity::Warning, line.file, line.at, "", std::move(message), std::move(hint)};
 }
 
-Finding at(const Translation& table, const TranslationRow& row, std::string code, std::string message,
-           std::string hint) {
-    return {std::move(code),    Severity::Warning, table.name(), row.at, "",
-            std::move(message), std::move(hint)};
+Finding at(const Translation& table, const TranslationRow& row, const LintRules::Code& code,
+           std::string message, std::string hint) {
+    return {code.code, Severity::Warning, table.name(), row.at, "", std::move(message), std::move(hint)};
 }
 
 } // namespace
@@ -110,14 +130,14 @@ std::vector<Finding> fallbackFindings(const std::vector<TextLine>& lines, const 
     for (const TextLine& line : lines) {
         if (line.id.empty()) {
             out.push_back(
-                at(line, "CW507",
+                at(line, kNoId,
                    fmt::format("\"{}\" ({}) has no line id, so no translation", line.text, line.context),
                    "give every line one with casework strings ids"));
         } else if (const TranslationRow* row = table.find(line.id); !row) {
-            out.push_back(at(line, "CW501", fmt::format("\"{}\" is missing from {}", line.id, table.name()),
+            out.push_back(at(line, kMissing, fmt::format("\"{}\" is missing from {}", line.id, table.name()),
                              "the authored text is played; casework strings extract lists every line"));
         } else if (row->translation.empty()) {
-            out.push_back(at(table, *row, "CW502", fmt::format("\"{}\" is not translated yet", line.id),
+            out.push_back(at(table, *row, kUntranslated, fmt::format("\"{}\" is not translated yet", line.id),
                              "the authored text is played"));
         }
     }
@@ -131,26 +151,26 @@ std::vector<Finding> checkTranslation(const std::vector<TextLine>& lines, const 
         if (line.id.empty()) continue;
         const auto [first, fresh] = byId.emplace(line.id, &line);
         if (!fresh && first->second->text != line.text)
-            out.push_back(at(line, "CW508",
+            out.push_back(at(line, kSharedId,
                              fmt::format("line id \"{}\" is also given to another text, at {}:{}", line.id,
                                          first->second->file, first->second->at.line),
                              "one id, one text: remove this id and run casework strings ids"));
         const TranslationRow* row = table.find(line.id);
         if (!fresh || !row || row->translation.empty()) continue;
         if (row->source != line.text)
-            out.push_back(at(table, *row, "CW503",
+            out.push_back(at(table, *row, kStale,
                              fmt::format("\"{}\" was translated from \"{}\", but the line now reads \"{}\" "
                                          "(stale)",
                                          line.id, row->source, line.text),
                              "translate the new text, then copy it into the text column"));
         if (const std::size_t n = visibleLength(row->translation);
             line.maxLength > 0 && n > static_cast<std::size_t>(line.maxLength))
-            out.push_back(at(table, *row, "CW504",
+            out.push_back(at(table, *row, kTooLong,
                              fmt::format("the translation of \"{}\" is {} long, over its limit of {}",
                                          line.id, n, line.maxLength),
                              "lengths count 16-bit units without markup; shorten it"));
         if (const auto want = tags(line.text), got = tags(row->translation); want != got)
-            out.push_back(at(table, *row, "CW505",
+            out.push_back(at(table, *row, kMarkup,
                              fmt::format("the markup of \"{}\" differs from the source's: {} instead of {}",
                                          line.id, joined(got), joined(want)),
                              "keep the tags of the source, in the same order"));
@@ -158,10 +178,10 @@ std::vector<Finding> checkTranslation(const std::vector<TextLine>& lines, const 
     std::set<std::string, std::less<>> seenRows;
     for (const TranslationRow& row : table.rows()) {
         if (!seenRows.insert(row.id).second)
-            out.push_back(at(table, row, "CW509", fmt::format("\"{}\" has a row already", row.id),
+            out.push_back(at(table, row, kRepeatedRow, fmt::format("\"{}\" has a row already", row.id),
                              "the first row is used; remove this one"));
         else if (!byId.contains(row.id))
-            out.push_back(at(table, row, "CW506", fmt::format("\"{}\" names no line of the game", row.id),
+            out.push_back(at(table, row, kUnknownRow, fmt::format("\"{}\" names no line of the game", row.id),
                              "the line was removed or its id changed; remove the row"));
     }
     return out;

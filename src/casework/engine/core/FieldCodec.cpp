@@ -93,8 +93,11 @@ void readFields(const std::vector<FieldInfo>& fields, const std::string& type, v
 
 Json writeFields(const std::vector<FieldInfo>& fields, const void* owner, WriteContext& cx) {
     Json out = Json::object();
-    for (const FieldInfo& f : fields)
-        out[f.name] = f.write(owner, cx);
+    for (const FieldInfo& f : fields) {
+        Json value = f.write(owner, cx);
+        if (cx.structureOnly && (value.is_primitive() || value.empty())) continue;
+        out[f.name] = std::move(value);
+    }
     return out;
 }
 

@@ -3,6 +3,8 @@
 // has been destroyed is skipped instead of calling into an object that is gone. Single-threaded by design:
 // the count is a plain int, like everything else on the engine's main thread.
 
+#include "casework/engine/core/Assert.h"
+
 #include <utility>
 
 namespace casework {
@@ -10,8 +12,12 @@ namespace casework {
 class Life {
 public:
     static Life* create() { return new Life(); }
-    void retain() { ++refs_; }
+    void retain() {
+        CASEWORK_ASSERT(refs_ > 0); // a Life at 0 is already freed
+        ++refs_;
+    }
     void release() {
+        CASEWORK_ASSERT(refs_ > 0);
         if (--refs_ == 0) delete this;
     }
     bool alive() const { return alive_; }

@@ -64,6 +64,10 @@ private:
 class WriteContext {
 public:
     virtual ~WriteContext() = default;
+    /// True: records leave out the fields written as a plain value or an empty list or record, so that a
+    /// reader after the structure only (the callback lists, as the linter's) holds no copy of every text
+    /// and number of a big game.
+    bool structureOnly = false;
     /// Text of a reference: the target's path (and component type), marked when it has been destroyed.
     virtual Json reference(const RefBase& ref) = 0;
 };

@@ -1,5 +1,6 @@
 #include "casework/engine/core/SceneObject.h"
 
+#include "casework/engine/core/Assert.h"
 #include "casework/engine/core/Component.h"
 #include "casework/engine/core/Life.h"
 #include "casework/engine/core/Reflection.h"
@@ -14,9 +15,12 @@ namespace casework {
 
 namespace detail {
 void retain(SceneObject* object) {
+    CASEWORK_ASSERT(object->refs_ >= 0);
     ++object->refs_;
 }
 void release(SceneObject* object) {
+    // One release too many deletes an object that a Ref or the tree still holds.
+    CASEWORK_ASSERT(object->refs_ > 0);
     if (--object->refs_ == 0) delete object;
 }
 bool isDestroyed(const SceneObject* object) {

@@ -133,6 +133,7 @@ void World::runStarts() {
             if (!s) continue;
             s->startSlot_ = -1;
             if (!s->live_ || s->started_) continue;
+            CASEWORK_ASSERT(s->created_ && !s->destroyed_); // onStart only after onCreate and onEnable
             s->started_ = true;
             s->onStart();
         }
@@ -155,6 +156,9 @@ void World::runDelayedCalls() {
             delayedLater_.push_back(call);
             continue;
         }
+        // A destroyed script's calls leave the heap before the script does (dropDestroyedCalls), and its
+        // count mirrors the heap: a call here of a script counted as having none would run freed memory.
+        CASEWORK_ASSERT(call.script->delayedCalls_ > 0 && !call.script->destroyed_);
         --call.script->delayedCalls_;
         if (observer_) observer_->delayedCall(*call.script, call.op->name, call.due, true);
         call.op->call(call.script, OpArg{});
@@ -218,11 +222,14 @@ void World::refreshScript(SceneScript& s) {
 }
 
 void World::createScript(SceneScript& s) {
+    CASEWORK_ASSERT(!s.created_ && !s.destroyed_); // onCreate once, never after onDestroy
     s.created_ = true;
     s.onCreate();
 }
 
 void World::enableScript(SceneScript& s) {
+    // Enabled after its onCreate, once: a second entry in a list would call it twice a frame.
+    CASEWORK_ASSERT(s.created_ && !s.destroyed_ && !s.live_ && s.frameSlot_ < 0 && s.fixedSlot_ < 0);
     s.live_ = true;
     if (s.type().hasFrame && s.frameSlot_ < 0) {
         s.frameSlot_ = static_cast<std::int32_t>(frameList_.size());
@@ -240,6 +247,7 @@ void World::enableScript(SceneScript& s) {
 }
 
 void World::disableScript(SceneScript& s) {
+    CASEWORK_ASSERT(s.live_);
     s.live_ = false;
     if (s.frameSlot_ >= 0) {
         CASEWORK_ASSERT(frameList_[static_cast<std::size_t>(s.frameSlot_)] == &s);

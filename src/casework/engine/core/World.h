@@ -2,18 +2,21 @@
 // World: the engine. It owns the scene, runs the frame loop and the clocks, and gives scripts their
 // services (log, random source, touch input, key-value store, ray casts).
 //
-// One frame, in this order (tested in tests/engine/FrameLoopTest.cpp, PhasesRunInTheDocumentedOrder):
-//   1. clocks advance: real time by the frame time, game time by the frame time x time scale
-//   2. due onStart calls
-//   3. the fixed steps that fit in the accumulated game time (FixedStepClock.h), each:
-//        due onStart calls, every enabled script's onFixedStep, then the tasks waiting for a fixed step
-//   4. input: the host's touch list for this frame is current; queued button clicks are dispatched
-//   5. due onStart calls, then every enabled script's onFrame
-//   6. tasks whose real-time wait is over, then delayed calls that are due (earliest first, those due at
-//      the same time in the order they were scheduled; one scheduled while they run waits for a later
-//      frame, even with a zero or negative delay)
-//   7. end of frame: requested destructions take effect, then a requested scene load
-//   8. the store's batch is committed: every write of the frame (and of the load) lands together
+// One frame, in this order (tested in tests/engine/FrameLoopTest.cpp, PhasesRunInTheDocumentedOrder;
+// docs/engine.md repeats the list word for word, held equal by DocsListTheFrameOrderOfWorldH):
+//   1. Clocks advance: real time by the frame time, game time by the frame time times the time scale.
+//   2. Due onStart calls.
+//   3. The fixed steps that fit in the accumulated game time (FixedStepClock.h), at most
+//      maxFixedStepsPerFrame: the surplus is dropped, so a stalled host slows the game down instead of
+//      spiralling. Each: due onStart calls, every enabled script's onFixedStep, then the tasks waiting
+//      for a fixed step.
+//   4. Input: the host's touch list for this frame is current; queued button clicks are dispatched.
+//   5. Due onStart calls, then every enabled script's onFrame.
+//   6. Tasks whose real-time wait is over, then delayed calls that are due: the earliest first, those due
+//      at the same time in the order they were scheduled; a call scheduled while they run waits for a
+//      later frame, even with a zero or negative delay.
+//   7. End of frame: requested destructions take effect, then a requested scene load.
+//   8. The store's batch is committed: every write of the frame (and of the load) lands together.
 // Walks over scripts, children and subscribers are safe against changes made during the walk: a script
 // enabled during a walk is not called by it, one disabled during it is skipped, and a destroyed object is
 // still there until the end of the frame.
