@@ -1,5 +1,6 @@
 #include "tool/PrefsCommand.h"
 
+#include "casework/engine/core/NearMatch.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/store/SqlitePrefsStore.h"
 #include "casework/loader/Game.h"
@@ -98,7 +99,7 @@ bool knownKey(const PrefsOptions& opt) {
     std::string list;
     for (const std::string& key : known)
         list += (list.empty() ? "" : ", ") + key;
-    const std::string hint = suggestion(opt.key, known);
+    const std::string hint = NearMatch::suggest(opt.key, known);
     printError("the game never stores the key \"" + opt.key + "\"" + (hint.empty() ? "" : "; " + hint) +
                " (it stores " + list + "); --new-key writes it all the same");
     return false;

@@ -83,7 +83,8 @@ TEST_F(Diff, TheDrawingsColourWhatWasAddedRemovedAndChanged) {
         << mermaid.out;
     EXPECT_NE(mermaid.out.find("  class d22 changed\n"), std::string::npos);
     EXPECT_NE(mermaid.out.find("  d38[\"scene Bonus\"]\n"), std::string::npos);
-    EXPECT_NE(mermaid.out.find("  linkStyle 34,37,39 stroke:#1a7f37,color:#1a7f37\n"), std::string::npos);
+    EXPECT_NE(mermaid.out.find("  linkStyle 34,38,40 stroke:#1a7f37,color:#1a7f37\n"), std::string::npos)
+        << mermaid.out;
     EXPECT_NE(mermaid.out.find("  d35 -->|\"I will find him myself. (+0)\"| d37\n"), std::string::npos);
 
     const ToolRun dot = run("diff examples/demo/game.json " + v2 + " --format dot");

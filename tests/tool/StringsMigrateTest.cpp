@@ -125,7 +125,7 @@ TEST_F(Migrate, EveryTranslationOfTheDemoIsKeptOrMarkedStaleThroughAWritersEdits
     // Stale where the text changed, kept where it did not; the merged line's row kept for the translator;
     // the new line (See you., l2-bye.2) has no translation yet.
     EXPECT_EQ(findings, (std::vector<std::string>{
-                            "parts/dialogue-level2.dlg:18:1: warning[CW501]",
+                            (d / "parts/dialogue-level2.dlg").string() + ":18:1: warning[CW501]",
                             table + ":2:1: warning[CW503]",
                             table + ":10:1: warning[CW503]",
                             table + ":8:1: warning[CW503]",
@@ -157,8 +157,10 @@ TEST_F(Migrate, TheUpdatesFrenchTranslationsAreAllKeptTheRewordedOneStale) {
                        "at midnight.\", but the line now reads \"I heard a scream just before midnight.\""),
         std::string::npos)
         << check.err;
-    // The new answer is the only line without a translation; no row names a line that is gone.
-    EXPECT_EQ(check.out, table + ": 14 of 15 lines translated, 2 findings\n") << check.err;
+    // The new answer is the only line without a translation; no row names a line that is gone. (The game's
+    // own findings come first: the clip of the line moved to the other file is left unused.)
+    EXPECT_TRUE(check.out.ends_with("\n" + table + ": 14 of 15 lines translated, 2 findings\n"))
+        << check.out << check.err;
 }
 
 // The fates of lines matched without their ids, on a small table of edits.
