@@ -1,6 +1,7 @@
 #include "tool/Explorer.h"
 
 #include "casework/dialogue/DialogManager.h"
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/World.h"
@@ -268,7 +269,7 @@ void send(int fd, const std::string& line) {
             j["timeline"] = r.timeline;
             j["choices"] = r.choices;
         }
-        send(fd, j.dump() + "\n");
+        send(fd, jsonText(j) + "\n");
     }
     _exit(0);
 }
@@ -452,7 +453,7 @@ int explore(const ExploreOptions& opt) {
                         {"errors", errors},
                         {"crashes", crashes},
                         {"softLocks", locks.size()}};
-    std::ofstream(opt.out / "report.json") << report.dump(2) << "\n";
+    std::ofstream(opt.out / "report.json") << jsonText(report, 2) << "\n";
     written = written && std::filesystem::exists(opt.out / "report.json");
 
     std::printf("%-5s %-5s %-34s %4s %4s %6s  %s\n", "run", "skill", "scenes reached", "won", "lost",

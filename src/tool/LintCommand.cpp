@@ -1,5 +1,6 @@
 #include "tool/LintCommand.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/lint/Linter.h"
 #include "casework/loader/Game.h"
 #include "tool/ExitCode.h"
@@ -22,7 +23,7 @@ int checkCommand(const CheckOptions& opt) {
         Json out = {{"game", name}, {"scenes", scenes}, {"findings", Json::array()}};
         for (const Finding& f : findings)
             out["findings"].push_back(f.json());
-        std::printf("%s\n", out.dump(2).c_str());
+        std::printf("%s\n", jsonText(out, 2).c_str());
     } else {
         for (const Finding& f : findings)
             std::printf("%s\n", f.text().c_str());

@@ -1,5 +1,6 @@
 #include "tool/Player.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/store/MemoryPrefsStore.h"
 #include "casework/engine/store/SqlitePrefsStore.h"
 #include "casework/loader/Game.h"
@@ -181,7 +182,7 @@ int stopRules(const PlayOptions& opt, double frameTime, PlaySession::StopRules& 
 // Writes the coverage file; false (reported) when it cannot be written.
 bool writeCoverage(const std::filesystem::path& path, const Json& doc) {
     std::ofstream out(path);
-    out << doc.dump(1) << "\n";
+    out << jsonText(doc, 1) << "\n";
     if (out.flush()) return true;
     std::fprintf(stderr, "casework: cannot write the coverage file %s\n", path.string().c_str());
     return false;

@@ -1,5 +1,6 @@
 #include "tool/PrefsCommand.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/store/SqlitePrefsStore.h"
 #include "casework/loader/Game.h"
@@ -50,7 +51,7 @@ void printLine(const std::string& text) {
 
 std::string shown(const PrefsValue& value) {
     if (const int* number = std::get_if<int>(&value)) return std::to_string(*number);
-    return Json(std::get<std::string>(value)).dump();
+    return jsonText(Json(std::get<std::string>(value)));
 }
 
 std::optional<int> asInt(const std::string& text) {

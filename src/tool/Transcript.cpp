@@ -3,6 +3,7 @@
 #include "casework/engine/core/CallbackList.h"
 #include "casework/engine/core/Component.h"
 #include "casework/engine/core/FieldCodec.h"
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/SceneScript.h"
 #include "casework/engine/core/World.h"
@@ -17,7 +18,7 @@ namespace casework {
 namespace {
 
 std::string jsonQuoted(std::string_view text) {
-    return Json(std::string(text)).dump();
+    return jsonText(Json(std::string(text)));
 }
 
 std::string argumentText(const OpArg& arg) {
@@ -181,11 +182,11 @@ void Transcript::emit(std::string line, bool red) {
 }
 
 void Transcript::recordJson(std::string_view kind, const Json& data) {
-    if (options_.format == Format::Text) return record(kind, data.dump());
-    if (options_.onEvent) options_.onEvent(kind, data.dump());
+    if (options_.format == Format::Text) return record(kind, jsonText(data));
+    if (options_.onEvent) options_.onEvent(kind, jsonText(data));
     const Stamp s = stamp();
     emit(fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"data\":{}}}", s.frame,
-                     s.time, s.real, jsonQuoted(kind), data.dump()),
+                     s.time, s.real, jsonQuoted(kind), jsonText(data)),
          false);
 }
 
