@@ -5,6 +5,7 @@
 #include "tool/ViewCommand.h"
 #include "tool/view/HttpServer.h"
 #include "tool/view/ViewSession.h"
+#include "tool/view/ViewStore.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -540,6 +541,40 @@ TEST_F(ViewServer, AFloodOfIdleConnectionsDoesNotKeepOutThePage) {
     }
     ::close(trickle);
     EXPECT_EQ(closed, 300);
+}
+
+} // namespace
+
+namespace {
+
+// The copy of the starting store goes to a folder made new for the session (mode 0700), never to one
+// that exists: a symlink planted at the name the viewer once used is left alone with what it points to.
+TEST_F(ViewServer, TheStartingCopyGoesToANewPrivateFolderNeverAPlantedOne) {
+    const std::filesystem::path tmp = file("tmp/.keep", "x").parent_path();
+    file("victim/start.prefs", "precious");
+    std::filesystem::create_symlink(dir_ / "victim", tmp / ("casework-view-" + std::to_string(::getpid())));
+    ASSERT_EQ(run("prefs set examples/demo/game.json --prefs " + (dir_ / "p.prefs").string() + " K 1").code,
+              0);
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    std::vector<std::filesystem::path> made;
+    {
+        casework::ViewStore store(dir_ / "p.prefs", false);
+        for (const auto& entry : std::filesystem::directory_iterator(tmp))
+            if (entry.is_directory() && !entry.is_symlink()) made.push_back(entry.path());
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(std::filesystem::status(made[0]).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+        EXPECT_TRUE(std::filesystem::exists(made[0] / "start.prefs"));
+    }
+    if (before) {
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(casework::test::readAll(dir_ / "victim/start.prefs"), "precious");
+    EXPECT_FALSE(std::filesystem::exists(made[0])) << "removed when the session ends";
 }
 
 } // namespace
