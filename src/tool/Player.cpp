@@ -12,6 +12,7 @@
 #include "tool/OutputFile.h"
 #include "tool/PlaySession.h"
 #include "tool/RunSummary.h"
+#include "tool/StorePath.h"
 #include "tool/Timeline.h"
 
 #include <fmt/format.h>
@@ -60,7 +61,11 @@ namespace {
 std::unique_ptr<PrefsStore> openStore(const PlayOptions& opt, const std::string& gameName, bool& failed) {
     if (opt.fresh && !opt.prefs) return std::make_unique<MemoryPrefsStore>();
     const std::filesystem::path path = opt.prefs ? *opt.prefs : defaultPrefsPath(gameName);
-    std::string error;
+    std::string error = whyNotAWritableStore(path, !opt.prefs);
+    if (!error.empty()) {
+        std::fprintf(stderr, "casework: --prefs %s\n", error.c_str());
+        return nullptr;
+    }
     // Playing on the old progress after a failed delete would pass for a fresh run.
     if (opt.fresh && !SqlitePrefsStore::remove(path, error)) {
         std::fprintf(stderr, "casework: --fresh cannot empty the progress store: %s\n", error.c_str());

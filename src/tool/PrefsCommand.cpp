@@ -7,6 +7,7 @@
 #include "tool/Command.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
+#include "tool/StorePath.h"
 
 #include <CLI/CLI.hpp>
 
@@ -94,6 +95,12 @@ int prefsCommand(const PrefsOptions& opt) {
     int code = exit_code::kDone;
     const std::filesystem::path path = storePath(opt, code);
     if (path.empty()) return code;
+    if (opt.action == PrefsOptions::Action::Reset || opt.action == PrefsOptions::Action::Set) {
+        if (const std::string why = whyNotAWritableStore(path, !opt.prefs); !why.empty()) {
+            printError("--prefs " + why);
+            return exit_code::kIoError;
+        }
+    }
     if (opt.action == PrefsOptions::Action::Reset) return removeStore(path);
 
     const bool reading = opt.action != PrefsOptions::Action::Set;
