@@ -179,6 +179,30 @@ TEST_F(Tool, AStoreThatCannotKeepProgressStopsTheRun) {
         << locked.err;
 }
 
+// Every command whose output cannot be written exits 74, saying so, rather than 0 with nothing written.
+TEST_F(Tool, EveryCommandExits74WhenItsOutputCannotBeWritten) {
+    const std::string store = (dir_ / "p.prefs").string();
+    ASSERT_EQ(run("prefs set examples/demo/game.json K 1 --prefs " + store).code, 0);
+    ASSERT_EQ(
+        run("play examples/demo/game.json --fresh --input examples/demo/walkthrough.timeline --coverage " +
+            (dir_ / "run.cov").string())
+            .code,
+        0);
+    for (const std::string& args : std::vector<std::string>{
+             "check examples/demo/game.json --format json", "lint examples/demo/game.json",
+             "graph examples/demo/game.json", "schema", "schema --markdown",
+             "coverage " + (dir_ / "run.cov").string(), "prefs show examples/demo/game.json --prefs " + store,
+             "prefs get examples/demo/game.json K --prefs " + store,
+             "strings extract examples/demo/game.json"}) {
+        const std::string err = (dir_ / "err").string();
+        const int status = std::system(
+            ("cd " CASEWORK_SOURCE_DIR " && " CASEWORK_TOOL " " + args + " >/dev/full 2>" + err).c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 74) << args;
+        EXPECT_NE(readAll(err).find("cannot write the output"), std::string::npos)
+            << args << ": " << readAll(err);
+    }
+}
+
 // A transcript that cannot be written is a failed run, and names from the game's files never reach the
 // terminal as control characters.
 TEST_F(Tool, AFullStdoutFailsTheRunAndTextLinesEscapeControlCharacters) {
