@@ -186,15 +186,33 @@ private:
     ById scenarios_, dialogues_;
 };
 
+// A label as Mermaid text: a quote would end it, and Mermaid renders labels as HTML, so markup in a
+// game's texts (`<img onerror=...>`) is written as entity codes and shows as the characters it holds.
 std::string mermaidText(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '"')
+        switch (c) {
+        case '"':
             out += "#quot;";
-        else if (c == '\n')
+            break;
+        case '<':
+            out += "#lt;";
+            break;
+        case '>':
+            out += "#gt;";
+            break;
+        case '&':
+            out += "#amp;";
+            break;
+        case '#':
+            out += "#35;";
+            break; // an entity code of its own, typed in a text
+        case '\n':
             out += "<br/>";
-        else
+            break;
+        default:
             out += c;
+        }
     }
     return out;
 }
