@@ -48,7 +48,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            times_[r.benchmark_name()].push_back(r.GetAdjustedCPUTime());
+            // A benchmark whose work runs on other threads too (a server) is timed by the clock.
+            const bool realTime = r.benchmark_name().find("/real_time") != std::string::npos;
+            times_[r.benchmark_name()].push_back(realTime ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime());
             for (const auto& [name, counter] : r.counters)
                 if (name == "allocs_per_frame" || name == "live_objects" || name == "bytes_per_object")
                     notes_[r.benchmark_name() + ": " + name] = counter.value;
