@@ -104,6 +104,14 @@ int useLocale(const PlayOptions& opt, Game& game, std::string& firstFinding) {
     return exit_code::kDone;
 }
 
+std::string withoutSecrets(std::string text, const Game& game) {
+    const std::string& key = game.settings().ads.sdkKey;
+    if (key.size() < 4) return text;
+    for (std::size_t at = 0; (at = text.find(key, at)) != std::string::npos; at += 8)
+        text.replace(at, key.size(), "<sdkKey>");
+    return text;
+}
+
 std::filesystem::path defaultPrefsPath(const std::string& gameName) {
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -124,7 +132,8 @@ struct RunInputs {
 };
 
 // Reads the timeline and the expected transcript; 0, or the exit code after reporting why not.
-int readInputs(const PlayOptions& opt, double frameTime, RunInputs& in) {
+int readInputs(const PlayOptions& opt, const Game& game, RunInputs& in) {
+    const double frameTime = game.settings().frameTime;
     if (opt.input) {
         std::string text, error;
         if (!readTextFile(*opt.input, text, error)) {
@@ -135,7 +144,7 @@ int readInputs(const PlayOptions& opt, double frameTime, RunInputs& in) {
         std::vector<std::string> errors;
         if (!in.timeline.parse(text, opt.input->string(), frameTime, errors)) {
             for (const std::string& e : errors)
-                std::fprintf(stderr, "%s\n", e.c_str());
+                std::fprintf(stderr, "%s\n", withoutSecrets(e, game).c_str());
             std::fprintf(stderr, "casework: %zu error%s in %s\n", errors.size(),
                          errors.size() == 1 ? "" : "s", opt.input->string().c_str());
             return exit_code::kBadData;
@@ -204,8 +213,9 @@ std::string failingLine(const PlayOptions& opt, const Transcript& transcript, co
 
 // The exit code of a run that has played: a lost write first, then a failed action, then the comparison
 // and --fail-on (both reported when both fail).
-int verdict(const PlayOptions& opt, const PlaySession& session, bool storeFailed, bool outputFailed,
-            const std::optional<ExpectedTranscript>& expected, const std::string& firstFinding) {
+int verdict(const PlayOptions& opt, const Game& game, const PlaySession& session, bool storeFailed,
+            bool outputFailed, const std::optional<ExpectedTranscript>& expected,
+            const std::string& firstFinding) {
     if (outputFailed) {
         std::fprintf(stderr, "casework: the transcript or the analytics file could not be written in full\n");
         return exit_code::kIoError;
@@ -218,7 +228,7 @@ int verdict(const PlayOptions& opt, const PlaySession& session, bool storeFailed
     int code = exit_code::kDone;
     if (expected && !expected->matches()) {
         std::fprintf(stderr, "casework: the transcript differs from %s\n%s", opt.expect->string().c_str(),
-                     expected->diff(opt.expect->string()).c_str());
+                     withoutSecrets(expected->diff(opt.expect->string()), game).c_str());
         code = exit_code::kDiffers;
     }
     if (const std::string line = failingLine(opt, session.transcript(), firstFinding); !line.empty()) {
@@ -240,7 +250,7 @@ int play(const PlayOptions& opt) {
     PlaySession::StopRules rules;
     if ((code = stopRules(opt, frameTime, rules)) != exit_code::kDone) return code;
     RunInputs in;
-    if ((code = readInputs(opt, frameTime, in)) != exit_code::kDone) return code;
+    if ((code = readInputs(opt, *game, in)) != exit_code::kDone) return code;
     std::string firstFinding;
     if ((code = useLocale(opt, *game, firstFinding)) != exit_code::kDone) return code;
 
@@ -279,7 +289,7 @@ int play(const PlayOptions& opt) {
         return exit_code::kIoError;
     outputFailed = !analytics.close() || outputFailed;
     outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || outputFailed;
-    return verdict(opt, session, storeFailed, outputFailed, in.expected, firstFinding);
+    return verdict(opt, *game, session, storeFailed, outputFailed, in.expected, firstFinding);
 }
 
 } // namespace casework

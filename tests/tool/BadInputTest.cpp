@@ -279,6 +279,15 @@ const BadInput kBadInputs[] = {
      65,
      {"ads.sdkKey: expected a string"},
      "TOP-SECRET"},
+    // Nor does an echo of the manifest given by mistake as the timeline (the diff of one given as the
+    // expected transcript is in PlayerTest).
+    {"the manifest given as the timeline",
+     game(kEmptyScene,
+          "{\"name\": \"A\", \"scenes\": [\"s.json\"], \"ads\":\n{\"sdkKey\":\n\"TOP-SECRET-KEY-1234\"}}"),
+     "play {dir}/g/game.json --fresh --input {dir}/g/game.json",
+     65,
+     {"game.json:3:", "<sdkKey>"},
+     "TOP-SECRET"},
 
     // Every value is checked against the range of the type that holds it.
     {"a frame time that would be 0",

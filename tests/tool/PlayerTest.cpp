@@ -179,6 +179,19 @@ TEST_F(Tool, AStoreThatCannotKeepProgressStopsTheRun) {
         << locked.err;
 }
 
+// A manifest given by mistake as the expected transcript: the diff shows its lines, but not its key.
+TEST_F(Tool, TheDiffAgainstAManifestDoesNotShowItsKey) {
+    const auto game = file(
+        "g/game.json", R"({"name": "A", "scenes": ["s.json"], "ads": {"sdkKey": "TOP-SECRET-KEY-1234"}})");
+    file("g/s.json", R"({"name": "S", "objects": []})");
+    const ToolRun r = run("play " + game.string() + " --fresh --frames 2 --expect " + game.string());
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(R"(-{"name": "A", "scenes": ["s.json"], "ads": {"sdkKey": "<sdkKey>"}})"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("TOP-SECRET"), std::string::npos) << r.err;
+}
+
 // Every command whose output cannot be written exits 74, saying so, rather than 0 with nothing written.
 TEST_F(Tool, EveryCommandExits74WhenItsOutputCannotBeWritten) {
     const std::string store = (dir_ / "p.prefs").string();

@@ -135,7 +135,7 @@ std::unique_ptr<ViewSession> ViewSession::open(const ViewOptions& options, int& 
         std::vector<std::string> errors;
         if (!watched.parse(s->inputText_, options.input->string(), s->game_->settings().frameTime, errors)) {
             for (const std::string& e : errors)
-                std::fprintf(stderr, "%s\n", e.c_str());
+                std::fprintf(stderr, "%s\n", withoutSecrets(e, *s->game_).c_str());
             exitCode = exit_code::kBadData;
             return nullptr;
         }
