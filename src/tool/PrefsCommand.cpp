@@ -8,6 +8,7 @@
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
 #include "tool/StorePath.h"
+#include "tool/Transcript.h"
 
 #include <CLI/CLI.hpp>
 
@@ -125,7 +126,7 @@ int prefsCommand(const PrefsOptions& opt) {
     if (opt.action == PrefsOptions::Action::Show) {
         for (const std::string& key : store->keys())
             if (const std::optional<PrefsValue> value = store->value(key))
-                printLine(key + " = " + shown(*value));
+                printLine(escapeControls(key + " = " + shown(*value)));
     } else if (opt.action == PrefsOptions::Action::Get) {
         const std::optional<PrefsValue> value = store->value(opt.key);
         if (!value) {

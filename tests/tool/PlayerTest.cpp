@@ -239,6 +239,25 @@ TEST_F(Tool, AFullStdoutFailsTheRunAndTextLinesEscapeControlCharacters) {
     EXPECT_EQ(r.out,
               "[f0 t=0.000 r=0.000] scene: E\\x1b[2J\\r\\n[f1 t=0.000 r=0.000] info: forged (index 0)\n"
               "[f1 t=0.020 r=0.020] end: limit of 1 frames reached\n");
+
+    // Every other path to the terminal goes through the same escaping, which also takes the characters
+    // that end or reorder a line without being control characters (U+2028, U+202E).
+    file("esc/scene.json", R"({"name": "E\u001b]0;x\u0007\u2028\u202e", "objects": []})");
+    const ToolRun summary = run("play " + game.string() + " --fresh --frames 1 --summary");
+    EXPECT_NE(summary.err.find("  scenes   E\\x1b]0;x\\x07\\u2028\\u202e\n"), std::string::npos)
+        << summary.err;
+    const ToolRun timeline = run("play " + game.string() + " --fresh --input " +
+                                 file("esc/t.timeline", "@1 fly\x1b[2J\xe2\x80\xae\n").string());
+    EXPECT_NE(timeline.err.find("unknown action \"fly\\x1b[2J\\u202e\""), std::string::npos) << timeline.err;
+    const std::string store = (dir_ / "esc.prefs").string();
+    ASSERT_EQ(run("prefs set " + game.string() + " --prefs " + store +
+                  " \"$(printf 'k\\033[31m\\342\\200\\250')\" 1")
+                  .code,
+              0);
+    EXPECT_EQ(run("prefs show " + game.string() + " --prefs " + store).out, "k\\x1b[31m\\u2028 = 1\n");
+    for (const std::string& printed : {summary.err, timeline.err})
+        for (const char* raw : {"\x1b", "\x07", "\xe2\x80\xa8", "\xe2\x80\xae"})
+            EXPECT_EQ(printed.find(raw), std::string::npos) << printed;
 }
 
 TEST_F(Tool, DumpsAtTheEndOneRecordPerObject) {
