@@ -279,6 +279,14 @@ const BadInput kBadInputs[] = {
      65,
      {"ads.sdkKey: expected a string"},
      "TOP-SECRET"},
+    // Names quoted in errors and findings reach the terminal escaped.
+    {"a control character in a dangling id",
+     game(R"({"name": "S", "objects": [{"name": "X", "components": [{"type": "TapToContinue",
+         "OnTap": [{"target": "miss\u001b[2Jing\u202e", "call": "SetActive", "arg": true}]}]}]})"),
+     kCheck,
+     65,
+     {"no object with id \"miss\\x1b[2Jing\\u202e\""},
+     "\x1b"},
     // Nor does an echo of the manifest given by mistake as the timeline (the diff of one given as the
     // expected transcript is in PlayerTest).
     {"the manifest given as the timeline",
