@@ -12,7 +12,9 @@
 //   a byte at a time;
 // - at most `Limits::maxConnections` are open: a new one beyond that closes the one that has been idle
 //   the longest, so a flood of idle connections cannot keep out a page that is in use.
-// A request that breaks a rule gets a 4xx response with {"error": message} and the connection is closed.
+// A request that breaks a rule gets a 4xx response with {"error": message} and the connection is closed
+// (once at most another `maxBody` bytes were read and dropped, so that a client still sending gets the
+// response rather than a reset).
 
 #include <chrono>
 #include <cstddef>
