@@ -50,8 +50,10 @@ public:
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
             // A benchmark that times something outside this process (a program it starts) sets its own
             // time (UseManualTime, "NAME/manual_time"): the child's CPU time, which this process's is not.
-            const bool manual = r.benchmark_name().ends_with("/manual_time");
-            times_[r.benchmark_name()].push_back(manual ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime());
+            // One whose work runs on other threads too (a server) is timed by the clock ("NAME/real_time").
+            const std::string& name = r.benchmark_name();
+            const bool clock = name.ends_with("/manual_time") || name.find("/real_time") != std::string::npos;
+            times_[name].push_back(clock ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime());
             for (const auto& [name, counter] : r.counters)
                 if (name == "allocs_per_frame" || name == "live_objects" || name == "bytes_per_object")
                     notes_[r.benchmark_name() + ": " + name] = counter.value;

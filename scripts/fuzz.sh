@@ -29,7 +29,7 @@ if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then
 fi
 seconds=$1; shift
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(loader timeline play)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(loader timeline play output)
 
 bash scripts/setup.sh --test
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -46,7 +46,7 @@ build=$(realpath "$build")
 # of the demo alone as a scene.
 seeds="$build/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds/loader" "$seeds/timeline" "$seeds/play"
+mkdir -p "$seeds/loader" "$seeds/timeline" "$seeds/play" "$seeds/output"
 python3 - "$seeds/loader" <<'EOF'
 import pathlib, sys
 demo = pathlib.Path("examples/demo")
@@ -59,6 +59,8 @@ for p in files:
 EOF
 cp examples/demo/walkthrough.timeline "$seeds/timeline/walkthrough"
 cp examples/demo/walkthrough.timeline "$seeds/play/walkthrough"
+# The output harness: a timeline, NUL, "KEY\nVALUE", NUL, a folder's name.
+{ cat examples/demo/walkthrough.timeline; printf '\0LevelTry\n2\0demo'; } >"$seeds/output/walkthrough"
 
 # "== fuzz HARNESS: N executions, WHAT": N summed over the processes of the run in folder $1 (with --jobs,
 # each job's log; fuzz.log then repeats them).

@@ -1,5 +1,6 @@
 #include "tool/CoverageCommand.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/TextFile.h"
@@ -186,7 +187,7 @@ int coverageCommand(const CoverageOptions& opt) {
     Report r = report(map, merged);
     r.runs = opt.files.size();
     if (opt.json)
-        std::printf("%s\n", toJson(r, game.string()).dump(2).c_str());
+        std::printf("%s\n", jsonText(toJson(r, game.string()), 2).c_str());
     else
         printText(r, game.string());
     return exit_code::kDone;

@@ -1,5 +1,6 @@
 #include "tool/DialogueCommand.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/loader/DialogueScriptWriter.h"
 #include "casework/loader/SourceFiles.h"
@@ -101,7 +102,7 @@ int importScript(const DialogueOptions& options) {
     LoadErrors errors;
     const DialogueScript* script = files.loadScript(file, errors);
     if (!script) return printErrors(errors, options.file);
-    return print(script->dialogs.dump(2) + "\n") ? exit_code::kDone : exit_code::kIoError;
+    return print(jsonText(script->dialogs, 2) + "\n") ? exit_code::kDone : exit_code::kIoError;
 }
 
 } // namespace

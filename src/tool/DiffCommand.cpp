@@ -1,6 +1,7 @@
 // `casework diff OLD_GAME NEW_GAME`: what an edit changes, for the one who reviews it: the story graph's
 // nodes and edges added, removed and changed, the lines added, removed, reworded and moved, and the golden
 // timelines that now give another transcript, each with the first frame where it parts from the old one.
+#include "casework/engine/core/JsonText.h"
 #include "casework/loader/Game.h"
 #include "casework/locale/TextLines.h"
 #include "tool/Command.h"
@@ -51,7 +52,7 @@ std::string place(const TextLine& line) {
 }
 
 std::string quoted(const TextLine& line) {
-    return Json(line.text).dump();
+    return jsonText(Json(line.text));
 }
 
 std::string lineReport(const std::vector<TextLine>& before, const std::vector<TextLine>& after) {

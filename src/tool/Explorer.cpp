@@ -1,6 +1,7 @@
 #include "tool/Explorer.h"
 
 #include "casework/dialogue/DialogManager.h"
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/World.h"
@@ -21,11 +22,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -317,7 +320,7 @@ void send(int fd, const std::string& line) {
             j["timeline"] = r.timeline;
             j["choices"] = r.choices;
         }
-        send(fd, j.dump() + "\n");
+        send(fd, jsonText(j) + "\n");
     }
     _exit(0);
 }
@@ -340,6 +343,10 @@ bool spawn(const Game& game, const ExploreOptions& opt, Worker& w) {
     if (pid < 0) return false;
     if (pid == 0) {
         close(fds[0]);
+        // Ctrl-C reaches the whole process group: the parent ends the workers itself, so that it can tell
+        // an interruption from a worker that crashed.
+        std::signal(SIGINT, SIG_IGN);
+        std::signal(SIGTERM, SIG_DFL);
         work(game, opt, w.runs, fds[1]);
     }
     close(fds[1]);
@@ -370,7 +377,52 @@ void take(Worker& w, std::map<int, ExploreRun>& results) {
     }
 }
 
+// The stop signal taken while the runs play (SIGINT or SIGTERM), or 0.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// While it lives, SIGINT and SIGTERM end the exploration early instead of the process: the report of the
+// runs finished so far is still written (marked incomplete).
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0; // no SA_RESTART: poll() returns EINTR and the loop looks at the flag
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+// Ends the workers still running (after a stop signal): their current runs are not reported.
+void stopWorkers(std::vector<Worker>& workers) {
+    for (Worker& w : workers) {
+        if (w.fd < 0) continue;
+        kill(w.pid, SIGTERM);
+        close(w.fd);
+        w.fd = -1;
+        int status = 0;
+        waitpid(w.pid, &status, 0);
+    }
+}
+
 // Plays every run on `jobs` workers; a worker that dies loses its current run (a crash) and is replaced.
+// A stop signal ends them all; the runs reported by then stay in `results`.
 bool playAll(const Game& game, const ExploreOptions& opt, int jobs, std::map<int, ExploreRun>& results) {
     std::vector<Worker> workers(static_cast<std::size_t>(jobs));
     for (int i = 0; i < opt.runs; ++i)
@@ -378,6 +430,10 @@ bool playAll(const Game& game, const ExploreOptions& opt, int jobs, std::map<int
     for (Worker& w : workers)
         if (!w.runs.empty() && !spawn(game, opt, w)) return false;
     for (;;) {
+        if (stopSignal != 0) {
+            stopWorkers(workers);
+            return true;
+        }
         std::vector<pollfd> fds;
         for (const Worker& w : workers)
             if (w.fd >= 0) fds.push_back({w.fd, POLLIN, 0});
@@ -402,6 +458,7 @@ bool playAll(const Game& game, const ExploreOptions& opt, int jobs, std::map<int
             w.fd = -1;
             int status = 0;
             waitpid(w.pid, &status, 0);
+            if (stopSignal != 0) continue; // ended by the signal too, not a crash
             if (w.current >= 0) {
                 ExploreRun crash;
                 crash.index = w.current;
@@ -438,23 +495,33 @@ int explore(const ExploreOptions& opt) {
     std::unique_ptr<Game> game = openGame(opt.game, code);
     if (!game) return code;
     const int jobs = opt.jobs > 0 ? opt.jobs : std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    // The report and reproducers of an earlier exploration would read as this one's, so they go before
+    // the first run: a run stopped at any moment never leaves them behind looking current.
+    std::error_code ec;
+    std::filesystem::create_directories(opt.out, ec);
+    std::error_code ignored;
+    for (const auto& f : std::filesystem::directory_iterator(opt.out, ignored))
+        if (const std::string name = f.path().filename().string();
+            name == "report.json" || name.rfind("softlock-run", 0) == 0 || name.rfind("crash-run", 0) == 0)
+            std::filesystem::remove(f.path(), ignored);
     std::map<int, ExploreRun> results;
+    const StopSignals stopSignals;
     if (!playAll(*game, opt, std::min(jobs, std::max(1, opt.runs)), results)) {
         std::fprintf(stderr, "casework: cannot start the worker processes\n");
         return exit_code::kIoError;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(opt.out, ec);
-    // Reproducers of an earlier exploration would read as findings of this one.
-    std::error_code ignored;
-    for (const auto& f : std::filesystem::directory_iterator(opt.out, ignored))
-        if (const std::string name = f.path().filename().string();
-            name.rfind("softlock-run", 0) == 0 || name.rfind("crash-run", 0) == 0)
-            std::filesystem::remove(f.path(), ignored);
+    const int stoppedBy = stopSignal;
+    if (stoppedBy != 0)
+        std::fprintf(stderr, "casework: stopped by %s after %zu of %d runs; the report holds those\n",
+                     stoppedBy == SIGINT ? "SIGINT" : "SIGTERM", results.size(), opt.runs);
 
     // Merged: distinct soft-locks by place (the shortest run that met each is minimised), scenes, levels.
-    Json report = {
-        {"game", game->name()}, {"seed", opt.seed}, {"runs", Json::array()}, {"softLocks", Json::array()}};
+    Json report = {{"game", game->name()},
+                   {"seed", opt.seed},
+                   {"complete", stoppedBy == 0},
+                   {"runs", Json::array()},
+                   {"softLocks", Json::array()}};
+    if (stoppedBy != 0) report["stoppedBy"] = stoppedBy == SIGINT ? "SIGINT" : "SIGTERM";
     std::map<std::string, std::vector<int>> locks;
     std::map<std::string, int> scenes, errors;
     int won = 0, lost = 0, crashes = 0, ended = 0;
@@ -483,7 +550,8 @@ int explore(const ExploreOptions& opt) {
             return results.at(a).frames < results.at(b).frames;
         }));
         bool reproduces = false;
-        const std::string reproducer = minimise(*game, opt, first, reproduces);
+        // Stopped, the user wants the report now: the whole run is the reproducer, unminimised.
+        const std::string reproducer = stoppedBy ? first.timeline : minimise(*game, opt, first, reproduces);
         const std::string file = fmt::format("softlock-run{}.timeline", first.index);
         std::ofstream(opt.out / file) << reproducer;
         written = written && std::filesystem::exists(opt.out / file);
@@ -498,7 +566,7 @@ int explore(const ExploreOptions& opt) {
     report["merged"] = {{"runs", results.size()}, {"scenes", scenes},         {"won", won},
                         {"lost", lost},           {"errors", errors},         {"crashes", crashes},
                         {"ended", ended},         {"softLocks", locks.size()}};
-    std::ofstream(opt.out / "report.json") << report.dump(2) << "\n";
+    std::ofstream(opt.out / "report.json") << jsonText(report, 2) << "\n";
     written = written && std::filesystem::exists(opt.out / "report.json");
 
     std::printf("%-5s %-5s %-34s %4s %4s %6s  %s\n", "run", "skill", "scenes reached", "won", "lost",
@@ -526,6 +594,7 @@ int explore(const ExploreOptions& opt) {
         std::fprintf(stderr, "casework: cannot write the report into %s\n", opt.out.string().c_str());
         return exit_code::kIoError;
     }
+    if (stoppedBy != 0) return 128 + stoppedBy; // as the shell reports a process its signal ended
     return locks.empty() && crashes == 0 ? exit_code::kDone : exit_code::kDiffers;
 }
 

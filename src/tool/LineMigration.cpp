@@ -1,5 +1,6 @@
 #include "tool/LineMigration.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/loader/CsvTable.h"
 #include "casework/loader/TextFile.h"
@@ -18,7 +19,7 @@ std::string where(const TextLine& line) {
 }
 
 std::string quoted(const std::string& text) {
-    return Json(text).dump();
+    return jsonText(Json(text));
 }
 
 // An id nobody has: "l1-intro.2-2", "-3", ...

@@ -1,5 +1,6 @@
 #include "tool/LintCommand.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/lint/Linter.h"
 #include "casework/loader/Game.h"
 #include "tool/ExitCode.h"
@@ -34,7 +35,7 @@ int checkCommand(const CheckOptions& opt) {
             out["locale"] = {{"table", table.name}, {"lines", table.lines}, {"translated", table.translated}};
         for (const Finding& f : findings)
             out["findings"].push_back(f.json());
-        std::printf("%s\n", out.dump(2).c_str());
+        std::printf("%s\n", jsonText(out, 2).c_str());
     } else if (opt.locale) {
         // The game's findings as `check` prints them, then the table's on stderr and its summary.
         for (std::size_t i = 0; i < findings.size(); ++i)

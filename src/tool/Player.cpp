@@ -1,5 +1,6 @@
 #include "tool/Player.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/store/MemoryPrefsStore.h"
 #include "casework/engine/store/SqlitePrefsStore.h"
 #include "casework/loader/Game.h"
@@ -11,6 +12,7 @@
 #include "tool/OutputFile.h"
 #include "tool/PlaySession.h"
 #include "tool/RunSummary.h"
+#include "tool/StorePath.h"
 #include "tool/Timeline.h"
 
 #include <fmt/format.h>
@@ -76,7 +78,11 @@ namespace {
 std::unique_ptr<PrefsStore> openStore(const PlayOptions& opt, const std::string& gameName, bool& failed) {
     if (opt.fresh && !opt.prefs) return std::make_unique<MemoryPrefsStore>();
     const std::filesystem::path path = opt.prefs ? *opt.prefs : defaultPrefsPath(gameName);
-    std::string error;
+    std::string error = whyNotAWritableStore(path, !opt.prefs);
+    if (!error.empty()) {
+        std::fprintf(stderr, "casework: --prefs %s\n", error.c_str());
+        return nullptr;
+    }
     // Playing on the old progress after a failed delete would pass for a fresh run.
     if (opt.fresh && !SqlitePrefsStore::remove(path, error)) {
         std::fprintf(stderr, "casework: --fresh cannot empty the progress store: %s\n", error.c_str());
@@ -122,6 +128,14 @@ int useLocale(const PlayOptions& opt, Game& game, std::string& firstFinding) {
     return exit_code::kDone;
 }
 
+std::string withoutSecrets(std::string text, const Game& game) {
+    const std::string& key = game.settings().ads.sdkKey;
+    if (key.size() < 4) return text;
+    for (std::size_t at = 0; (at = text.find(key, at)) != std::string::npos; at += 8)
+        text.replace(at, key.size(), "<sdkKey>");
+    return text;
+}
+
 std::filesystem::path defaultPrefsPath(const std::string& gameName) {
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -142,7 +156,8 @@ struct RunInputs {
 };
 
 // Reads the timeline and the expected transcript; 0, or the exit code after reporting why not.
-int readInputs(const PlayOptions& opt, double frameTime, RunInputs& in) {
+int readInputs(const PlayOptions& opt, const Game& game, RunInputs& in) {
+    const double frameTime = game.settings().frameTime;
     if (opt.input) {
         std::string text, error;
         if (!readTextFile(*opt.input, text, error)) {
@@ -153,7 +168,7 @@ int readInputs(const PlayOptions& opt, double frameTime, RunInputs& in) {
         std::vector<std::string> errors;
         if (!in.timeline.parse(text, opt.input->string(), frameTime, errors)) {
             for (const std::string& e : errors)
-                std::fprintf(stderr, "%s\n", e.c_str());
+                std::fprintf(stderr, "%s\n", withoutSecrets(e, game).c_str());
             std::fprintf(stderr, "casework: %zu error%s in %s\n", errors.size(),
                          errors.size() == 1 ? "" : "s", opt.input->string().c_str());
             return exit_code::kBadData;
@@ -205,7 +220,7 @@ int stopRules(const PlayOptions& opt, double frameTime, PlaySession::StopRules& 
 // Writes the coverage file; false (reported) when it cannot be written.
 bool writeCoverage(const std::filesystem::path& path, const Json& doc) {
     std::ofstream out(path);
-    out << doc.dump(1) << "\n";
+    out << jsonText(doc, 1) << "\n";
     if (out.flush()) return true;
     std::fprintf(stderr, "casework: cannot write the coverage file %s\n", path.string().c_str());
     return false;
@@ -233,8 +248,9 @@ std::string failingLine(const PlayOptions& opt, const Transcript& transcript, co
 
 // The exit code of a run that has played: a lost write first, then a failed action, then the comparison
 // and --fail-on (both reported when both fail).
-int verdict(const PlayOptions& opt, const PlaySession& session, bool storeFailed, bool outputFailed,
-            const std::optional<ExpectedTranscript>& expected, const std::string& firstFinding) {
+int verdict(const PlayOptions& opt, const Game& game, const PlaySession& session, bool storeFailed,
+            bool outputFailed, const std::optional<ExpectedTranscript>& expected,
+            const std::string& firstFinding) {
     if (outputFailed) {
         std::fprintf(stderr, "casework: the transcript or the analytics file could not be written in full\n");
         return exit_code::kIoError;
@@ -255,7 +271,7 @@ int verdict(const PlayOptions& opt, const PlaySession& session, bool storeFailed
     int code = exit_code::kDone;
     if (expected && !expected->matches()) {
         std::fprintf(stderr, "casework: the transcript differs from %s\n%s", opt.expect->string().c_str(),
-                     expected->diff(opt.expect->string()).c_str());
+                     withoutSecrets(expected->diff(opt.expect->string()), game).c_str());
         code = exit_code::kDiffers;
     }
     if (const std::string line = failingLine(opt, session.transcript(), firstFinding); !line.empty()) {
@@ -278,7 +294,7 @@ int play(const PlayOptions& opt) {
     if ((code = stopRules(opt, frameTime, rules)) != exit_code::kDone) return code;
     rules.problemsFail = !opt.keepGoing;
     RunInputs in;
-    if ((code = readInputs(opt, frameTime, in)) != exit_code::kDone) return code;
+    if ((code = readInputs(opt, *game, in)) != exit_code::kDone) return code;
     std::string firstFinding;
     if ((code = useLocale(opt, *game, firstFinding)) != exit_code::kDone) return code;
 
@@ -317,7 +333,7 @@ int play(const PlayOptions& opt) {
         return exit_code::kIoError;
     outputFailed = !analytics.close() || outputFailed;
     outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || outputFailed;
-    return verdict(opt, session, storeFailed, outputFailed, in.expected, firstFinding);
+    return verdict(opt, *game, session, storeFailed, outputFailed, in.expected, firstFinding);
 }
 
 } // namespace casework

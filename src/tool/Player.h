@@ -70,6 +70,11 @@ int useLocale(const PlayOptions& opt, Game& game, std::string& firstFinding);
 /// The exit code of a file (a translation table, a dialogue script) that was refused with `errors`: 66 when
 /// the file cannot be opened, 65 when what it holds is wrong.
 int localeExitCode(const LoadErrors& errors);
+/// `text` (an echo of a line of an input file: a timeline error, a diff against --expect) with the
+/// game's secrets (the advertising service's key) written as <sdkKey>, since a manifest given by mistake
+/// as such a file would otherwise print its key on the terminal and in CI logs. A key shorter than 4
+/// bytes is not looked for (it would match ordinary text).
+std::string withoutSecrets(std::string text, const Game& game);
 /// Where the progress store of a game lives by default: $XDG_DATA_HOME/casework/<name>.prefs, with
 /// $XDG_DATA_HOME defaulting to $HOME/.local/share (and to the current folder without HOME).
 std::filesystem::path defaultPrefsPath(const std::string& gameName);

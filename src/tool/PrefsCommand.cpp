@@ -1,5 +1,6 @@
 #include "tool/PrefsCommand.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/NearMatch.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/store/SqlitePrefsStore.h"
@@ -9,6 +10,8 @@
 #include "tool/Command.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
+#include "tool/StorePath.h"
+#include "tool/Transcript.h"
 
 #include <CLI/CLI.hpp>
 
@@ -54,7 +57,7 @@ void printLine(const std::string& text) {
 
 std::string shown(const PrefsValue& value) {
     if (const int* number = std::get_if<int>(&value)) return std::to_string(*number);
-    return Json(std::get<std::string>(value)).dump();
+    return jsonText(Json(std::get<std::string>(value)));
 }
 
 std::optional<int> asInt(const std::string& text) {
@@ -111,6 +114,12 @@ int prefsCommand(const PrefsOptions& opt) {
     int code = exit_code::kDone;
     const std::filesystem::path path = storePath(opt, code);
     if (path.empty()) return code;
+    if (opt.action == PrefsOptions::Action::Reset || opt.action == PrefsOptions::Action::Set) {
+        if (const std::string why = whyNotAWritableStore(path, !opt.prefs); !why.empty()) {
+            printError("--prefs " + why);
+            return exit_code::kIoError;
+        }
+    }
     if (opt.action == PrefsOptions::Action::Reset) return removeStore(path);
 
     const bool reading = opt.action != PrefsOptions::Action::Set;
@@ -136,7 +145,7 @@ int prefsCommand(const PrefsOptions& opt) {
     if (opt.action == PrefsOptions::Action::Show) {
         for (const std::string& key : store->keys())
             if (const std::optional<PrefsValue> value = store->value(key))
-                printLine(key + " = " + shown(*value));
+                printLine(escapeControls(key + " = " + shown(*value)));
     } else if (opt.action == PrefsOptions::Action::Get) {
         const std::optional<PrefsValue> value = store->value(opt.key);
         if (!value) {

@@ -1,6 +1,7 @@
 #include "tool/RunSummary.h"
 
 #include "casework/engine/core/Reflection.h"
+#include "tool/Transcript.h"
 
 #include <fmt/format.h>
 
@@ -27,7 +28,7 @@ std::string RunSummary::text() const {
     auto joined = [](const std::vector<std::string>& list) {
         std::string out;
         for (const std::string& s : list)
-            out += (out.empty() ? "" : ", ") + s;
+            out += (out.empty() ? "" : ", ") + escapeControls(s);
         return out;
     };
     std::string out = "summary of the run:\n";
@@ -36,7 +37,7 @@ std::string RunSummary::text() const {
     out += answers_.empty() ? "  answers  none chosen\n"
                             : fmt::format("  answers  {} chosen: {}\n", answers_.size(), joined(answers_));
     out += errors_ == 0 ? "  errors   none\n"
-                        : fmt::format("  errors   {}, the first: {}\n", errors_, firstError_);
+                        : fmt::format("  errors   {}, the first: {}\n", errors_, escapeControls(firstError_));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "tool/SaveCheck.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/progress/PrefsKeys.h"
 
@@ -124,7 +125,7 @@ void levelBreaks(const ResumedRun& o, const ResumedRun& n, std::vector<std::stri
 
 std::string describeStored(const std::string& key, const PrefsValue& value) {
     if (const int* i = std::get_if<int>(&value)) return fmt::format("{} = {}", key, *i);
-    return key + " = " + Json(std::get<std::string>(value)).dump();
+    return key + " = " + jsonText(Json(std::get<std::string>(value)));
 }
 
 std::vector<std::string> saveBreaks(const TracedPrefsStore::Values& save, const ResumedRun& oldRun,

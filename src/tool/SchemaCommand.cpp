@@ -1,4 +1,5 @@
 // `casework schema`: the JSON Schema of scene, part and manifest files, or the scripts' reference.
+#include "casework/engine/core/JsonText.h"
 #include "casework/loader/SceneSchema.h"
 #include "tool/Command.h"
 #include "tool/ExitCode.h"
@@ -30,7 +31,7 @@ public:
         if (markdown_)
             std::fputs(schemaMarkdown().c_str(), stdout);
         else
-            std::printf("%s\n", (manifest_ ? manifestSchema() : sceneSchema()).dump(2).c_str());
+            std::printf("%s\n", jsonText(manifest_ ? manifestSchema() : sceneSchema(), 2).c_str());
         return exit_code::kDone;
     }
 

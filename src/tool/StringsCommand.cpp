@@ -1,5 +1,6 @@
 #include "tool/StringsCommand.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/loader/CsvTable.h"
 #include "casework/loader/DialogueScript.h"
 #include "casework/loader/Game.h"
@@ -49,7 +50,7 @@ std::size_t offsetOf(const std::string& text, SourcePosition at) {
 
 // A word as a script writes it: bare, or a JSON string when it holds a delimiter.
 std::string scriptWord(const std::string& word) {
-    return !word.empty() && word.find_first_of(" \t[]\"=") == std::string::npos ? word : Json(word).dump();
+    return !word.empty() && word.find_first_of(" \t[]\"=") == std::string::npos ? word : jsonText(Json(word));
 }
 
 // Where a script line's id goes: inside the [ ] group that ends it, or in a new group.
@@ -72,7 +73,7 @@ Edit jsonEdit(const std::string& text, SourcePosition at, const std::string& id)
     const std::size_t open = offsetOf(text, at) + 1;
     const std::size_t next = text.find_first_not_of(" \t\r\n", open);
     const bool empty = next != std::string::npos && text[next] == '}';
-    return {open, "\"LineId\": " + Json(id).dump() + (empty ? "" : ", ")};
+    return {open, "\"LineId\": " + jsonText(Json(id)) + (empty ? "" : ", ")};
 }
 
 // True when `after` is `before` with only "LineId" members added, `added` counting them.

@@ -2,6 +2,7 @@
 
 #include "casework/engine/core/NearMatch.h"
 #include "tool/NumberText.h"
+#include "tool/Transcript.h"
 
 #include <fmt/format.h>
 
@@ -103,7 +104,8 @@ bool Timeline::parse(const std::string& text, const std::string& fileName, doubl
         const auto first = raw.find_first_not_of(" \t");
         if (first == std::string::npos || raw[first] == '#') continue;
         auto fail = [&](const std::string& message) {
-            errors.push_back(fmt::format("{}:{}: {}", fileName, lineNo, message));
+            // The message quotes the line, which reaches the terminal.
+            errors.push_back(fmt::format("{}:{}: {}", fileName, lineNo, escapeControls(message)));
         };
         // A line without a time runs right after the previous action.
         const bool timed = raw[first] == '@' || raw[first] == '+';

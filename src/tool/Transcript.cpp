@@ -3,6 +3,7 @@
 #include "casework/engine/core/CallbackList.h"
 #include "casework/engine/core/Component.h"
 #include "casework/engine/core/FieldCodec.h"
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/SceneScript.h"
 #include "casework/engine/core/World.h"
@@ -17,7 +18,7 @@ namespace casework {
 namespace {
 
 std::string jsonQuoted(std::string_view text) {
-    return Json(std::string(text)).dump();
+    return jsonText(Json(std::string(text)));
 }
 
 std::string argumentText(const OpArg& arg) {
@@ -43,39 +44,6 @@ std::string argumentText(const OpArg& arg) {
 }
 
 } // namespace
-
-std::string escapeControls(std::string_view text) {
-    auto isC1Lead = [&](std::size_t i) {
-        return static_cast<unsigned char>(text[i]) == 0xc2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9f;
-    };
-    auto needs = [&](std::size_t i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        return c < 0x20 || c == 0x7f || isC1Lead(i);
-    };
-    std::size_t i = 0;
-    while (i < text.size() && !needs(i))
-        ++i;
-    if (i == text.size()) return std::string(text);
-    std::string out(text.substr(0, i));
-    for (; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c < 0x20 || c == 0x7f)
-            out += fmt::format("\\x{:02x}", c);
-        else if (isC1Lead(i))
-            out += fmt::format("\\u{:04x}", static_cast<unsigned char>(text[++i]));
-        else
-            out += text[i];
-    }
-    return out;
-}
 
 std::string formatFloat(float value) {
     return fmt::format("{}", value);
@@ -181,11 +149,11 @@ void Transcript::emit(std::string line, bool red) {
 }
 
 void Transcript::recordJson(std::string_view kind, const Json& data) {
-    if (options_.format == Format::Text) return record(kind, data.dump());
-    if (options_.onEvent) options_.onEvent(kind, data.dump());
+    if (options_.format == Format::Text) return record(kind, jsonText(data));
+    if (options_.onEvent) options_.onEvent(kind, jsonText(data));
     const Stamp s = stamp();
     emit(fmt::format("{{\"frame\":{},\"time\":{:.3f},\"real\":{:.3f},\"kind\":{},\"data\":{}}}", s.frame,
-                     s.time, s.real, jsonQuoted(kind), data.dump()),
+                     s.time, s.real, jsonQuoted(kind), jsonText(data)),
          false);
 }
 

@@ -14,6 +14,7 @@
 // names and texts are escaped (`\n`, `\x1b`, `\u009b`) so that authored data can neither forge a line nor
 // drive the terminal; JSON lines escape them as JSON does.
 
+#include "casework/engine/core/ControlEscape.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/core/WorldObserver.h"
 #include "casework/host/TranscriptSink.h"
@@ -135,10 +136,6 @@ private:
     /// Widgets being typed into, once each (their text changes are not shown); emptied at a scene load.
     std::vector<const SceneObject*> typing_;
 };
-
-/// `text` with every control character (C0, DEL, and C1 written in UTF-8) escaped; `text` itself when it
-/// has none.
-std::string escapeControls(std::string_view text);
 
 /// A float as the transcript prints it: the shortest text that reads back as the same 32-bit float.
 std::string formatFloat(float value);

@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-
-namespace httplib {
-class Server;
-}
+#include <string>
 
 namespace casework {
 
+class HttpServer;
 class ViewSession;
 
 struct ViewOptions {
@@ -26,16 +24,28 @@ struct ViewOptions {
     int pollMilliseconds = 250;                  ///< how often the game's folder is checked for edits
 };
 
-/// Serves until SIGINT or SIGTERM; prints the page's URL as the first line of stdout once it listens.
+/// Serves until SIGINT or SIGTERM; prints the page's URL (with its token) as the first line of stdout once
+/// it listens.
 /// Returns the exit code (see ExitCode.h): 0 after a clean stop, 65/66 for a game or timeline that cannot
 /// be used, 74 when the store cannot be opened, the port cannot be bound or the viewer's module cannot be
 /// loaded. The tool's own definition (view/ViewLoader.cpp) loads the module that serves (view/ViewServer.cpp,
 /// linked with the HTTP library), so that only this command pays for that library.
 int view(const ViewOptions& options);
 
-/// Adds the page ("/", "/page/FILE"), the game's pictures ("/game/PATH") and the API ("/api/...") to
-/// `server`, every request answered from `session` (which must outlive the server). A request that cannot
-/// be served gets a 4xx status with {"error": message}.
-void addViewRoutes(httplib::Server& server, ViewSession& session);
+/// Who may use a viewer: the page at the address it printed, and nothing else on this machine.
+struct ViewAccess {
+    std::string token; ///< required on every API call: header X-Casework-Token, or ?token= (downloads)
+    std::string host;  ///< "127.0.0.1:PORT": the one Host accepted, and (as http://HOST) the one Origin
+};
+
+/// A new token for ViewAccess: 128 bits from the system's entropy source as 32 hex digits; empty when
+/// there is no entropy to be had.
+std::string newViewToken();
+
+/// Makes `server` answer the page ("/", "/page/FILE"), the game's pictures ("/game/PATH") and the API
+/// ("/api/...") from `session` (which must outlive the server), for requests that `access` allows (any
+/// other gets 403). Every response carries a Content-Security-Policy and X-Content-Type-Options: nosniff.
+/// A request that cannot be served gets a 4xx status with {"error": message}.
+void addViewRoutes(HttpServer& server, ViewSession& session, const ViewAccess& access);
 
 } // namespace casework

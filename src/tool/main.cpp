@@ -5,6 +5,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #ifndef CASEWORK_VERSION
 #define CASEWORK_VERSION "unknown"
 #endif
@@ -28,7 +32,8 @@ const char* const kExitCodes = R"(Exit codes:
 
 } // namespace
 
-int main(int argc, char** argv) {
+// Runs the command chosen on the command line; its exit code.
+static int runTool(int argc, char** argv) {
     using namespace casework;
     CLI::App app(
         "casework: plays a game made of scene files headless, checks its files, prints the scene schema.",
@@ -53,4 +58,13 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < commands.size(); ++i)
         if (defined[i]->parsed()) return commands[i]->run();
     return exit_code::kUsage; // require_subcommand(1) leaves no way here
+}
+
+// A command whose output did not reach its file (a full disk, a closed pipe) has not done its job, whatever
+// it returned: the data still buffered is written here, and any write that failed makes the exit 74.
+int main(int argc, char** argv) {
+    const int code = runTool(argc, argv);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    std::fprintf(stderr, "casework: cannot write the output: %s\n", std::strerror(errno));
+    return casework::exit_code::kIoError;
 }

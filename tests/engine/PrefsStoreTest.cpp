@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -443,6 +445,45 @@ TEST_F(SqlitePrefsStoreTest, AFirstWriteThatFindsTheFileLockedWaitsAndLandsOnceT
     EXPECT_EQ(store->lostWrites(), 0u);
     EXPECT_EQ(holder->getInt("saveScene"), 2);
     EXPECT_EQ(holder->getInt("LevelTry"), 3);
+}
+
+// Writers that each open the store, write a key and close it again, as three `casework prefs set` loops
+// do: every open and every write waits for the others' locks up to its second (the opens and closes
+// switch the file's journal mode, which SQLite refuses at once instead of waiting), so no write is refused
+// sooner, and every write that was not refused is in the file. (A few are refused after the whole second:
+// with a store opened and closed for every write, the switches queue up behind each other.)
+TEST_F(SqlitePrefsStoreTest, ConcurrentWritersAreNeverRefusedWithinTheLockWait) {
+    const fs::path file = dir_.path() / "prefs.db";
+    constexpr int kWriters = 3, kWrites = 50;
+    std::atomic<int> stored{0};
+    std::vector<std::string> early; // refusals that came before the wait was up
+    std::mutex earlyMutex;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kWrites; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                std::string error;
+                bool ok = false;
+                if (auto store = casework::SqlitePrefsStore::open(file, error)) {
+                    store->setErrorHandler([&](std::string_view message) { error = message; });
+                    store->setInt("k" + std::to_string(w) + "-" + std::to_string(i), i);
+                    ok = store->commit();
+                }
+                if (ok) ++stored;
+                if (!ok && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1000)) {
+                    std::lock_guard lock(earlyMutex);
+                    early.push_back(error);
+                }
+            }
+        });
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_TRUE(early.empty()) << early.size() << " refused early, the first: " << early.front();
+    std::string error;
+    auto reader = casework::SqlitePrefsStore::open(file, error, casework::SqlitePrefsStore::Access::ReadOnly);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_EQ(reader->keys().size(), static_cast<std::size_t>(stored.load()));
 }
 
 // A key that is there already is updated in place, so the commit of a frame that changes values it holds

@@ -76,4 +76,29 @@ TEST(CsvTable, WrittenLinesReadBackAsTheSameFields) {
     EXPECT_EQ(records[1].at.line, 3u);
 }
 
+// A cell a spreadsheet would read as a formula is written quoted behind an apostrophe (shown as text
+// there) and read back without it; a cell that starts with apostrophes itself keeps them.
+TEST(CsvTable, CellsThatReadAsFormulasAreWrittenAsTextAndReadBackAsTheyWere) {
+    const std::vector<std::string> fields = {"=cmd|' /C calc'!A0",
+                                             "@SUM(A1)",
+                                             "+HYPERLINK(\"x\")",
+                                             "-1",
+                                             "\tTab",
+                                             "'=quoted",
+                                             "'plain",
+                                             "a=b",
+                                             "''"};
+    const std::string line = CsvTable::line(fields);
+    EXPECT_EQ(line, "\"'=cmd|' /C calc'!A0\",\"'@SUM(A1)\",\"'+HYPERLINK(\"\"x\"\")\",\"'-1\",\"'\tTab\","
+                    "\"''=quoted\",'plain,a=b,''\r\n");
+    std::vector<CsvRecord> records;
+    CsvError error;
+    ASSERT_TRUE(CsvTable::parse(line, records, error)) << error.message;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].fields, fields);
+    // A table saved by a spreadsheet without the quotes reads the same.
+    ASSERT_TRUE(CsvTable::parse("'=1+1,'@x\n", records, error)) << error.message;
+    EXPECT_EQ(records.back().fields, (std::vector<std::string>{"=1+1", "@x"}));
+}
+
 } // namespace

@@ -105,6 +105,13 @@ TEST(DialogueScript, WriterOutputReadsBackToTheSameRecords) {
     EXPECT_EQ(parseClean(script), tricky) << script;
 }
 
+// A script saved with a byte-order mark reads as the same script without one.
+TEST(DialogueScript, AByteOrderMarkAtTheStartIsNoPartOfTheScript) {
+    const std::string script = "== ask\nwitness: Who was there?\n";
+    EXPECT_EQ(parseClean("\xEF\xBB\xBF" + script), parseClean(script));
+    EXPECT_FALSE(parseClean("\xEF\xBB\xBF" + script).empty());
+}
+
 TEST(DialogueScript, WriterNamesTheValueItCannotWrite) {
     struct Case {
         const char* json;

@@ -30,6 +30,7 @@ struct BadInput {
     std::vector<std::string> says; ///< each is on stderr
     std::string never = "";        ///< never on stderr nor stdout (a secret, a foreign file's text)
     std::function<void(const fs::path& dir)> prepare = {}; ///< what files cannot say: FIFOs, links, modes
+    std::function<void(const fs::path& dir)> after = {};   ///< checks of what the run left
 };
 void PrintTo(const BadInput& b, std::ostream* out) {
     *out << b.what;
@@ -278,6 +279,23 @@ const BadInput kBadInputs[] = {
      65,
      {"ads.sdkKey: expected a string"},
      "TOP-SECRET"},
+    // Names quoted in errors and findings reach the terminal escaped.
+    {"a control character in a dangling id",
+     game(R"({"name": "S", "objects": [{"name": "X", "components": [{"type": "TapToContinue",
+         "OnTap": [{"target": "miss\u001b[2Jing\u202e", "call": "SetActive", "arg": true}]}]}]})"),
+     kCheck,
+     65,
+     {"no object with id \"miss\\x1b[2Jing\\u202e\""},
+     "\x1b"},
+    // Nor does an echo of the manifest given by mistake as the timeline (the diff of one given as the
+    // expected transcript is in PlayerTest).
+    {"the manifest given as the timeline",
+     game(kEmptyScene,
+          "{\"name\": \"A\", \"scenes\": [\"s.json\"], \"ads\":\n{\"sdkKey\":\n\"TOP-SECRET-KEY-1234\"}}"),
+     "play {dir}/g/game.json --fresh --input {dir}/g/game.json",
+     65,
+     {"game.json:3:", "<sdkKey>"},
+     "TOP-SECRET"},
 
     // Every value is checked against the range of the type that holds it.
     {"a frame time that would be 0",
@@ -360,12 +378,17 @@ const BadInput kBadInputs[] = {
      {{"p.prefs", "ValueLoveScale=3\nLevelTry=2\n"}},
      kPlayStore,
      74,
-     {"cannot open prefs file", "p.prefs", "file is not a database"}},
+     {"p.prefs: not a casework progress store (it is not an SQLite file)"},
+     "",
+     {},
+     [](const fs::path& dir) {
+         EXPECT_EQ(casework::test::readAll(dir / "p.prefs"), "ValueLoveScale=3\nLevelTry=2\n");
+     }},
     {"a damaged progress store",
      {},
      kPlayStore,
      74,
-     {"cannot open prefs file", "p.prefs", "malformed"},
+     {"p.prefs: not a casework progress store", "malformed"},
      "",
      [](const fs::path& dir) {
          {
@@ -379,6 +402,39 @@ const BadInput kBadInputs[] = {
          f.seekp(3 * 4096);
          f << std::string(4096, '\x5a');
      }},
+    // A path typed by hand as --prefs is written, emptied or replaced only when it is a store or nothing.
+    {"prefs reset naming the manifest as its store",
+     game(kEmptyScene),
+     "prefs reset {dir}/g/game.json --prefs {dir}/g/game.json",
+     74,
+     {"game.json: not a casework progress store", "neither written, emptied nor replaced"},
+     "",
+     {},
+     [](const fs::path& dir) { EXPECT_TRUE(fs::exists(dir / "g/game.json")); }},
+    {"play --fresh naming a scene file as its store",
+     game(kEmptyScene),
+     "play {dir}/g/game.json --fresh --frames 3 --prefs {dir}/g/s.json",
+     74,
+     {"s.json: not a casework progress store"},
+     "",
+     {},
+     [](const fs::path& dir) { EXPECT_EQ(casework::test::readAll(dir / "g/s.json"), kEmptyScene); }},
+    {"prefs reset naming a FIFO as its store",
+     game(kEmptyScene),
+     "prefs reset {dir}/g/game.json --prefs {dir}/fifo",
+     74,
+     {"fifo: not a regular file"},
+     "",
+     [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0); },
+     [](const fs::path& dir) { EXPECT_TRUE(fs::is_fifo(dir / "fifo")); }},
+    {"prefs set in a folder that does not exist",
+     game(kEmptyScene),
+     "prefs set {dir}/g/game.json K 1 --prefs {dir}/no/such/x.prefs",
+     74,
+     {"its folder", "no/such does not exist"},
+     "",
+     {},
+     [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "no")); }},
     {"--fresh that cannot empty the progress store",
      {{"p.prefs-wal/kept", "x"}},
      "play examples/demo/game.json --fresh --frames 3 --prefs {dir}/p.prefs",
@@ -410,6 +466,7 @@ TEST_P(BadInputs, EndWithTheirExitCodeAndMessage) {
     if (bad.code != 0) {
         EXPECT_EQ(r.out, "") << "nothing but errors is printed";
     }
+    if (bad.after) bad.after(dir_);
     // Messages stay short however large the input.
     for (std::size_t start = 0, end; start < r.err.size(); start = end + 1) {
         end = std::min(r.err.find('\n', start), r.err.size());

@@ -116,6 +116,40 @@ TEST_F(Explore, ADeadEntryIdIsASoftLockWithAMinimalReproducer) {
     EXPECT_EQ(played.find("entry \"item\" started"), std::string::npos);
 }
 
+// Stopped by SIGINT or SIGTERM, the exploration writes the report of the runs it finished, marked
+// incomplete, and exits as the signal would; what an earlier exploration left in --out is gone from the
+// start, so it never passes for this one's.
+TEST_F(Explore, AStoppedExplorationReportsTheRunsItFinishedAsIncomplete) {
+    struct Case {
+        const char* signal;
+        int code;
+    };
+    for (const Case& c : {Case{"INT", 130}, Case{"TERM", 143}}) {
+        const std::filesystem::path out = dir_ / c.signal;
+        file(std::string(c.signal) + "/report.json", R"({"game": "old", "complete": true})");
+        file(std::string(c.signal) + "/softlock-run7.timeline", "# an old finding\n");
+        const std::string err = (dir_ / "err").string();
+        const int status = std::system(
+            ("cd " CASEWORK_SOURCE_DIR " && timeout --preserve-status -s " + std::string(c.signal) +
+             " 3 " CASEWORK_TOOL " explore examples/demo/game.json --jobs 2 --runs 1000000 --out " +
+             out.string() + " >/dev/null 2>" + err)
+                .c_str());
+        const test::ToolRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", test::readAll(err)};
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(std::string("stopped by SIG") + c.signal), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out / "softlock-run7.timeline"));
+        const nlohmann::json report =
+            nlohmann::json::parse(test::readAll(out / "report.json"), nullptr, false);
+        ASSERT_TRUE(report.is_object()) << test::readAll(out / "report.json");
+        EXPECT_EQ(report["game"], "Demo");
+        EXPECT_EQ(report["complete"], false);
+        EXPECT_EQ(report["stoppedBy"], std::string("SIG") + c.signal);
+        EXPECT_EQ(report["merged"]["crashes"], 0) << "the workers it ended are no crashes";
+        EXPECT_GT(report["runs"].size(), 0u);
+        EXPECT_LT(report["runs"].size(), 1000000u);
+    }
+}
+
 TEST_F(Explore, AnAdThatNeverFillsIsFoundAndTheReportIsTheSameForAnyNumberOfWorkers) {
     // Level1's witness takes only the answer that needs a video.
     const auto game = plant("parts/dialogue-level1.dlg", "== l1-ask", "== l1-ask",

@@ -85,6 +85,20 @@ TEST_F(Graph, ASmallSceneInMermaidAndDotAndWhatCoverageMarks) {
     EXPECT_NE(r.err.find("no scene \"Nope\""), std::string::npos) << r.err;
 }
 
+// Mermaid draws labels as HTML: markup in an answer's text is written as entity codes, never as tags.
+TEST_F(Graph, MarkupInATextIsShownNotRendered) {
+    std::string scene = kScene;
+    scene.replace(scene.find("\"You\""), 5, R"("<img src=x onerror=alert(1)> & #quot;")");
+    file("g/scene.json", scene);
+    const ToolRun r =
+        run("graph " + file("g/game.json", R"({"name": "T", "scenes": ["scene.json"]})").string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(R"x(|"#lt;img src=x onerror=alert(1)#gt; #amp; #35;quot; (+5)"|)x"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("<img"), std::string::npos) << r.out;
+}
+
 TEST_F(Graph, TheDocsShowTheDemosGraphOfToday) {
     const ToolRun r = run("graph examples/demo/game.json --scene Level1");
     ASSERT_EQ(r.code, 0) << r.err;

@@ -179,6 +179,43 @@ TEST_F(Tool, AStoreThatCannotKeepProgressStopsTheRun) {
         << locked.err;
 }
 
+// A manifest given by mistake as the expected transcript: the diff shows its lines, but not its key.
+TEST_F(Tool, TheDiffAgainstAManifestDoesNotShowItsKey) {
+    const auto game = file(
+        "g/game.json", R"({"name": "A", "scenes": ["s.json"], "ads": {"sdkKey": "TOP-SECRET-KEY-1234"}})");
+    file("g/s.json", R"({"name": "S", "objects": []})");
+    const ToolRun r = run("play " + game.string() + " --fresh --frames 2 --expect " + game.string());
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(R"(-{"name": "A", "scenes": ["s.json"], "ads": {"sdkKey": "<sdkKey>"}})"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("TOP-SECRET"), std::string::npos) << r.err;
+}
+
+// Every command whose output cannot be written exits 74, saying so, rather than 0 with nothing written.
+TEST_F(Tool, EveryCommandExits74WhenItsOutputCannotBeWritten) {
+    const std::string store = (dir_ / "p.prefs").string();
+    ASSERT_EQ(run("prefs set examples/demo/game.json K 1 --prefs " + store).code, 0);
+    ASSERT_EQ(
+        run("play examples/demo/game.json --fresh --input examples/demo/walkthrough.timeline --coverage " +
+            (dir_ / "run.cov").string())
+            .code,
+        0);
+    for (const std::string& args : std::vector<std::string>{
+             "check examples/demo/game.json --format json", "lint examples/demo/game.json",
+             "graph examples/demo/game.json", "schema", "schema --markdown",
+             "coverage " + (dir_ / "run.cov").string(), "prefs show examples/demo/game.json --prefs " + store,
+             "prefs get examples/demo/game.json K --prefs " + store,
+             "strings extract examples/demo/game.json"}) {
+        const std::string err = (dir_ / "err").string();
+        const int status = std::system(
+            ("cd " CASEWORK_SOURCE_DIR " && " CASEWORK_TOOL " " + args + " >/dev/full 2>" + err).c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 74) << args;
+        EXPECT_NE(readAll(err).find("cannot write the output"), std::string::npos)
+            << args << ": " << readAll(err);
+    }
+}
+
 // A transcript that cannot be written is a failed run, and names from the game's files never reach the
 // terminal as control characters.
 TEST_F(Tool, AFullStdoutFailsTheRunAndTextLinesEscapeControlCharacters) {
@@ -202,6 +239,25 @@ TEST_F(Tool, AFullStdoutFailsTheRunAndTextLinesEscapeControlCharacters) {
     EXPECT_EQ(r.out,
               "[f0 t=0.000 r=0.000] scene: E\\x1b[2J\\r\\n[f1 t=0.000 r=0.000] info: forged (index 0)\n"
               "[f1 t=0.020 r=0.020] end: limit of 1 frames reached\n");
+
+    // Every other path to the terminal goes through the same escaping, which also takes the characters
+    // that end or reorder a line without being control characters (U+2028, U+202E).
+    file("esc/scene.json", R"({"name": "E\u001b]0;x\u0007\u2028\u202e", "objects": []})");
+    const ToolRun summary = run("play " + game.string() + " --fresh --frames 1 --summary");
+    EXPECT_NE(summary.err.find("  scenes   E\\x1b]0;x\\x07\\u2028\\u202e\n"), std::string::npos)
+        << summary.err;
+    const ToolRun timeline = run("play " + game.string() + " --fresh --input " +
+                                 file("esc/t.timeline", "@1 fly\x1b[2J\xe2\x80\xae\n").string());
+    EXPECT_NE(timeline.err.find("unknown action \"fly\\x1b[2J\\u202e\""), std::string::npos) << timeline.err;
+    const std::string store = (dir_ / "esc.prefs").string();
+    ASSERT_EQ(run("prefs set " + game.string() + " --prefs " + store +
+                  " \"$(printf 'k\\033[31m\\342\\200\\250')\" 1")
+                  .code,
+              0);
+    EXPECT_EQ(run("prefs show " + game.string() + " --prefs " + store).out, "k\\x1b[31m\\u2028 = 1\n");
+    for (const std::string& printed : {summary.err, timeline.err})
+        for (const char* raw : {"\x1b", "\x07", "\xe2\x80\xa8", "\xe2\x80\xae"})
+            EXPECT_EQ(printed.find(raw), std::string::npos) << printed;
 }
 
 TEST_F(Tool, DumpsAtTheEndOneRecordPerObject) {

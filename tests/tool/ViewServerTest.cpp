@@ -3,8 +3,11 @@
 // saved timeline, an edit on disk reloads the game at the same frame, and several pages at once are served.
 #include "support/ToolFixture.h"
 #include "tool/ViewCommand.h"
+#include "tool/view/HttpServer.h"
 #include "tool/view/ViewSession.h"
+#include "tool/view/ViewStore.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +15,11 @@
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,17 +55,25 @@ protected:
         int code = 0;
         session_ = ViewSession::open(options, code);
         ASSERT_TRUE(session_) << "exit code " << code;
-        casework::addViewRoutes(server_, *session_);
-        port_ = server_.bind_to_any_port("127.0.0.1");
+        server_ = std::make_unique<casework::HttpServer>(limits_);
+        port_ = server_->bind("127.0.0.1", 0);
         ASSERT_GT(port_, 0);
-        listener_ = std::thread([this] { server_.listen_after_bind(); });
+        access_ = {casework::newViewToken(), "127.0.0.1:" + std::to_string(port_)};
+        ASSERT_EQ(access_.token.size(), 32u);
+        casework::addViewRoutes(*server_, *session_, access_);
+        listener_ = std::thread([this] { server_->run(); });
     }
     void stop() {
         if (!listener_.joinable()) return;
-        server_.stop();
+        server_->stop();
         listener_.join();
     }
-    httplib::Client client() const { return httplib::Client("127.0.0.1", port_); }
+    /// A client of the page: it sends the token (and Host 127.0.0.1:PORT, as every client does).
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_default_headers({{"X-Casework-Token", access_.token}});
+        return c;
+    }
 
     /// POST /api/step; the response's status and JSON body.
     std::pair<int, Json> step(const Json& body) {
@@ -78,8 +94,51 @@ protected:
         return res->body;
     }
 
+    /// A connection to the server as a raw socket (a reply waited for at most 10 s).
+    int connectRaw() const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port_));
+        ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const timeval wait{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        return fd;
+    }
+    /// Reads what the server sends until it closes the connection or has sent a whole response.
+    static std::string readReply(int fd) {
+        std::string reply;
+        char buffer[4096];
+        for (;;) {
+            const std::size_t head = reply.find("\r\n\r\n");
+            if (head != std::string::npos) {
+                const std::size_t at = reply.find("Content-Length: ");
+                if (at != std::string::npos && reply.size() >= head + 4 + std::stoul(reply.substr(at + 16)))
+                    return reply;
+            }
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return reply;
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    /// Sends `request` as it is on a new connection; the reply.
+    std::string raw(const std::string& request) const {
+        const int fd = connectRaw();
+        EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(request.size()));
+        std::string reply = readReply(fd);
+        ::close(fd);
+        return reply;
+    }
+    static int statusOf(const std::string& reply) {
+        return reply.size() > 12 ? std::stoi(reply.substr(9, 3)) : 0;
+    }
+
     std::unique_ptr<ViewSession> session_;
-    httplib::Server server_;
+    casework::HttpServer::Limits limits_;
+    std::unique_ptr<casework::HttpServer> server_;
+    casework::ViewAccess access_;
     std::thread listener_;
     int port_ = 0;
 };
@@ -321,7 +380,7 @@ TEST_F(ViewServer, SeveralPagesAtOnceAreAllServed) {
     std::vector<std::thread> pages;
     for (int p = 0; p < kPages; ++p)
         pages.emplace_back([&] {
-            httplib::Client c("127.0.0.1", port_);
+            httplib::Client c = client();
             for (int i = 0; i < kRequests; ++i) {
                 auto stepped =
                     c.Post("/api/step", R"({"frames": 1, "tree": true, "select": "A"})", "application/json");
@@ -333,6 +392,191 @@ TEST_F(ViewServer, SeveralPagesAtOnceAreAllServed) {
         t.join();
     EXPECT_EQ(ok, kPages * kRequests);
     EXPECT_EQ(state()["frame"], kPages * kRequests);
+}
+
+} // namespace
+
+namespace {
+
+// Every attack a page on another origin, a rebinding DNS name or a program without the printed address
+// can make: each is refused with 403 and changes nothing; the page's own requests still pass.
+TEST_F(ViewServer, OnlyThePageAtThePrintedAddressCanUseTheApi) {
+    ViewOptions options;
+    options.game = smallGame();
+    options.fresh = true;
+    start(options);
+    ASSERT_EQ(step({{"frames", 3}}).first, 200);
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    const std::string token = "X-Casework-Token: " + access_.token + "\r\n";
+    const std::string restart = "POST /api/restart HTTP/1.1\r\n";
+    const std::string body = "{\"frames\": 5}";
+    const std::string stepWith =
+        "POST /api/step HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    struct Case {
+        std::string what, request, says;
+    };
+    const std::vector<Case> cases = {
+        {"a cross-origin text/plain restart (no preflight)",
+         restart + host + token +
+             "Origin: http://evil.example\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n\r\n",
+         "Origin"},
+        {"a cross-origin step",
+         stepWith + host + token +
+             "Origin: http://evil.example\r\n"
+             "Content-Type: application/json\r\n\r\n" +
+             body,
+         "Origin"},
+        {"a page on another port of this machine",
+         stepWith + host + token +
+             "Origin: http://127.0.0.1:1\r\n"
+             "Content-Type: application/json\r\n\r\n" +
+             body,
+         "Origin"},
+        {"a step sent as text/plain", stepWith + host + token + "Content-Type: text/plain\r\n\r\n" + body,
+         "application/json"},
+        {"a rebinding name reading the state",
+         "GET /api/state HTTP/1.1\r\nHost: evil.example:" + std::to_string(port_) + "\r\n" + token + "\r\n",
+         "Host"},
+        {"a rebinding name reading the transcript",
+         "GET /api/transcript HTTP/1.1\r\nHost: evil.example\r\n" + token + "\r\n", "Host"},
+        {"a rebinding name reading the page", "GET / HTTP/1.1\r\nHost: evil.example\r\n\r\n", "Host"},
+        {"a restart without the token", restart + host + "Content-Length: 0\r\n\r\n", "token"},
+        {"a read with a wrong token",
+         "GET /api/state?token=" + std::string(32, '0') + " HTTP/1.1\r\n" + host + "\r\n", "token"},
+        {"a read with a token that is a prefix",
+         "GET /api/state HTTP/1.1\r\n" + host + "X-Casework-Token: " + access_.token.substr(0, 8) +
+             "\r\n\r\n",
+         "token"},
+    };
+    for (const Case& c : cases) {
+        const std::string reply = raw(c.request);
+        EXPECT_EQ(statusOf(reply), 403) << c.what << "\n" << reply;
+        EXPECT_NE(reply.find(c.says), std::string::npos) << c.what << "\n" << reply;
+    }
+    EXPECT_EQ(state()["frame"], 3) << "nothing was restarted or stepped";
+
+    // The page's own requests: the token as a header, or in the query for a download link.
+    EXPECT_EQ(statusOf(raw("GET /api/timeline?token=" + access_.token + " HTTP/1.1\r\n" + host + "\r\n")),
+              200);
+    EXPECT_EQ(statusOf(raw(stepWith + host + token + "Origin: http://127.0.0.1:" + std::to_string(port_) +
+                           "\r\nContent-Type: application/json; charset=utf-8\r\n\r\n" + body)),
+              200);
+    EXPECT_EQ(state()["frame"], 8);
+}
+
+// The page may run only its own scripts, and a game's SVG opened as a document runs none of its own.
+TEST_F(ViewServer, ResponsesCarryAStrictPolicyAndPicturesRunNoScript) {
+    ViewOptions options;
+    options.game = smallGame();
+    options.fresh = true;
+    start(options);
+    for (const char* path :
+         {"/", "/page/main.js", "/api/state", "/game/pictures/badge.svg", "/api/nothing"}) {
+        auto res = client().Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+        const std::string policy = res->get_header_value("Content-Security-Policy");
+        EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << path << ": " << policy;
+        EXPECT_EQ(policy.find("unsafe-eval"), std::string::npos) << path;
+        EXPECT_EQ(policy.find("sandbox") != std::string::npos, std::string_view(path).starts_with("/game/"))
+            << path << ": " << policy;
+        if (!std::string_view(path).starts_with("/game/")) {
+            EXPECT_NE(policy.find("script-src 'self'"), std::string::npos) << path;
+        }
+    }
+}
+
+// A chunked body is counted as it arrives: a bomb is cut at the limit (the server stops reading and
+// answers 413 long before 400 MiB), a small chunked request is read like any other.
+TEST_F(ViewServer, AChunkedBodyIsCountedAgainstTheLimit) {
+    ViewOptions options;
+    options.game = smallGame();
+    options.fresh = true;
+    start(options);
+    const std::string head = "POST /api/step HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                             "\r\nX-Casework-Token: " + access_.token +
+                             "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const int fd = connectRaw();
+    ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    const std::string chunk = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
+    std::size_t sent = 0;
+    while (sent < (400u << 20) && ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0)
+        sent += chunk.size();
+    const std::string reply = readReply(fd);
+    ::close(fd);
+    EXPECT_EQ(statusOf(reply), 413) << reply;
+    EXPECT_NE(reply.find("too large"), std::string::npos) << reply;
+    EXPECT_LT(sent, 400u << 20) << "the server stopped reading the bomb";
+
+    const std::string body = "{\"frames\": 2}";
+    const std::string small =
+        raw(head + "5\r\n" + body.substr(0, 5) + "\r\n" + fmt::format("{:x}", body.size() - 5) + "\r\n" +
+            body.substr(5) + "\r\n0\r\n\r\n");
+    EXPECT_EQ(statusOf(small), 200) << small;
+    EXPECT_EQ(state()["frame"], 2);
+    for (const std::string& bad : {std::string("zz\r\n"), std::string("ffffffffffffffffffff\r\n")})
+        EXPECT_EQ(statusOf(raw(head + bad)) / 100, 4) << bad;
+}
+
+// Idle connections cost the server nothing while it answers others, each is closed after the idle limit,
+// and past the cap a new connection closes the idlest one, so a flood never keeps out the page.
+TEST_F(ViewServer, AFloodOfIdleConnectionsDoesNotKeepOutThePage) {
+    limits_.maxConnections = 50;
+    limits_.idle = std::chrono::milliseconds(1500);
+    ViewOptions options;
+    options.game = smallGame();
+    options.fresh = true;
+    start(options);
+    std::vector<int> idle;
+    for (int i = 0; i < 300; ++i)
+        idle.push_back(connectRaw());
+    const int trickle = connectRaw(); // sends a request a byte at a time, never finishing it
+    ASSERT_EQ(::send(trickle, "G", 1, MSG_NOSIGNAL), 1);
+    EXPECT_EQ(step({{"frames", 1}}).first, 200) << "answered while 300 connections sit idle";
+    EXPECT_EQ(state()["frame"], 1);
+    char byte = 0;
+    EXPECT_EQ(::recv(trickle, &byte, 1, 0), 0) << "the unfinished request was closed after the idle limit";
+    int closed = 0;
+    for (int fd : idle) {
+        closed += ::recv(fd, &byte, 1, 0) == 0;
+        ::close(fd);
+    }
+    ::close(trickle);
+    EXPECT_EQ(closed, 300);
+}
+
+} // namespace
+
+namespace {
+
+// The copy of the starting store goes to a folder made new for the session (mode 0700), never to one
+// that exists: a symlink planted at the name the viewer once used is left alone with what it points to.
+TEST_F(ViewServer, TheStartingCopyGoesToANewPrivateFolderNeverAPlantedOne) {
+    const std::filesystem::path tmp = file("tmp/.keep", "x").parent_path();
+    file("victim/start.prefs", "precious");
+    std::filesystem::create_symlink(dir_ / "victim", tmp / ("casework-view-" + std::to_string(::getpid())));
+    ASSERT_EQ(run("prefs set examples/demo/game.json --prefs " + (dir_ / "p.prefs").string() + " K 1").code,
+              0);
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    std::vector<std::filesystem::path> made;
+    {
+        casework::ViewStore store(dir_ / "p.prefs", false);
+        for (const auto& entry : std::filesystem::directory_iterator(tmp))
+            if (entry.is_directory() && !entry.is_symlink()) made.push_back(entry.path());
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(std::filesystem::status(made[0]).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+        EXPECT_TRUE(std::filesystem::exists(made[0] / "start.prefs"));
+    }
+    if (before) {
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(casework::test::readAll(dir_ / "victim/start.prefs"), "precious");
+    EXPECT_FALSE(std::filesystem::exists(made[0])) << "removed when the session ends";
 }
 
 } // namespace

@@ -47,7 +47,8 @@ const url = await new Promise((done, fail) => {
   server.once('exit', (code) => fail(new Error(`casework view exited with ${code} before listening`)));
   setTimeout(() => fail(new Error('casework view printed no URL within 10 s')), 10000);
 });
-check('the first stdout line is a loopback URL', /^http:\/\/127\.0\.0\.1:\d+\/$/.test(url), url);
+check('the first stdout line is a loopback URL with a token', /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{32}$/.test(url), url);
+const { origin, searchParams } = new URL(url);
 
 const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 const browser = await chromium.launch({ executablePath, headless: true, args: ['--no-sandbox'] });
@@ -55,6 +56,8 @@ try {
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 }, acceptDownloads: true });
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(e.message));
+  // The page must work under its Content-Security-Policy: a blocked script, style or image is a fault.
+  page.on('console', (m) => /Content Security Policy/.test(m.text()) && pageErrors.push(m.text()));
   const failedRequests = [];
   page.on('response', (r) => r.status() >= 400 && failedRequests.push(`${r.status()} ${r.url()}`));
   // Paused: the test steps the game itself, frame by frame (the URL keeps whatever query it came with).
@@ -297,6 +300,21 @@ try {
     .then(() => true, () => false);
   check('once mended, the game reloads at the same frame and the error goes', mended &&
     await page.evaluate((f) => window.__viewer.state.frame === f, frameBefore));
+
+  // A page of another site posts a restart the way a plain form would (text/plain, no preflight): the
+  // viewer refuses it and the game goes on.
+  const apiState = async () =>
+    (await page.request.get(`${origin}/api/state?token=${searchParams.get('token')}`)).json();
+  const stateBefore = await apiState();
+  const elsewhere = await browser.newPage();
+  await elsewhere.goto('data:text/html,<title>another site</title>');
+  const crossOrigin = await elsewhere.evaluate((target) => fetch(target, {
+    method: 'POST', mode: 'no-cors', headers: { 'Content-Type': 'text/plain' }, body: '{}',
+  }).then((r) => r.type, (e) => e.message), `${origin}/api/restart`);
+  await elsewhere.close();
+  const stateAfter = await apiState();
+  check('a restart posted from another site is refused', stateAfter.generation === stateBefore.generation &&
+    stateAfter.frame >= stateBefore.frame, `${crossOrigin}: ${JSON.stringify([stateBefore.frame, stateAfter.frame])}`);
 
   // Restart: frame 0 from an empty store, the panel emptied and filled anew.
   const before = await page.evaluate(() => window.__viewer.generation);

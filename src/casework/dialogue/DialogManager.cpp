@@ -2,6 +2,7 @@
 
 #include "casework/dialogue/AnswerButton.h"
 #include "casework/engine/core/ContentFault.h"
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/Log.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
@@ -184,7 +185,7 @@ std::string placeOf(const std::vector<DialogManager::Dialog>& dialogs, const Rec
 }
 
 std::string jsonQuoted(std::string_view text) {
-    return Json(std::string(text)).dump();
+    return jsonText(Json(std::string(text)));
 }
 std::string signedLove(int love) {
     return (love >= 0 ? "+" : "") + std::to_string(love);

@@ -1,11 +1,13 @@
 #include "casework/lint/Finding.h"
 
+#include "casework/engine/core/ControlEscape.h"
+
 #include <fmt/format.h>
 
 namespace casework {
 
 std::string Finding::text() const {
-    return place() + ": " + label() + ": " + (path.empty() ? "" : path + ": ") + said();
+    return escapeControls(place() + ": " + label() + ": " + (path.empty() ? "" : path + ": ") + said());
 }
 
 std::string Finding::place() const {

@@ -20,7 +20,8 @@ struct Finding {
     std::string message; ///< what is wrong
     std::string hint;    ///< what would be right ("did you mean "ask"?"); may be empty
 
-    /// Compiler form, which editors and CI annotate: "file:line:col: warning[CW104]: path: message (hint)".
+    /// Compiler form, which editors and CI annotate: "file:line:col: warning[CW104]: path: message (hint)",
+    /// control characters escaped for the terminal.
     std::string text() const;
     /// The parts of that form, for hosts that show them apart: "file:line:col" (or "file"),
     /// "warning[CW104]", and "message (hint)".

@@ -75,6 +75,16 @@ bool field(Reader& r, std::string& out, CsvError& error) {
     return true;
 }
 
+// A spreadsheet reads a cell that starts with one of these as a formula (and may run what it calls),
+// so such a cell is written with an apostrophe before it, which the spreadsheet shows as text and drops.
+// A cell that starts with apostrophes and then one of these gets one more, so that reading drops exactly
+// the one writing added.
+bool readsAsFormula(std::string_view cell) {
+    const std::size_t first = cell.find_first_not_of('\'');
+    return first != std::string_view::npos &&
+           std::string_view("=+-@\t\r").find(cell[first]) != std::string_view::npos;
+}
+
 } // namespace
 
 bool CsvTable::parse(std::string_view text, std::vector<CsvRecord>& records, CsvError& error) {
@@ -92,6 +102,7 @@ bool CsvTable::parse(std::string_view text, std::vector<CsvRecord>& records, Csv
         for (;;) {
             std::string value;
             if (!field(r, value, error)) return false;
+            if (value.starts_with('\'') && readsAsFormula(value)) value.erase(0, 1);
             record.fields.push_back(std::move(value));
             if (r.peek() == ',') {
                 r.take();
@@ -110,8 +121,8 @@ std::string CsvTable::line(const std::vector<std::string>& fields) {
     std::string out;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i) out += ',';
-        const std::string& f = fields[i];
-        if (f.find_first_of(",\"\r\n") == std::string::npos) {
+        const std::string f = readsAsFormula(fields[i]) ? "'" + fields[i] : fields[i];
+        if (f.find_first_of(",\"\r\n") == std::string::npos && f == fields[i]) {
             out += f;
             continue;
         }

@@ -551,6 +551,8 @@ bool DialogueScript::holds(std::string_view componentField, SourcePosition& at) 
 DialogueScript DialogueScript::parse(std::string_view text, std::string_view name, LoadErrors& errors) {
     DialogueScript out;
     out.name = name;
+    // Editors on some systems save UTF-8 with a byte-order mark; it is no part of the script.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Parser(out, name, errors).run(text);
     return out;
 }

@@ -1,5 +1,7 @@
 #include "casework/loader/DialogueScriptWriter.h"
 
+#include "casework/engine/core/JsonText.h"
+
 #include <fmt/format.h>
 
 #include <cctype>
@@ -30,7 +32,7 @@ std::string word(const std::string& s, std::initializer_list<std::string_view> f
         bare = bare && isBare(c) && c != stop;
     for (std::string_view f : flags)
         bare = bare && s != f;
-    return bare ? s : Json(s).dump();
+    return bare ? s : jsonText(Json(s));
 }
 
 bool affectionAt(const std::string& s, std::size_t i) {
@@ -69,7 +71,7 @@ std::string escapeText(const std::string& s, bool answer) {
 std::string speakerWord(const std::string& s) {
     const bool other =
         !s.empty() && (s[0] == '#' || s[0] == '*' || s[0] == '>' || s[0] == '@' || s.starts_with("=="));
-    return other ? Json(s).dump() : word(s, {}, ':');
+    return other ? jsonText(Json(s)) : word(s, {}, ':');
 }
 
 class Writer {
@@ -217,7 +219,7 @@ private:
             if (t == "AnswerWithAdvertising" || t == 1)
                 line += " [ad]";
             else if (t.is_number_integer() && t != 0)
-                items += " type=" + t.dump();
+                items += " type=" + jsonText(t);
             else if (t != "Answer" && t != 0)
                 fail(path + ".Type", "expected \"Answer\", \"AnswerWithAdvertising\" or an integer");
         }
@@ -261,7 +263,7 @@ private:
             if (b.contains("arg")) {
                 if (b["arg"].is_structured())
                     fail(at + ".arg", "an argument is one value, not a list or object");
-                out_ += " " + b["arg"].dump();
+                out_ += " " + jsonText(b["arg"]);
             }
             out_ += "\n";
         }

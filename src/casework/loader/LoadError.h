@@ -10,6 +10,7 @@
 //   its caller adds that to a LoadErrors with the file and place, or prints it.
 // Nothing in the loader throws to its caller.
 
+#include "casework/engine/core/ControlEscape.h"
 #include "casework/loader/SourcePositions.h"
 
 #include <string>
@@ -25,11 +26,12 @@ struct LoadError {
     std::string message; ///< what is wrong, and what would be right
     SourcePosition at;   ///< line and column of the value in `file`; unknown for a file-wide problem
 
-    /// "file:line:column: where: message" ("file: message" without a place or a known position).
+    /// "file:line:column: where: message" ("file: message" without a place or a known position), with
+    /// control characters escaped (it quotes names from the files and is printed on the terminal).
     std::string text() const {
         std::string out = file;
         if (at.known()) out += ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
-        return where.empty() ? out + ": " + message : out + ": " + where + ": " + message;
+        return escapeControls(where.empty() ? out + ": " + message : out + ": " + where + ": " + message);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "casework/loader/SceneSchema.h"
 
 #include "casework/engine/core/FieldCodec.h"
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/loader/ManifestKeys.h"
 #include "casework/loader/SceneKeys.h"
@@ -197,7 +198,7 @@ void fieldRows(const Json& def, const Json& plain, const std::string& prefix, st
             continue;
         }
         const std::string type = typeText(plainField);
-        const std::string initial = field.contains("default") ? "`" + field["default"].dump() + "`" : "";
+        const std::string initial = field.contains("default") ? "`" + jsonText(field["default"]) + "`" : "";
         out += fmt::format("| `{}{}` | {} | {} | {} |\n", prefix, name, cell(type), cell(initial),
                            cell(meaningOf(field, plainField)));
     }

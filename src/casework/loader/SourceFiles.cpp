@@ -1,5 +1,6 @@
 #include "casework/loader/SourceFiles.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/loader/TextFile.h"
 
 #include <fmt/format.h>
@@ -120,7 +121,7 @@ std::string SourceFiles::nameOf(const std::filesystem::path& path) const {
 
 bool SourceFiles::locate(const std::string& written, const std::filesystem::path& folder,
                          std::filesystem::path& out, std::string& error) const {
-    const std::string shown = Json(written).dump();
+    const std::string shown = jsonText(Json(written));
     if (written.empty()) {
         error = "an empty path; write a file path relative to this file";
         return false;

@@ -1,6 +1,7 @@
 #include "casework/scenario/EventsSystem.h"
 
 #include "casework/engine/core/ContentFault.h"
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
 #include "casework/engine/core/WorldObserver.h"
@@ -33,7 +34,7 @@ std::string entryItem(std::size_t s, std::ptrdiff_t e) {
 }
 
 std::string quoted(const std::string& text) {
-    return Json(text).dump();
+    return jsonText(Json(text));
 }
 
 void listReachable(const EventsSystem& runner, std::vector<ReachableItem>& out) {

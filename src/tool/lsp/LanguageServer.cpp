@@ -1,5 +1,6 @@
 #include "tool/lsp/LanguageServer.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/lint/Linter.h"
 #include "casework/loader/DialogueScript.h"
 #include "casework/loader/DialogueScriptWriter.h"
@@ -511,7 +512,7 @@ Json LanguageServer::rename(Params params) const {
     if (name != o->name && std::binary_search(taken.begin(), taken.end(), name))
         throw RequestError{kRequestFailed, fmt::format("a {} named \"{}\" is already defined",
                                                        symbolKindName(o->kind), name)};
-    const std::string escaped = Json(name).dump();
+    const std::string escaped = jsonText(Json(name));
     Json changes = Json::object();
     for (const Occurrence* r : index_.same(*o)) {
         TextSpan span = r->span;

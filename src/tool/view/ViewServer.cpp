@@ -1,32 +1,45 @@
 #include "tool/ViewCommand.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "tool/ExitCode.h"
+#include "tool/view/HttpServer.h"
 #include "tool/view/PageFiles.h"
 #include "tool/view/ViewSession.h"
 
 #include <fmt/format.h>
-#include <httplib.h>
 
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include <pthread.h>
+#include <unistd.h>
 
 namespace casework {
 namespace {
 
-constexpr std::size_t kMaxBody = 1 << 20; // a step request is a few hundred bytes
+using Request = HttpServer::Request;
+using Response = HttpServer::Response;
 
-void sendJson(httplib::Response& res, const Json& body, int status = 200) {
+// The page loads only its own files and talks only to its own server: no inline script, no other origin,
+// never framed. A game's picture opened as a document of its own runs nothing (an SVG may hold scripts).
+constexpr const char* kPagePolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
+    "connect-src 'self'; base-uri 'none'; form-action 'none'; "
+    "frame-ancestors 'none'";
+constexpr const char* kPicturePolicy = "default-src 'none'; style-src 'unsafe-inline'; sandbox";
+
+void sendJson(Response& res, const Json& body, int status = 200) {
     res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    res.headers.emplace_back("Cache-Control", "no-store");
+    res.contentType = "application/json";
+    res.body = jsonText(body);
 }
 
-void sendError(httplib::Response& res, int status, const std::string& message) {
+void sendError(Response& res, int status, const std::string& message) {
     sendJson(res, Json{{"error", message}}, status);
 }
 
@@ -53,10 +66,12 @@ bool readStateRequest(const Json& in, ViewSession::StateRequest& out, std::strin
     return true;
 }
 
-// A query string's values as JSON (numbers where they read as whole numbers, "1"/"0" for tree).
-Json queryJson(const httplib::Request& req, std::string& error) {
+// A query string's values as JSON (numbers where they read as whole numbers, "1"/"0" for tree). The
+// token was checked before.
+Json queryJson(const Request& req, std::string& error) {
     Json q = Json::object();
-    for (const auto& [key, value] : req.params) {
+    for (const auto& [key, value] : req.query) {
+        if (key == "token") continue;
         if (key == "select") {
             q[key] = value;
         } else if (key == "tree") {
@@ -81,77 +96,139 @@ std::string readAll(const std::filesystem::path& path) {
     return s.str();
 }
 
-void servePage(httplib::Server& server) {
-    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-        const PageFile* f = findPageFile("index.html");
-        res.set_content(std::string(f->bytes), std::string(contentTypeOf(f->path)));
-    });
-    server.Get(R"(/page/(.+))", [](const httplib::Request& req, httplib::Response& res) {
-        const PageFile* f = findPageFile(req.matches[1].str());
-        if (!f) return sendError(res, 404, "no such page file: " + req.matches[1].str());
-        res.set_content(std::string(f->bytes), std::string(contentTypeOf(f->path)));
-    });
+bool servePage(const Request& req, Response& res) {
+    if (req.method != "GET") return false;
+    const std::string_view path = req.path;
+    const PageFile* f = path == "/"                  ? findPageFile("index.html")
+                        : path.starts_with("/page/") ? findPageFile(path.substr(6))
+                                                     : nullptr;
+    if (!f) {
+        if (!path.starts_with("/page/")) return false;
+        sendError(res, 404, "no such page file: " + std::string(path.substr(6)));
+        return true;
+    }
+    res.contentType = std::string(contentTypeOf(f->path));
+    res.body = std::string(f->bytes);
+    return true;
 }
 
-void servePictures(httplib::Server& server, ViewSession& session) {
-    server.Get(R"(/game/(.+))", [&session](const httplib::Request& req, httplib::Response& res) {
-        std::string why;
-        std::optional<std::filesystem::path> file = session.folder().picture(req.matches[1].str(), why);
-        if (!file) return sendError(res, why == "not found" ? 404 : 403, req.matches[1].str() + ": " + why);
-        res.set_content(readAll(*file), std::string(contentTypeOf(file->string())));
-    });
+bool servePicture(const Request& req, Response& res, ViewSession& session) {
+    if (req.method != "GET" || !req.path.starts_with("/game/") || req.path.size() == 6) return false;
+    const std::string relative = req.path.substr(6);
+    std::string why;
+    std::optional<std::filesystem::path> file = session.folder().picture(relative, why);
+    if (!file) {
+        sendError(res, why == "not found" ? 404 : 403, relative + ": " + why);
+        return true;
+    }
+    res.contentType = std::string(contentTypeOf(file->string()));
+    res.headers.emplace_back("Content-Security-Policy", kPicturePolicy);
+    res.body = readAll(*file);
+    return true;
 }
 
-void serveApi(httplib::Server& server, ViewSession& session) {
-    server.Get("/api/state", [&session](const httplib::Request& req, httplib::Response& res) {
+void step(const Request& req, Response& res, ViewSession& session) {
+    const Json body = Json::parse(req.body, nullptr, false);
+    if (!body.is_object())
+        return sendError(res, 400, "the body is a JSON object: {\"frames\":1,\"inputs\":[]}");
+    std::string error;
+    ViewSession::StateRequest sr;
+    if (!readStateRequest(body, sr, error)) return sendError(res, 400, error);
+    int frames = 1;
+    if (body.contains("frames")) {
+        if (!body["frames"].is_number_integer()) return sendError(res, 400, "\"frames\" is a whole number");
+        const std::int64_t n = body["frames"].get<std::int64_t>();
+        frames = n < 0 || n > ViewSession::kMaxFramesPerStep ? -1 : static_cast<int>(n);
+    }
+    std::vector<std::string> inputs;
+    if (body.contains("inputs")) {
+        if (!body["inputs"].is_array())
+            return sendError(res, 400, "\"inputs\" is a list of timeline actions");
+        for (const Json& i : body["inputs"]) {
+            if (!i.is_string()) return sendError(res, 400, "\"inputs\" is a list of timeline actions");
+            inputs.push_back(i.get<std::string>());
+        }
+    }
+    if (std::string problem = session.step(frames, inputs); !problem.empty())
+        return sendError(res, 400, problem);
+    sendJson(res, session.state(sr));
+}
+
+void download(Response& res, const char* name, std::string text) {
+    res.headers.emplace_back("Content-Disposition", fmt::format("attachment; filename=\"{}\"", name));
+    res.headers.emplace_back("Cache-Control", "no-store");
+    res.contentType = "text/plain; charset=utf-8";
+    res.body = std::move(text);
+}
+
+bool serveApi(const Request& req, Response& res, ViewSession& session) {
+    const bool get = req.method == "GET", post = req.method == "POST";
+    if (get && req.path == "/api/state") {
         std::string error;
         const Json q = queryJson(req, error);
         ViewSession::StateRequest sr;
-        if (!error.empty() || !readStateRequest(q, sr, error)) return sendError(res, 400, error);
+        if (!error.empty() || !readStateRequest(q, sr, error)) return sendError(res, 400, error), true;
         sendJson(res, session.state(sr));
-    });
-    server.Post("/api/step", [&session](const httplib::Request& req, httplib::Response& res) {
-        const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object())
-            return sendError(res, 400, "the body is a JSON object: {\"frames\":1,\"inputs\":[]}");
-        std::string error;
-        ViewSession::StateRequest sr;
-        if (!readStateRequest(body, sr, error)) return sendError(res, 400, error);
-        int frames = 1;
-        if (body.contains("frames")) {
-            if (!body["frames"].is_number_integer())
-                return sendError(res, 400, "\"frames\" is a whole number");
-            const std::int64_t n = body["frames"].get<std::int64_t>();
-            frames = n < 0 || n > ViewSession::kMaxFramesPerStep ? -1 : static_cast<int>(n);
-        }
-        std::vector<std::string> inputs;
-        if (body.contains("inputs")) {
-            if (!body["inputs"].is_array())
-                return sendError(res, 400, "\"inputs\" is a list of timeline actions");
-            for (const Json& i : body["inputs"]) {
-                if (!i.is_string()) return sendError(res, 400, "\"inputs\" is a list of timeline actions");
-                inputs.push_back(i.get<std::string>());
-            }
-        }
-        if (std::string problem = session.step(frames, inputs); !problem.empty())
-            return sendError(res, 400, problem);
-        sendJson(res, session.state(sr));
-    });
-    server.Post("/api/restart", [&session](const httplib::Request&, httplib::Response& res) {
+    } else if (post && req.path == "/api/step") {
+        step(req, res, session);
+    } else if (post && req.path == "/api/restart") {
         session.restart();
         sendJson(res, Json{{"restarted", true}});
-    });
-    server.Get("/api/timeline", [&session](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Content-Disposition", "attachment; filename=\"recorded.timeline\"");
-        res.set_content(session.timeline(), "text/plain; charset=utf-8");
-    });
-    server.Get("/api/transcript", [&session](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Content-Disposition", "attachment; filename=\"recorded.transcript\"");
-        res.set_content(session.transcript(), "text/plain; charset=utf-8");
-    });
+    } else if (get && req.path == "/api/timeline") {
+        download(res, "recorded.timeline", session.timeline());
+    } else if (get && req.path == "/api/transcript") {
+        download(res, "recorded.transcript", session.transcript());
+    } else {
+        return false;
+    }
+    return true;
 }
 
-// Blocks the stop signals in every thread (the server's workers inherit the mask), so that the main
+bool sameSecret(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0; // every byte compared, so the time says nothing about where they differ
+    for (std::size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+// Why `req` may not be served, or empty. Any program on this machine and any page the user's browser
+// shows can reach a loopback port: Host stops a page on another name that resolves here (DNS
+// rebinding), Origin a page of another origin, the token everything that did not read the URL printed
+// on the terminal, and the JSON content type a "simple" cross-origin form post.
+std::string refusal(const Request& req, const ViewAccess& access) {
+    const std::string* host = req.header("host");
+    if (!host || *host != access.host) return "the Host header must be " + access.host;
+    const std::string* origin = req.header("origin");
+    if (origin && *origin != "http://" + access.host)
+        return "requests come only from the viewer's own page (Origin http://" + access.host + ")";
+    if (!req.path.starts_with("/api/")) return "";
+    const std::string* token = req.header("x-casework-token");
+    std::string_view given = token ? std::string_view(*token) : std::string_view();
+    for (const auto& [key, value] : req.query)
+        if (!token && key == "token") given = value;
+    if (!sameSecret(given, access.token))
+        return "the API needs the token of the page's address (open the address casework view printed)";
+    if (req.method == "POST" && !req.body.empty()) {
+        const std::string* type = req.header("content-type");
+        std::string media = type ? type->substr(0, type->find(';')) : "";
+        while (!media.empty() && media.back() == ' ')
+            media.pop_back();
+        if (media != "application/json") return "a body is JSON, sent as Content-Type: application/json";
+    }
+    return "";
+}
+
+void addSecurityHeaders(Response& res) {
+    res.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    res.headers.emplace_back("Referrer-Policy", "no-referrer");
+    res.headers.emplace_back("Cross-Origin-Resource-Policy", "same-origin");
+    const bool picture = std::any_of(res.headers.begin(), res.headers.end(),
+                                     [](const auto& h) { return h.first == "Content-Security-Policy"; });
+    if (!picture) res.headers.emplace_back("Content-Security-Policy", kPagePolicy);
+}
+
+// Blocks the stop signals in every thread (the server's thread inherits the mask), so that the main
 // thread alone takes them with sigtimedwait and stops the server from ordinary code.
 sigset_t blockStopSignals() {
     sigset_t set;
@@ -165,19 +242,24 @@ sigset_t blockStopSignals() {
 
 } // namespace
 
-void addViewRoutes(httplib::Server& server, ViewSession& session) {
-    server.set_payload_max_length(kMaxBody);
-    servePage(server);
-    servePictures(server, session);
-    serveApi(server, session);
-    // Requests that no route answered: unknown paths, and those the server refused before routing them.
-    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        const char* why = res.status == 404 ? "no such page or API (see docs/viewer.md)"
-                          : res.status == 413
-                              ? "the body is too large (at most 1 MiB)"
-                              : "the request cannot be read (a POST needs a Content-Length header)";
-        sendError(res, res.status, fmt::format("{} {}: {}", req.method, req.path, why));
+std::string newViewToken() {
+    unsigned char bytes[16];
+    if (::getentropy(bytes, sizeof bytes) != 0) return "";
+    std::string hex;
+    for (unsigned char b : bytes)
+        hex += fmt::format("{:02x}", b);
+    return hex;
+}
+
+void addViewRoutes(HttpServer& server, ViewSession& session, const ViewAccess& access) {
+    server.setHandler([&session, access](const Request& req, Response& res) {
+        if (const std::string why = refusal(req, access); !why.empty()) {
+            sendError(res, 403, fmt::format("{} {}: {}", req.method, req.path, why));
+        } else if (!servePage(req, res) && !servePicture(req, res, session) && !serveApi(req, res, session)) {
+            sendError(res, 404,
+                      fmt::format("{} {}: no such page or API (see docs/viewer.md)", req.method, req.path));
+        }
+        addSecurityHeaders(res);
     });
 }
 
@@ -187,22 +269,18 @@ int view(const ViewOptions& options) {
     std::unique_ptr<ViewSession> session = ViewSession::open(options, code);
     if (!session) return code;
 
-    httplib::Server server;
-    addViewRoutes(server, *session);
+    HttpServer server(HttpServer::Limits{});
     const char* host = "127.0.0.1"; // loopback only: the page drives the game and reads its folder
-    int port = options.port;
-    if (port == 0) {
-        port = server.bind_to_any_port(host);
-    } else if (!server.bind_to_port(host, port)) {
-        port = -1;
-    }
-    if (port <= 0) {
+    const int port = server.bind(host, options.port);
+    const std::string token = newViewToken();
+    if (port <= 0 || token.empty()) {
         std::fprintf(stderr, "casework: cannot listen on %s:%d\n", host, options.port);
         return exit_code::kIoError;
     }
-    std::printf("http://%s:%d/\n", host, port);
+    addViewRoutes(server, *session, ViewAccess{token, fmt::format("{}:{}", host, port)});
+    std::printf("http://%s:%d/?token=%s\n", host, port, token.c_str());
     std::fflush(stdout);
-    std::thread listener([&server] { server.listen_after_bind(); });
+    std::thread listener([&server] { server.run(); });
 
     const timespec poll{options.pollMilliseconds / 1000, (options.pollMilliseconds % 1000) * 1000000L};
     for (;;) {

@@ -12,6 +12,7 @@
 #include "tool/ExitCode.h"
 #include "tool/PlaySession.h"
 #include "tool/Player.h"
+#include "tool/StorePath.h"
 #include "tool/Timeline.h"
 #include "tool/view/FrameState.h"
 #include "tool/view/ViewStore.h"
@@ -134,13 +135,18 @@ std::unique_ptr<ViewSession> ViewSession::open(const ViewOptions& options, int& 
         std::vector<std::string> errors;
         if (!watched.parse(s->inputText_, options.input->string(), s->game_->settings().frameTime, errors)) {
             for (const std::string& e : errors)
-                std::fprintf(stderr, "%s\n", e.c_str());
+                std::fprintf(stderr, "%s\n", withoutSecrets(e, *s->game_).c_str());
             exitCode = exit_code::kBadData;
             return nullptr;
         }
     }
     std::optional<std::filesystem::path> prefs = options.prefs;
     if (!prefs && !options.fresh) prefs = defaultPrefsPath(s->game_->name());
+    if (std::string why = prefs ? whyNotAWritableStore(*prefs, !options.prefs) : ""; !why.empty()) {
+        std::fprintf(stderr, "casework: --prefs %s\n", why.c_str());
+        exitCode = exit_code::kIoError;
+        return nullptr;
+    }
     if (prefs) s->folder_->ignore(*prefs);
     s->folderSignature_ = s->folder_->signature();
     s->storeKeeper_ = std::make_unique<ViewStore>(prefs, options.fresh);

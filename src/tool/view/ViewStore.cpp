@@ -4,6 +4,7 @@
 #include "casework/engine/store/SqlitePrefsStore.h"
 
 #include <array>
+#include <cstdlib>
 #include <string_view>
 #include <unistd.h>
 
@@ -32,6 +33,16 @@ bool copyStoreFiles(const std::filesystem::path& from, const std::filesystem::pa
     return true;
 }
 
+// A new folder only this user can enter, under a name no other program can guess or have made first
+// (mkdtemp creates it, mode 0700, or fails): nothing planted there beforehand, a symlink included, can
+// receive the copy. Empty when none can be made.
+std::filesystem::path makeScratchFolder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "casework-view-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
 } // namespace
 
 ViewStore::ViewStore(std::optional<std::filesystem::path> file, bool fresh) : file_(std::move(file)) {
@@ -39,9 +50,8 @@ ViewStore::ViewStore(std::optional<std::filesystem::path> file, bool fresh) : fi
     if (fresh) removeStoreFiles(*file_);
     std::error_code ec;
     if (!std::filesystem::exists(*file_, ec)) return;
-    scratch_ = std::filesystem::temp_directory_path(ec) / ("casework-view-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(scratch_, ec);
-    haveStart_ = !ec && copyStoreFiles(*file_, scratch_ / "start.prefs");
+    scratch_ = makeScratchFolder();
+    haveStart_ = !scratch_.empty() && copyStoreFiles(*file_, scratch_ / "start.prefs");
 }
 
 ViewStore::~ViewStore() {

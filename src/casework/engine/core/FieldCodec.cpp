@@ -1,5 +1,6 @@
 #include "casework/engine/core/FieldCodec.h"
 
+#include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/math/MathUtil.h"
@@ -24,9 +25,9 @@ Json number(float value) {
 std::string typeName(const Json& j) {
     if (j.is_null()) return "null";
     if (j.is_boolean()) return j.get<bool>() ? "true" : "false";
-    if (j.is_number_integer()) return "the integer " + j.dump();
-    if (j.is_number()) return "the number " + j.dump();
-    if (j.is_string()) return "the string " + j.dump();
+    if (j.is_number_integer()) return "the integer " + jsonText(j);
+    if (j.is_number()) return "the number " + jsonText(j);
+    if (j.is_string()) return "the string " + jsonText(j);
     if (j.is_array()) return "a list";
     return "an object";
 }
@@ -46,7 +47,7 @@ bool readFloat(const Json& j, float& out, ReadContext& cx) {
         (magnitude != 0.0 && magnitude < std::numeric_limits<float>::denorm_min())) {
         cx.error(fmt::format("the number {} is out of the range of a 32-bit float (-3.4028235e38 to "
                              "3.4028235e38, and non-zero values at least 1.4e-45 in magnitude)",
-                             j.dump()));
+                             jsonText(j)));
         return false;
     }
     out = static_cast<float>(wide);
@@ -61,7 +62,7 @@ bool readInt(const Json& j, int& out, ReadContext& cx) {
     if (!fits) {
         cx.error(fmt::format("the integer {} is out of the range of a 32-bit integer (-2147483648 to "
                              "2147483647)",
-                             j.dump()));
+                             jsonText(j)));
         return false;
     }
     out = static_cast<int>(j.get<long long>());

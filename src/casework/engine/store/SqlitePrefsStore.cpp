@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <iostream>
 #include <limits>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace casework {
 namespace {
@@ -189,14 +191,26 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::
         std::filesystem::create_directories(file.parent_path(), ec);
         if (ec) return fail("cannot create its folder: " + ec.message());
     }
-    sqlite3* raw = nullptr;
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
-    Database db(raw);
-    if (rc != SQLITE_OK) return fail(errorText(raw));
+    // Some steps of an open do not wait for a lock (a connection that is switching the file's journal
+    // mode, or folding and deleting its log, makes another's open fail at once, whatever the busy
+    // timeout), so a lock met while opening is waited out here, up to the same second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    Database db;
     std::string cause;
     bool logged = false;
-    if (!prepareDatabase(db.get(), readOnly, logged, cause)) return fail(cause);
+    for (;;) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+        db.reset(raw);
+        if (rc != SQLITE_OK) return fail(errorText(raw));
+        if (prepareDatabase(db.get(), readOnly, logged, cause)) break;
+        const int code = sqlite3_extended_errcode(db.get()) & 0xff;
+        if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline)
+            return fail(cause);
+        db.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 
     auto prepare = [&](const char* sql) {
         sqlite3_stmt* statement = nullptr;
@@ -367,7 +381,19 @@ std::string SqlitePrefsStore::firstWrite(std::string_view key, const PrefsValue&
         inBatch_ = false;
     }
     endRead();
-    return batchedUpsert(key, value);
+    // BEGIN IMMEDIATE waits for the write lock, but a file in the middle of another connection's change
+    // of journal mode (a store opening or closing) refuses it at once; nothing is held yet, so the write
+    // is tried again until the second a lock may take is up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        std::string cause = batchedUpsert(key, value);
+        if (cause.empty() || (sqlite3_extended_errcode(db_.get()) & 0xff) != SQLITE_BUSY ||
+            std::chrono::steady_clock::now() >= deadline)
+            return cause;
+        if (sqlite3_get_autocommit(db_.get()) == 0) (void)run(statements_.rollback.get());
+        inBatch_ = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 std::string SqlitePrefsStore::batchedUpsert(std::string_view key, const PrefsValue& value) {

@@ -32,17 +32,18 @@ const view = {
 window.__viewer = view; // for the browser test and for curious designers
 
 // Every request the page makes to the server goes through these two: the URL of a server path, and the
-// API call (JSON in, JSON out; a text answer for `text`).
+// API call (JSON in, JSON out; a text answer for `text`). The API answers only requests that carry the
+// token of the address casework printed (?token=...), which a page of another site cannot know.
+const token = new URLSearchParams(location.search).get('token') || '';
+
 function apiUrl(path) {
   return path;
 }
 
 async function call(method, path, body, { text = false } = {}) {
-  const res = await fetch(apiUrl(path), {
-    method,
-    headers: body ? { 'Content-Type': 'application/json' } : {},
-    body: body ? JSON.stringify(body) : undefined,
-  });
+  const headers = { 'X-Casework-Token': token };
+  if (body) headers['Content-Type'] = 'application/json';
+  const res = await fetch(apiUrl(path), { method, headers, body: body ? JSON.stringify(body) : undefined });
   if (text && res.ok) return res.text();
   const json = await res.json();
   if (!res.ok) throw new Error(json.error || res.statusText);

@@ -1,0 +1,49 @@
+#include "tool/StorePath.h"
+
+#include "casework/engine/store/SqlitePrefsStore.h"
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <string_view>
+
+namespace casework {
+namespace {
+
+// The first 16 bytes of every SQLite database file.
+constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
+
+bool startsAsSqlite(const std::filesystem::path& path) {
+    std::array<char, 16> head{};
+    std::ifstream in(path, std::ios::binary);
+    in.read(head.data(), head.size());
+    return in.gcount() == static_cast<std::streamsize>(head.size()) &&
+           std::string_view(head.data(), head.size()) == kSqliteHeader;
+}
+
+} // namespace
+
+std::string whyNotAWritableStore(const std::filesystem::path& path, bool createFolder) {
+    const std::string name = path.string();
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
+        if (createFolder) return "";
+        const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+        if (std::filesystem::is_directory(folder, ec)) return "";
+        return name + ": its folder " + folder.string() +
+               " does not exist (a progress store is made in an "
+               "existing folder)";
+    }
+    if (!std::filesystem::is_regular_file(status))
+        return name + ": not a regular file, so not a progress store; it is left as it is";
+    if (std::filesystem::file_size(path, ec) == 0 && !ec) return "";
+    std::string cause = "it is not an SQLite file";
+    if (startsAsSqlite(path) && SqlitePrefsStore::open(path, cause, SqlitePrefsStore::Access::ReadOnly))
+        return "";
+    if (const std::size_t at = cause.find("': "); at != std::string::npos) cause.erase(0, at + 3);
+    return name + ": not a casework progress store (" + cause +
+           "), so it is neither written, emptied nor replaced; name a store or a new file";
+}
+
+} // namespace casework
