@@ -124,7 +124,8 @@ bool Timeline::parse(const std::string& text, const std::string& fileName, doubl
         const std::size_t verbAt = raw.find_first_not_of(" \t", atEnd);
         if (const std::string verb = raw.substr(verbAt, raw.find_first_of(" \t", verbAt) - verbAt);
             !TimelineActions::find(verb)) {
-            errors.push_back(fmt::format("{}:{}:{}: {}", fileName, lineNo, verbAt + 1, unknownAction(verb)));
+            errors.push_back(fmt::format("{}:{}:{}: {}", fileName, lineNo, verbAt + 1,
+                                         escapeControls(unknownAction(verb))));
             continue;
         }
         TimelineEntry e;

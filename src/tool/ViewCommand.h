@@ -27,9 +27,7 @@ struct ViewOptions {
 /// Serves until SIGINT or SIGTERM; prints the page's URL (with its token) as the first line of stdout once
 /// it listens.
 /// Returns the exit code (see ExitCode.h): 0 after a clean stop, 65/66 for a game or timeline that cannot
-/// be used, 74 when the store cannot be opened, the port cannot be bound or the viewer's module cannot be
-/// loaded. The tool's own definition (view/ViewLoader.cpp) loads the module that serves (view/ViewServer.cpp,
-/// linked with the HTTP library), so that only this command pays for that library.
+/// be used, 74 when the store cannot be opened or the port cannot be bound.
 int view(const ViewOptions& options);
 
 /// Who may use a viewer: the page at the address it printed, and nothing else on this machine.

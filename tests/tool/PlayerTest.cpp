@@ -195,7 +195,7 @@ TEST_F(Tool, TheDiffAgainstAManifestDoesNotShowItsKey) {
 // Every command whose output cannot be written exits 74, saying so, rather than 0 with nothing written.
 TEST_F(Tool, EveryCommandExits74WhenItsOutputCannotBeWritten) {
     const std::string store = (dir_ / "p.prefs").string();
-    ASSERT_EQ(run("prefs set examples/demo/game.json K 1 --prefs " + store).code, 0);
+    ASSERT_EQ(run("prefs set examples/demo/game.json K 1 --new-key --prefs " + store).code, 0);
     ASSERT_EQ(
         run("play examples/demo/game.json --fresh --input examples/demo/walkthrough.timeline --coverage " +
             (dir_ / "run.cov").string())
@@ -250,7 +250,7 @@ TEST_F(Tool, AFullStdoutFailsTheRunAndTextLinesEscapeControlCharacters) {
                                  file("esc/t.timeline", "@1 fly\x1b[2J\xe2\x80\xae\n").string());
     EXPECT_NE(timeline.err.find("unknown action \"fly\\x1b[2J\\u202e\""), std::string::npos) << timeline.err;
     const std::string store = (dir_ / "esc.prefs").string();
-    ASSERT_EQ(run("prefs set " + game.string() + " --prefs " + store +
+    ASSERT_EQ(run("prefs set " + game.string() + " --new-key --prefs " + store +
                   " \"$(printf 'k\\033[31m\\342\\200\\250')\" 1")
                   .code,
               0);

@@ -555,8 +555,10 @@ TEST_F(ViewServer, TheStartingCopyGoesToANewPrivateFolderNeverAPlantedOne) {
     const std::filesystem::path tmp = file("tmp/.keep", "x").parent_path();
     file("victim/start.prefs", "precious");
     std::filesystem::create_symlink(dir_ / "victim", tmp / ("casework-view-" + std::to_string(::getpid())));
-    ASSERT_EQ(run("prefs set examples/demo/game.json --prefs " + (dir_ / "p.prefs").string() + " K 1").code,
-              0);
+    ASSERT_EQ(
+        run("prefs set examples/demo/game.json --prefs " + (dir_ / "p.prefs").string() + " K 1 --new-key")
+            .code,
+        0);
     const char* before = std::getenv("TMPDIR");
     const std::string saved = before ? before : "";
     ::setenv("TMPDIR", tmp.c_str(), 1);
