@@ -66,8 +66,9 @@ async function startServer(dir) {
   };
 }
 
+// From the game's folder, so that check names the files as the server does: from the game's folder.
 function check(dir) {
-  const run = spawnSync(tool, ["check", join(dir, "game.json"), "--format", "json"], { encoding: "utf8" });
+  const run = spawnSync(tool, ["check", "game.json", "--format", "json"], { encoding: "utf8", cwd: dir });
   return run;
 }
 
