@@ -18,8 +18,8 @@ Each mutant is written into the file in the working tree, built with the project
 undone before the next. The original text is kept in a backup folder (.mutate-backup/ in the build folder)
 until it is back in place: a run that is interrupted (Ctrl-C, SIGTERM, SIGHUP) restores the file before it
 exits, and a run killed outright (SIGKILL) is repaired by the next run, which restores any backup it finds
-before it starts. A restored file gets a fresh modification time, so the next build recompiles it; the
-script rebuilds the test executables once more at the end, so that the build folder holds no mutant.
+before it starts. A restored file gets a fresh modification time, so the next build recompiles it; a run
+that ends normally rebuilds the test executables once more, so that the build folder holds no mutant.
 
 The test executable of a file follows the layout of tests/: src/casework/DIR/... -> tests_DIR,
 src/tool/... -> tests_tool, tests/DIR/... -> tests_DIR; a lint rule (a file named *Lint.cpp) is also
@@ -243,7 +243,7 @@ def build(build_dir, targets, jobs, quiet=True):
 def run_tests(build_dir, targets, gtest_filter, timeout):
     """True when every test passes; False when one fails or the run takes longer than `timeout`."""
     for t in targets:
-        command = [os.path.join(build_dir, t)]
+        command = [os.path.join(build_dir, "tests", t)]  # where tests/CMakeLists.txt puts them
         if gtest_filter:
             command.append("--gtest_filter=" + gtest_filter)
         try:
@@ -402,7 +402,7 @@ def main():
                 print(f"[{number}/{len(mutants)}] {outcome:13} {m.describe()}", flush=True)
     finally:
         tree.restore()
-        build(build_dir, all_targets, args.jobs)  # the build folder holds no mutant afterwards
+    build(build_dir, all_targets, args.jobs)  # the build folder holds no mutant object afterwards
 
     print(f"\nmutate: {counts['found']} found by a test, {counts['did not build']} did not build, "
           f"{counts['survived']} survived")

@@ -112,12 +112,17 @@ const Broken kBroken[] = {
     {"a speech that waits for a voice it does not have",
      R"("Who?", "AudioLink": false)",
      R"("Who?", "AudioLink": true)",
-     {"CW304"}},
+     {"scene.json:7:68: warning[CW304]: Dialogs/DialogManager.Dialogs[0].Speechs[0].AudioLink: speech 0 of "
+      "dialogue \"ask\" waits for its voice but has no AudioClip (set an AudioClip or \"AudioLink\": "
+      "false)"}},
     {"two answers on a panel with room for one",
      R"("Answers": [{"Text": "Yes", "IDNextDialog": "yes"}])",
      R"("AnswerPanel": "panel", "Answers": [{"Text": "Yes", "Prefab": "button", "IDNextDialog": "yes"},
  {"Text": "No", "Prefab": "button", "IDNextDialog": "yes"}])",
-     {"CW305"},
+     {"scene.json:9:2: warning[CW305]: Dialogs/DialogManager.Dialogs[0].Answers[1]: dialogue \"ask\" offers "
+      "2 "
+      "answers, but its AnswerPanel has room for 1: the buttons from answer 1 on are off the panel (make the "
+      "panel taller, the buttons smaller, or offer fewer answers)"},
      R"("NextLevel": "S"}]}]})",
      R"("NextLevel": "S"}]},
 {"name": "Panel", "id": "panel", "components": [{"type": "UiRect", "size": [300, 100]}]}],

@@ -387,7 +387,7 @@ const BadInput kBadInputs[] = {
      game("", R"({"name": "G", "scenes": ["f/s.json"]})"),
      kCheck,
      65,
-     {"s.json: cannot open the file (Not a directory)"},
+     {"f/s.json: cannot open the file (Not a directory)"},
      "",
      [](const fs::path& dir) { std::ofstream(dir / "g/f") << kEmptyScene; }},
     // Progress stores (a store that fails during the run is in PlayerTest: its transcript shows the FAILED
