@@ -26,7 +26,14 @@ TEST(TranscriptText, ControlCharactersAreEscapedSoNoTextForgesALineOrDrivesTheTe
          "csi \\u009b2J"},
         // The C1 range is U+0080 to U+009F, both ends included; U+00A0 (a no-break space) is text.
         {"\xc2\x80|\xc2\x9f|\xc2\xa0", "\\u0080|\\u009f|\xc2\xa0"},
+        {"last \xc2\x9f", "last \\u009f"},
         {"cut \xc2", "cut \xc2"}, // a lead byte with nothing after it is no C1 character
+        // Nor with a byte after it outside 0x80 to 0x9f (not UTF-8): the bytes go on as they are, a DEL
+        // escaped.
+        {"\xc2"
+         "A \xc2\x7f",
+         "\xc2"
+         "A \xc2\\x7f"},
         {std::string("nul\0!", 5), "nul\\x00!"},
     };
     for (const Case& c : cases)
