@@ -346,6 +346,9 @@ def main():
         return self_test()
 
     files = [os.path.abspath(f) for f in args.files] + (changed_files(args.changed) if args.changed else [])
+    if not files and args.changed:
+        print(f"mutate: no .cpp file under src/ changed since {args.changed}; nothing to mutate")
+        return 0
     if not files:
         parser.error("name files to mutate, or --changed")
     build_dir = os.path.abspath(args.build)
