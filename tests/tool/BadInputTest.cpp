@@ -219,7 +219,7 @@ const BadInput kBadInputs[] = {
          link("g/s.json", (dir / "out.json").string())(dir);
      }},
     // "g2" starts with "g": a folder beside the game's whose name extends it is outside it all the same.
-    {"a scene in a folder whose name extends the game folder's",
+    {"a scene in g2, beside g",
      withFile(game("", R"({"name": "E", "scenes": ["../g2/s.json"]})"), "g2/s.json", kEmptyScene),
      kCheck,
      65,
@@ -248,7 +248,7 @@ const BadInput kBadInputs[] = {
      kCheck,
      65,
      {"s.json:1:28: objects[0]: \"../out.json\" leads outside the game's folder"}},
-    {"an include from a folder whose name extends the game folder's",
+    {"an include from g2, beside g",
      withFile(game(R"({"name": "S", "objects": [{"include": "../g2/o.json"}]})"), "g2/o.json",
               R"({"objects": []})"),
      kCheck,
@@ -265,7 +265,7 @@ const BadInput kBadInputs[] = {
      kCheck,
      65,
      {"D.components[0].Dialogs.include: \"../../x.dlg\" leads outside the game's folder"}},
-    {"a dialogue script in a folder whose name extends the game folder's",
+    {"a dialogue script in g2, beside g",
      withFile(
          game(
              R"({"name": "S", "objects": [{"name": "D", "components": [{"type": "DialogManager", "Dialogs": {"include": "../g2/x.dlg"}}]}]})"),
