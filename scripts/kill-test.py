@@ -14,8 +14,9 @@ After each kill:
 A game's writes, frame by frame, come from the `prefs:` lines of one uninterrupted run first; the games
 are deterministic, so every run makes the same writes. Kill moments are drawn from the time that run took
 (most of them from the stretch in which it commits, counted from the moment it opened its store), with a
-seeded generator. Exits 1 on the first store that breaks a rule, after printing it; prints the figures
-of each game at the end.
+seeded generator. Exits 1 on the first store that breaks a rule, after printing it, and when no kill of the
+churn game landed while its run was committing (none left a state between the empty and the final one:
+then the kills tested nothing); prints the figures of each game at the end.
 """
 import argparse
 import json
@@ -125,6 +126,7 @@ def reference_run(command, store):
             try:
                 now = os.stat(store + "-wal").st_size
             except FileNotFoundError:
+                time.sleep(0.0001)
                 continue
             if now != size:
                 size = now
@@ -140,9 +142,11 @@ def reference_run(command, store):
 
 
 def wait_for_log(run, store):
-    """Waits until the run has opened its store (its log exists) or has ended."""
+    """Waits until the run has opened its store (its log exists) or has ended. It looks every tenth of a
+    millisecond, sleeping in between: a busy loop would take a core from the run it waits for (CI may
+    have only two)."""
     while run.poll() is None and not os.path.exists(store + "-wal"):
-        pass
+        time.sleep(0.0001)
 
 
 def kill_once(w, rng, number):
@@ -195,10 +199,17 @@ def main():
     shutil.rmtree(work)
 
     for w in workloads:
+        between = sum(w.landed[1:-1])
         print(f"kill test: {w.name}: {w.kills} runs ({w.kills - w.finished} killed mid-run, {w.finished} "
               f"finished first), {w.writes} writes in {len(w.states) - 1} frames, uninterrupted run "
               f"{w.duration * 1000:.0f} ms; {sum(1 for n in w.landed if n)} different states found "
-              f"(empty {w.landed[0]}, final {w.landed[-1]}, in between {sum(w.landed[1:-1])})")
+              f"(empty {w.landed[0]}, final {w.landed[-1]}, in between {between})")
+    # The churn game exists so that kills land while its run commits: a run of the test where none left a
+    # state between the empty and the final one tried no kill that matters, and proves nothing.
+    churn = workloads[1]
+    if args.kills >= 20 and sum(churn.landed[1:-1]) == 0:
+        sys.exit("kill test: churn: no kill landed while the run was committing (every store was empty or "
+                 "final); the kill moments miss the commits")
     print(f"kill test: every store passed the integrity check and held the state after whole frames of its "
           f"run's writes ({time.monotonic() - started:.1f} s in all)")
 

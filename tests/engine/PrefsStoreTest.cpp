@@ -82,6 +82,28 @@ void runSql(const fs::path& file, const char* sql) {
     sqlite3_close(db);
 }
 
+// The page size of the store's file, as SQLite reads it from the file itself.
+std::uintmax_t pageSize(const fs::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* pragma = nullptr;
+    std::uintmax_t size = 0;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &pragma, nullptr) == SQLITE_OK &&
+        sqlite3_step(pragma) == SQLITE_ROW)
+        size = static_cast<std::uintmax_t>(sqlite3_column_int64(pragma, 0));
+    sqlite3_finalize(pragma);
+    sqlite3_close(db);
+    return size;
+}
+
+// Whether thread `tid` of this process is asleep ('S' in its stat line), as a write waiting for the lock
+// is between its tries.
+bool asleep(pid_t tid) {
+    const std::string stat = readBytes("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::size_t name = stat.rfind(')'); // the state follows the thread's name, which may hold blanks
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S';
+}
+
 std::unique_ptr<SqlitePrefsStore> openOrFail(const fs::path& file) {
     std::string error;
     auto store = SqlitePrefsStore::open(file, error);
@@ -433,12 +455,24 @@ TEST_F(SqlitePrefsStoreTest, AFirstWriteThatFindsTheFileLockedWaitsAndLandsOnceT
     store->setErrorHandler([&](std::string_view message) { errors.emplace_back(message); });
 
     holder->setInt("LevelTry", 1); // holds the write lock
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a tenth of the store's wait
-        EXPECT_TRUE(holder->commit());
+    std::atomic<pid_t> writer{0};
+    std::atomic<bool> written{false};
+    std::thread write([&] {
+        writer = ::gettid();
+        store->setInt("saveScene", 2);
+        written = true;
     });
-    store->setInt("saveScene", 2);
-    release.join();
+    // The lock is freed only once the write is seen waiting for it (asleep, not done), however slowly the
+    // machine runs; the store waits a second, which is plenty for this look.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+    bool waiting = false;
+    while (!written && !waiting && std::chrono::steady_clock::now() < giveUp) {
+        waiting = writer != 0 && asleep(writer);
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(waiting && !written) << "the first write was not seen waiting for the lock";
+    EXPECT_TRUE(holder->commit());
+    write.join();
     store->setInt("LevelTry", 3);
     EXPECT_TRUE(store->commit());
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -499,8 +533,9 @@ TEST_F(SqlitePrefsStoreTest, ChangingAStoredValueAddsOnePageToTheLog) {
     store->setInt("LevelTry", 2);
     store->setString("CurretIndexScene", "Level_02");
     ASSERT_TRUE(store->commit());
-    constexpr std::uintmax_t kFrame = 24 + 4096; // a log frame: its header and one page
-    EXPECT_EQ(fs::file_size(file.string() + "-wal") - before, kFrame);
+    const std::uintmax_t frame = 24 + pageSize(file); // a log frame: its header and one page
+    ASSERT_GT(frame, 24u);
+    EXPECT_EQ(fs::file_size(file.string() + "-wal") - before, frame);
     EXPECT_EQ(store->getInt("LevelTry"), 2);
     EXPECT_EQ(store->getString("CurretIndexScene"), "Level_02");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <vector>
@@ -111,24 +112,18 @@ TEST(Random, FloatRangeStaysInsideTheClosedRange) {
 }
 
 TEST(Random, FloatRangeReachesBothEnds) {
-    // Walk one sequence until its raw draw is the lowest or highest possible (about one draw in 2^24 each)
-    // and check that a copy taken just before maps that draw exactly onto the bound.
-    Random random(11);
-    bool sawLow = false;
-    bool sawHigh = false;
-    for (int i = 0; i < (1 << 28) && !(sawLow && sawHigh); ++i) {
-        Random before = random;
-        const uint32_t top = random.next() >> 8u;
-        if (top == 0) {
-            EXPECT_EQ(before.range(0.1f, 0.7f), 0.1f);
-            sawLow = true;
-        } else if (top == (1u << 24) - 1u) {
-            EXPECT_EQ(before.range(0.1f, 0.7f), 0.7f);
-            sawHigh = true;
-        }
+    // The first draw of these seeds is the lowest and the highest that next() gives a float draw (its top
+    // 24 bits all clear, all set): found once by a search over seeds, so the test draws once each.
+    constexpr uint64_t kLowestFirstDraw = 15621964;
+    constexpr uint64_t kHighestFirstDraw = 7263974;
+    struct Case {
+        float a, b;
+    };
+    for (const Case& c : {Case{0.1f, 0.7f}, Case{0.7f, 0.1f}, Case{-3e38f, 3e38f}}) {
+        const float low = std::min(c.a, c.b), high = std::max(c.a, c.b);
+        EXPECT_EQ(Random(kLowestFirstDraw).range(c.a, c.b), low) << c.a << " " << c.b;
+        EXPECT_EQ(Random(kHighestFirstDraw).range(c.a, c.b), high) << c.a << " " << c.b;
     }
-    EXPECT_TRUE(sawLow);
-    EXPECT_TRUE(sawHigh);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ struct Broken {
     const char* what;
     std::string from, to; ///< the change to kBase
     std::vector<std::string> findings;
+    std::string alsoFrom = "", alsoTo = ""; ///< a second change, where one mistake needs two places
 };
 void PrintTo(const Broken& b, std::ostream* out) {
     *out << b.what;
@@ -108,6 +109,25 @@ const Broken kBroken[] = {
      {"scene.json:3:17: warning[CW202]: Runner/EventsSystem.Scenarios[0].EventsSettings[0].Event: the step "
       "of "
       "entry \"start\" never ends: no dialogue of its DialogManager is marked LastDiologue"}},
+    {"a speech that waits for a voice it does not have",
+     R"("Who?", "AudioLink": false)",
+     R"("Who?", "AudioLink": true)",
+     {"scene.json:7:68: warning[CW304]: Dialogs/DialogManager.Dialogs[0].Speechs[0].AudioLink: speech 0 of "
+      "dialogue \"ask\" waits for its voice but has no AudioClip (set an AudioClip or \"AudioLink\": "
+      "false)"}},
+    {"two answers on a panel with room for one",
+     R"("Answers": [{"Text": "Yes", "IDNextDialog": "yes"}])",
+     R"("AnswerPanel": "panel", "Answers": [{"Text": "Yes", "Prefab": "button", "IDNextDialog": "yes"},
+ {"Text": "No", "Prefab": "button", "IDNextDialog": "yes"}])",
+     {"scene.json:9:2: warning[CW305]: Dialogs/DialogManager.Dialogs[0].Answers[1]: dialogue \"ask\" offers "
+      "2 "
+      "answers, but its AnswerPanel has room for 1: the buttons from answer 1 on are off the panel (make the "
+      "panel taller, the buttons smaller, or offer fewer answers)"},
+     R"("NextLevel": "S"}]}]})",
+     R"("NextLevel": "S"}]},
+{"name": "Panel", "id": "panel", "components": [{"type": "UiRect", "size": [300, 100]}]}],
+"templates": [{"name": "Button", "id": "button", "components": [{"type": "UiRect", "size": [300, 60]},
+ {"type": "UiButton"}, {"type": "UiText"}, {"type": "AnswerButton", "Text": "button"}]}]})"},
     {"an asset nothing uses",
      R"({"name": "S", "objects")",
      R"({"name": "S", "assets": {"clue": {"type": "Sprite"}}, "objects")",
@@ -191,6 +211,11 @@ TEST_P(LintFindings, GiveTheirCodePositionAndMessage) {
     const std::size_t at = scene.find(b.from);
     ASSERT_NE(at, std::string::npos);
     scene.replace(at, b.from.size(), b.to);
+    if (!b.alsoFrom.empty()) {
+        const std::size_t also = scene.find(b.alsoFrom);
+        ASSERT_NE(also, std::string::npos);
+        scene.replace(also, b.alsoFrom.size(), b.alsoTo);
+    }
     std::vector<std::string> texts;
     for (const Finding& f : lintScene(scene))
         texts.push_back(f.text());
@@ -215,6 +240,33 @@ TEST(LintFindings, TheBaseGameAndTheDemoHaveNone) {
     for (const Finding& f : Linter(*demo).run())
         findings += f.text() + "\n";
     EXPECT_EQ(findings, "");
+}
+
+// An image in a folder beside the game's whose name extends it ("g2" starts with "g") is outside the game's
+// folder, though the file is there.
+TEST(LintFindings, AnImageBesideTheGameFolderIsOutsideIt) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("casework-lint-beside-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "g");
+    std::filesystem::create_directories(root / "g2");
+    std::ofstream(root / "g2/clue.svg") << "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    std::ofstream(root / "g/game.json") << R"({"name": "T", "scenes": ["scene.json"]})";
+    std::ofstream(root / "g/scene.json")
+        << R"({"name": "S", "assets": {"clue": {"type": "Sprite", "image": "../g2/clue.svg"}}, "objects": []})";
+    LoadErrors errors;
+    std::unique_ptr<Game> game = Game::open(root / "g/game.json", errors);
+    std::vector<std::string> texts;
+    if (game)
+        for (const Finding& f : Linter(*game).run())
+            if (f.code == "CW702") texts.push_back(f.text());
+    std::filesystem::remove_all(root);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(
+        texts,
+        (std::vector<std::string>{
+            "scene.json:1:53: warning[CW702]: assets/clue.image: the image \"../g2/clue.svg\" of "
+            "\"clue\" is outside the game's folder (the path is relative to the folder of game.json)"}));
 }
 
 // The issue's own example: one dialogue renamed in the demo, whose dialogues are a script (.dlg). Every

@@ -154,6 +154,11 @@ TEST(DialogueScript, MalformedScriptsGiveLineColumnAndMessage) {
         {"== a\nw: hi [clip\n", "2:12: the [ group is not closed: expected ] at the end of the line\n"},
         {"== a\nw: hi [clip] more\n", "2:14: nothing may follow the [ ] group at the end of a line\n"},
         {"== a\nw: a ] b\n", "2:6: a ] in a text is written \\]\n"},
+        // Errors inside a [ ] group point at the offending character, not at the start of its item.
+        {"== a\nw: hi [clip\"x\"]\n", "2:12: expected a blank or ] after a value\n"},
+        {"== a\nw: hi [speed=]\n", "2:14: expected a value after \"speed=\"\n"},
+        {"== a\nw: hi [clip id=\"\\q\"]\n",
+         "2:16: a quoted string has a bad escape (the escapes are those of JSON)\n"},
         {"== a\nw: bad \\q escape\n",
          "2:8: unknown escape \\q; the escapes are \\n, \\t, \\u{...} and a backslash before a punctuation "
          "mark or a blank\n"},

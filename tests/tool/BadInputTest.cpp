@@ -218,6 +218,12 @@ const BadInput kBadInputs[] = {
          fs::remove(dir / "g/s.json");
          link("g/s.json", (dir / "out.json").string())(dir);
      }},
+    // "g2" starts with "g": a folder beside the game's whose name extends it is outside it all the same.
+    {"a scene in g2, beside g",
+     withFile(game("", R"({"name": "E", "scenes": ["../g2/s.json"]})"), "g2/s.json", kEmptyScene),
+     kCheck,
+     65,
+     {"scenes[0]: \"../g2/s.json\" leads outside the game's folder"}},
     {"a symlink to /dev/zero inside the folder",
      game("", R"({"name": "G", "scenes": ["z.json"]})"),
      kCheck,
@@ -242,6 +248,12 @@ const BadInput kBadInputs[] = {
      kCheck,
      65,
      {"s.json:1:28: objects[0]: \"../out.json\" leads outside the game's folder"}},
+    {"an include from g2, beside g",
+     withFile(game(R"({"name": "S", "objects": [{"include": "../g2/o.json"}]})"), "g2/o.json",
+              R"({"objects": []})"),
+     kCheck,
+     65,
+     {"s.json:1:28: objects[0]: \"../g2/o.json\" leads outside the game's folder"}},
     {"an asset file outside the folder",
      game(R"({"name": "S", "include": ["/etc/hostname"], "objects": []})"),
      kCheck,
@@ -253,6 +265,14 @@ const BadInput kBadInputs[] = {
      kCheck,
      65,
      {"D.components[0].Dialogs.include: \"../../x.dlg\" leads outside the game's folder"}},
+    {"a dialogue script in g2, beside g",
+     withFile(
+         game(
+             R"({"name": "S", "objects": [{"name": "D", "components": [{"type": "DialogManager", "Dialogs": {"include": "../g2/x.dlg"}}]}]})"),
+         "g2/x.dlg", "== a\nw: hi\n"),
+     kCheck,
+     65,
+     {"D.components[0].Dialogs.include: \"../g2/x.dlg\" leads outside the game's folder"}},
 
     // The name builds the progress file's path.
     {"a name that is a path",
@@ -362,16 +382,14 @@ const BadInput kBadInputs[] = {
      kCheck,
      65,
      {"none.json: cannot open the file (No such file or directory)"}},
+    // A file that cannot be opened by anyone, root included (a mode would not stop root, who runs CI).
     {"an unreadable scene file",
-     game(kEmptyScene),
+     game("", R"({"name": "G", "scenes": ["f/s.json"]})"),
      kCheck,
      65,
-     {"s.json: cannot open the file (Permission denied)"},
+     {"f/s.json: cannot open the file (Not a directory)"},
      "",
-     [](const fs::path& dir) {
-         if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its mode";
-         fs::permissions(dir / "g/s.json", fs::perms::none);
-     }},
+     [](const fs::path& dir) { std::ofstream(dir / "g/f") << kEmptyScene; }},
     // Progress stores (a store that fails during the run is in PlayerTest: its transcript shows the FAILED
     // writes before the run stops).
     {"a progress store that is not a database",

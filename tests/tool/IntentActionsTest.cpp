@@ -4,6 +4,7 @@
 #include "SessionFixture.h"
 #include "tool/Timeline.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +54,23 @@ TEST_F(Intent, UntilThatDoesNotHappenWithinItsTimeFailsTheRunNamingWhatItAwaited
     EXPECT_EQ(lines.back(),
               "[f4 t=0.400 r=0.400] end: line 1: until active B within 0.3: active B: not within "
               "0.3 s (waited from frame 1 to frame 4)");
+}
+
+// At the demo's 0.02 s frames, sums of frame times fall a little short of the decimal widths: every width
+// still fails in the frame that completes it, not one frame later.
+TEST_F(Intent, WithinFailsInTheFrameThatCompletesItsWidthAtFiftyFramesASecond) {
+    PlaySession::StopRules rules;
+    rules.frameLimit = 110;
+    for (int frames = 1; frames <= 100; ++frames) {
+        const std::string width = fmt::format("{:g}", frames * 0.02);
+        const auto lines =
+            play("until inactive A within " + width + "\n", rules, {}, R"([{"name": "A"}])", 0.02);
+        ASSERT_FALSE(lines.empty()) << width;
+        EXPECT_NE(lines.back().find(
+                      fmt::format(": not within {} s (waited from frame 1 to frame {})", width, frames + 1)),
+                  std::string::npos)
+            << lines.back();
+    }
 }
 
 TEST(IntentTimeline, RelativeLinesKeepFileOrderAndBadConditionsAreRefused) {

@@ -1,11 +1,13 @@
 #pragma once
 // Plays a timeline through a PlaySession on a one-scene game written into the test's scratch folder
-// (frame time and fixed step 0.1 s), recording the traced transcript line by line.
+// (frame time and fixed step 0.1 s unless a test asks for others), recording the traced transcript line by
+// line.
 #include "casework/engine/store/MemoryPrefsStore.h"
 #include "casework/loader/Game.h"
 #include "support/ToolFixture.h"
 #include "tool/PlaySession.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,12 +18,14 @@ namespace casework::test {
 class SessionFixture : public ToolFixture {
 protected:
     /// Plays `timeline` on scene S made of `objects` (a JSON list) with `rules`, the `live` actions queued
-    /// before the first frame; returns the transcript and sets `failed_`.
+    /// before the first frame, each frame and fixed step `frameTime` seconds long; returns the transcript and
+    /// sets `failed_`.
     std::vector<std::string> play(const std::string& timeline, PlaySession::StopRules rules,
                                   const std::vector<std::string>& live = {},
-                                  const std::string& objects = R"([{"name": "A"}])") {
-        const auto manifest = file("g/game.json", R"({"name": "G", "scenes": ["s.json"],
-            "settings": {"frameTime": 0.1, "fixedDeltaTime": 0.1}})");
+                                  const std::string& objects = R"([{"name": "A"}])", double frameTime = 0.1) {
+        const auto manifest = file("g/game.json", fmt::format(R"({{"name": "G", "scenes": ["s.json"],
+            "settings": {{"frameTime": {0}, "fixedDeltaTime": {0}}}}})",
+                                                              frameTime));
         file("g/s.json", R"({"name": "S", "objects": )" + objects + "}");
         LoadErrors errors;
         std::unique_ptr<Game> game = Game::open(manifest, errors);
@@ -29,7 +33,8 @@ protected:
         if (!game) return {};
         Timeline parsed;
         std::vector<std::string> problems;
-        EXPECT_TRUE(parsed.parse(timeline, "t", 0.1, problems)) << (problems.empty() ? "" : problems[0]);
+        EXPECT_TRUE(parsed.parse(timeline, "t", frameTime, problems))
+            << (problems.empty() ? "" : problems[0]);
         MemoryPrefsStore store;
         std::vector<std::string> lines;
         Transcript::Options options;

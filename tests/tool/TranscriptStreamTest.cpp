@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -13,13 +14,34 @@ using casework::escapeControls;
 using casework::ExpectedTranscript;
 
 TEST(TranscriptText, ControlCharactersAreEscapedSoNoTextForgesALineOrDrivesTheTerminal) {
-    EXPECT_EQ(escapeControls("Detective: «Bonjour»"), "Detective: «Bonjour»");
-    EXPECT_EQ(escapeControls("a\nb\rc\td"), "a\\nb\\rc\\td");
-    EXPECT_EQ(escapeControls("\x1b[31mred\x7f"), "\\x1b[31mred\\x7f");
-    EXPECT_EQ(escapeControls("csi \xc2\x9b"
-                             "2J"),
-              "csi \\u009b2J");
-    EXPECT_EQ(escapeControls(std::string("nul\0!", 5)), "nul\\x00!");
+    struct Case {
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"Detective: «Bonjour»", "Detective: «Bonjour»"},
+        {"a\nb\rc\td", "a\\nb\\rc\\td"},
+        {"\x1b[31mred\x7f", "\\x1b[31mred\\x7f"},
+        {"csi \xc2\x9b"
+         "2J",
+         "csi \\u009b2J"},
+        // The C1 range is U+0080 to U+009F, both ends included; U+00A0 (a no-break space) is text.
+        {"\xc2\x80|\xc2\x9f|\xc2\xa0", "\\u0080|\\u009f|\xc2\xa0"},
+        {"last \xc2\x9f", "last \\u009f"},
+        {"cut \xc2", "cut \xc2"}, // a lead byte with nothing after it is no C1 character
+        // Nor with a byte after it outside 0x80 to 0x9f (not UTF-8): the bytes go on as they are, a DEL
+        // escaped.
+        {"\xc2"
+         "A \xc2\x7f",
+         "\xc2"
+         "A \xc2\\x7f"},
+        {std::string("nul\0!", 5), "nul\\x00!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(escapeControls(c.text), c.shown) << c.text;
+    // A text that ends after a lead byte, where the byte beyond its end would make a C1 character: that
+    // byte is no part of the text.
+    const std::string cut = "cut \xc2\x80";
+    EXPECT_EQ(escapeControls(std::string_view(cut).substr(0, 5)), "cut \xc2");
 }
 
 std::vector<std::string> golden() {

@@ -41,6 +41,9 @@ protected:
         file("g/pictures/badge.svg",
              "<svg xmlns='http://www.w3.org/2000/svg'><rect width='4' height='4'/></svg>");
         std::filesystem::create_symlink(dir_ / "outside.svg", dir_ / "g/pictures/link.svg");
+        // A folder whose name extends the game's ("g2" starts with "g") is outside it all the same.
+        file("g2/beside.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+        std::filesystem::create_symlink(dir_ / "g2/beside.svg", dir_ / "g/pictures/beside.svg");
         writeScene(objectName);
         return file("g/game.json", R"({"name": "G", "scenes": ["s.json"],
             "settings": {"frameTime": 0.1, "fixedDeltaTime": 0.1}})");
@@ -208,6 +211,8 @@ TEST_F(ViewServer, ServesThePageAndOnlyPicturesInsideTheGameFolder) {
                                            {"/game/%2e%2e/outside.svg", 403},
                                            {"/game/pictures/..%2f..%2foutside.svg", 403},
                                            {"/game/pictures/link.svg", 403},
+                                           {"/game/pictures/beside.svg", 403},
+                                           {"/game/../g2/beside.svg", 403},
                                            {"/game/%2Fetc%2Fpasswd.svg", 403},
                                            {"/game/game.json", 403},
                                            {"/game/../secret.txt", 403},
