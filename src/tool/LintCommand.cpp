@@ -52,8 +52,10 @@ int checkCommand(const CheckOptions& opt) {
                         findings.size(), findings.size() == 1 ? "" : "s");
     }
     // The command ends the process, which returns the game's memory at once: freeing its documents value by
-    // value would take a sizeable part of a big game's check. Kept where a leak checker still sees it.
-    [[maybe_unused]] static const Game* keptToExit = nullptr;
+    // value would take a sizeable part of a big game's check. Kept where a leak checker still sees it; a
+    // second check in one process (a test, a fuzzer) frees the game the one before kept.
+    static const Game* keptToExit = nullptr;
+    delete keptToExit;
     keptToExit = game.release();
     return opt.werror && !findings.empty() ? exit_code::kBadData : exit_code::kDone;
 }
