@@ -264,10 +264,10 @@ def changed_files(base):
     return [os.path.join(ROOT, n) for n in names if n.endswith(".cpp")]
 
 
-def line_filter(spec):
-    if not spec:
+def line_filter(lines):
+    if not lines:
         return lambda n: True
-    low, _, high = spec.partition("-")
+    low, _, high = lines.partition("-")
     return lambda n: int(low) <= n <= int(high or low)
 
 
