@@ -340,7 +340,11 @@ bool spawn(const Game& game, const ExploreOptions& opt, Worker& w) {
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
     if (pid == 0) {
         close(fds[0]);
         // Ctrl-C reaches the whole process group: the parent ends the workers itself, so that it can tell
@@ -421,26 +425,48 @@ void stopWorkers(std::vector<Worker>& workers) {
     }
 }
 
+// Plays `runs` in this process, in order, until a stop signal. Each result is what a worker would have
+// sent: the report is the same byte for byte. A crash here ends the exploration with it.
+void playHere(const Game& game, const ExploreOptions& opt, const std::vector<int>& runs,
+              std::map<int, ExploreRun>& results) {
+    for (int index : runs) {
+        if (stopSignal != 0) return;
+        results[index] = playOne(game, opt, index, nullptr, 0).run;
+    }
+}
+
 // Plays every run on `jobs` workers; a worker that dies loses its current run (a crash) and is replaced.
-// A stop signal ends them all; the runs reported by then stay in `results`.
-bool playAll(const Game& game, const ExploreOptions& opt, int jobs, std::map<int, ExploreRun>& results) {
+// A stop signal ends them all; the runs reported by then stay in `results`. One job, or a worker that
+// cannot be started (no fork, as in a browser, or no process left), plays in this process instead.
+void playAll(const Game& game, const ExploreOptions& opt, int jobs, std::map<int, ExploreRun>& results) {
     std::vector<Worker> workers(static_cast<std::size_t>(jobs));
     for (int i = 0; i < opt.runs; ++i)
         workers[static_cast<std::size_t>(i % jobs)].runs.push_back(i);
+    std::vector<int> here; // the runs of the workers that could not start
+    auto start = [&](Worker& w) {
+        if (w.runs.empty() || (jobs > 1 && spawn(game, opt, w))) return;
+        here.insert(here.end(), w.runs.begin(), w.runs.end());
+        w.runs.clear();
+    };
     for (Worker& w : workers)
-        if (!w.runs.empty() && !spawn(game, opt, w)) return false;
+        start(w);
+    if (jobs > 1 && !here.empty())
+        std::fprintf(stderr, "casework: cannot start worker processes; playing their runs in this one\n");
     for (;;) {
         if (stopSignal != 0) {
             stopWorkers(workers);
-            return true;
+            return;
         }
         std::vector<pollfd> fds;
         for (const Worker& w : workers)
             if (w.fd >= 0) fds.push_back({w.fd, POLLIN, 0});
-        if (fds.empty()) return true;
+        if (fds.empty()) break;
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
-            return false;
+            stopWorkers(workers); // cannot wait for them: what they have not reported is played here
+            for (Worker& w : workers)
+                here.insert(here.end(), w.runs.begin(), w.runs.end());
+            break;
         }
         for (Worker& w : workers) {
             const auto ready =
@@ -472,9 +498,11 @@ bool playAll(const Game& game, const ExploreOptions& opt, int jobs, std::map<int
                 results[crash.index] = crash;
                 w.runs.erase(std::remove(w.runs.begin(), w.runs.end(), w.current), w.runs.end());
             }
-            if (!w.runs.empty() && !spawn(game, opt, w)) return false;
+            start(w);
         }
     }
+    std::sort(here.begin(), here.end());
+    playHere(game, opt, here, results);
 }
 
 std::string join(const std::vector<std::string>& list, const char* sep) {
@@ -506,10 +534,7 @@ int explore(const ExploreOptions& opt) {
             std::filesystem::remove(f.path(), ignored);
     std::map<int, ExploreRun> results;
     const StopSignals stopSignals;
-    if (!playAll(*game, opt, std::min(jobs, std::max(1, opt.runs)), results)) {
-        std::fprintf(stderr, "casework: cannot start the worker processes\n");
-        return exit_code::kIoError;
-    }
+    playAll(*game, opt, std::min(jobs, std::max(1, opt.runs)), results);
     const int stoppedBy = stopSignal;
     if (stoppedBy != 0)
         std::fprintf(stderr, "casework: stopped by %s after %zu of %d runs; the report holds those\n",

@@ -5,7 +5,8 @@
 // for --seconds) or at the story's end (the same stall once the story is over: see ExploreRun::ended), or
 // after kRunSeconds. Runs go to worker processes (--jobs); a run depends only on its
 // seed, so the report is the same whatever the number of workers. A worker that dies takes only its
-// current run down: it is reported as a crash and a new worker takes the rest.
+// current run down: it is reported as a crash and a new worker takes the rest. With one job, or where no
+// worker can be started (no fork, as in a browser), the runs play in this process, to the same report.
 //
 // For every distinct soft-lock (the scene and the scenario entries it stopped at) the shortest run that met
 // it is written to DIR as a timeline that reproduces it from a fresh store, minimised: actions are dropped
