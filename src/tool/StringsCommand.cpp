@@ -1,26 +1,31 @@
 #include "tool/StringsCommand.h"
 
 #include "casework/engine/core/JsonText.h"
+#include "casework/engine/core/Reflection.h"
 #include "casework/loader/CsvTable.h"
 #include "casework/loader/DialogueScript.h"
 #include "casework/loader/Game.h"
+#include "casework/loader/SceneReader.h"
 #include "casework/loader/SourceFiles.h"
 #include "casework/locale/TextLines.h"
 #include "casework/locale/Translation.h"
 #include "tool/Command.h"
 #include "tool/ExitCode.h"
 #include "tool/LineMigration.h"
+#include "tool/OutputFile.h"
 #include "tool/Player.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace casework {
 namespace {
@@ -253,6 +258,129 @@ int migrate(const StringsOptions& options, const Game& game) {
     return exit_code::kDone;
 }
 
+// Every voiced line of the game, scene by scene, each once (a part shared by scenes gives its lines once).
+std::vector<VoicedLine> voicedLinesOf(const Game& game) {
+    std::vector<VoicedLine> out;
+    std::set<std::tuple<std::string, std::string, std::string, std::string>> seen;
+    for (int index = 0; index < static_cast<int>(game.sceneNames().size()); ++index)
+        game.inspect(index, [&](const SceneModel& model, const SceneReader& reader) {
+            for (const auto& node : model.objects) {
+                if (node->isTemplate) continue;
+                for (std::size_t i = 0; i < node->components.size(); ++i)
+                    if (const Component* c = reader.built(*node, i))
+                        for (VoicedLine& line :
+                             voicedLines(*c, game.settings().world, game.settings().frameTime))
+                            if (seen.emplace(line.lineId, line.speaker, line.text, line.clip).second)
+                                out.push_back(std::move(line));
+            }
+        });
+    return out;
+}
+
+// The lines grouped by actor, actors in the order they first speak, each actor's lines in game order.
+std::vector<std::pair<std::string, std::vector<const VoicedLine*>>>
+byActor(const std::vector<VoicedLine>& lines) {
+    std::vector<std::pair<std::string, std::vector<const VoicedLine*>>> out;
+    for (const VoicedLine& line : lines) {
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto& a) { return a.first == line.speaker; });
+        if (it == out.end()) it = out.insert(out.end(), {line.speaker, {}});
+        it->second.push_back(&line);
+    }
+    return out;
+}
+
+std::string seconds(const std::optional<double>& s) {
+    return s ? fmt::format("{:.3f}", *s) : std::string();
+}
+
+std::string voiceCsv(const std::vector<std::pair<std::string, std::vector<const VoicedLine*>>>& actors) {
+    std::string out = CsvTable::line(
+        {"actor", "id", "clip", "file", "text", "before", "note", "clip_seconds", "on_screen_seconds"});
+    for (const auto& [actor, lines] : actors)
+        for (const VoicedLine* l : lines)
+            out += CsvTable::line({actor, l->lineId, l->clip, l->file, l->text, l->before, l->note,
+                                   fmt::format("{:g}", l->clipSeconds), seconds(l->onScreen)});
+    return out;
+}
+
+// A text as lines of a Fountain block: a blank line inside would end the block, so it is kept as the
+// format's two spaces.
+std::string fountainLines(const std::string& text) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out += (line.find_first_not_of(" \t") == std::string::npos ? std::string("  ") : line) + "\n";
+    return out.empty() ? "  \n" : out;
+}
+
+// A character cue: the name in capitals; forced with "@" when it has no letter to be capital.
+std::string cue(const std::string& name) {
+    std::string upper = name;
+    bool letter = false;
+    for (char& c : upper) {
+        letter = letter || std::isalpha(static_cast<unsigned char>(c));
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return (letter ? "" : "@") + upper;
+}
+
+// A note never holds the "]]" that would close it early.
+std::string noteText(std::string text) {
+    for (std::size_t at = text.find("]]"); at != std::string::npos; at = text.find("]]", at))
+        text.replace(at, 2, "] ]");
+    return text;
+}
+
+std::string voiceFountain(const std::string& title,
+                          const std::vector<std::pair<std::string, std::vector<const VoicedLine*>>>& actors) {
+    std::string out = "Title: " + title + "\nCredit: Voice script\n\n";
+    for (const auto& [actor, lines] : actors) {
+        out += "# " + cue(actor) + "\n\n";
+        for (const VoicedLine* l : lines) {
+            const std::string time = l->onScreen ? "on screen " + seconds(l->onScreen) + " s" : "on screen until answered";
+            out += "[[" +
+                   noteText(fmt::format("{} | clip {} ({:g} s{}) | {}", l->lineId.empty() ? "(no id)" : l->lineId,
+                                        l->clip, l->clipSeconds, l->file.empty() ? "" : ", " + l->file, time)) +
+                   "]]\n\n";
+            if (!l->before.empty()) out += "!" + fountainLines("After " + l->before) + "\n";
+            out += cue(actor) + "\n";
+            if (!l->note.empty()) out += "(" + l->note + ")\n";
+            out += fountainLines(l->text) + "\n";
+        }
+    }
+    return out;
+}
+
+int voice(const StringsOptions& options, const Game& game) {
+    const std::vector<VoicedLine> lines = voicedLinesOf(game);
+    auto actors = byActor(lines);
+    if (!options.actor.empty()) {
+        const auto it = std::find_if(actors.begin(), actors.end(),
+                                     [&](const auto& a) { return a.first == options.actor; });
+        if (it == actors.end()) {
+            std::string known;
+            for (const auto& a : actors)
+                known += (known.empty() ? "" : ", ") + a.first;
+            std::fprintf(stderr, "casework: no voiced line is spoken by \"%s\" (the actors: %s)\n",
+                         options.actor.c_str(), known.empty() ? "none" : known.c_str());
+            return exit_code::kBadData;
+        }
+        actors = {*it};
+    }
+    const std::string text = options.format == StringsOptions::Format::Csv ? voiceCsv(actors)
+                                                                           : voiceFountain(game.name(), actors);
+    OutputFile file;
+    if (!options.out.empty() && !file.openForWrite(options.out)) {
+        std::fprintf(stderr, "%s: cannot be written\n", options.out.string().c_str());
+        return exit_code::kIoError;
+    }
+    std::FILE* to = options.out.empty() ? stdout : file.get();
+    const bool ok = std::fwrite(text.data(), 1, text.size(), to) == text.size() &&
+                    (options.out.empty() ? std::fflush(stdout) == 0 : file.close());
+    if (!ok) std::fprintf(stderr, "%s: cannot be written\n", options.out.empty() ? "stdout" : options.out.string().c_str());
+    return ok ? exit_code::kDone : exit_code::kIoError;
+}
+
 } // namespace
 
 CLI::App* addStringsCommand(CLI::App& app, StringsOptions& options) {
@@ -277,6 +405,19 @@ CLI::App* addStringsCommand(CLI::App& app, StringsOptions& options) {
     move->add_flag("--write", options.write, "write the ids into GAME's files and the rows into the tables");
     move->add_option("--locale", options.locales, "a translation table of GAME to carry along (repeatable)");
     move->callback([&options] { options.action = StringsOptions::Action::Migrate; });
+    CLI::App* voice = cmd->add_subcommand(
+        "voice", "Print GAME's voiced lines for the voice actors, actor by actor: each line's id, clip, the line "
+                 "before it, the script's direction and its time on screen.");
+    voice->add_option("GAME", options.game, "the game's manifest")->required();
+    voice
+        ->add_option("--format", options.format, "csv (a table, the default) or fountain (a screenplay)")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, StringsOptions::Format>{{"csv", StringsOptions::Format::Csv},
+                                                          {"fountain", StringsOptions::Format::Fountain}},
+            CLI::ignore_case));
+    voice->add_option("--actor", options.actor, "only the lines of this speaker (its executor id)");
+    voice->add_option("--out", options.out, "write the script to this file instead of stdout");
+    voice->callback([&options] { options.action = StringsOptions::Action::Voice; });
     return cmd;
 }
 
@@ -285,6 +426,7 @@ int stringsCommand(const StringsOptions& options) {
     const std::unique_ptr<Game> game = openGame(options.game, code);
     if (!game) return code;
     if (options.action == StringsOptions::Action::Migrate) return migrate(options, *game);
+    if (options.action == StringsOptions::Action::Voice) return voice(options, *game);
     return options.action == StringsOptions::Action::Ids ? giveIds(*game) : extract(*game);
 }
 

@@ -1,6 +1,7 @@
 #include "casework/dialogue/DialogManager.h"
 
 #include "casework/dialogue/AnswerButton.h"
+#include "casework/dialogue/SpeechTiming.h"
 #include "casework/engine/core/ContentFault.h"
 #include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/Log.h"
@@ -105,6 +106,7 @@ void DialogManager::Speech::describe(RecordBuilder<Speech>& r) {
          "the line's name in translation tables (set by casework strings ids); empty: not translatable yet")
         .authored(kMaxLength, &Speech::MaxLength,
                   "longest translation accepted, in 16-bit units without tags; 0: no limit");
+    r.authored("Note", &Speech::Note, "a direction for the voice actor, printed in voice scripts; empty: none");
 }
 
 void DialogManager::Answer::describe(RecordBuilder<Answer>& r) {
@@ -251,6 +253,7 @@ void describeStory(TypeBuilder<DialogManager>& t) {
     answers.context = answerContext;
     t.texts({kDialogs, kId, {std::move(speeches), std::move(answers)}});
     t.reachable(listReachable);
+    t.voiced(listVoicedLines);
 }
 } // namespace
 

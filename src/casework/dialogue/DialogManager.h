@@ -81,6 +81,9 @@ public:
         /// Longest translation, in 16-bit units without markup tags, that `casework check --locale`
         /// accepts; 0: no limit. Not read while playing.
         int MaxLength = 0;
+        /// A direction for the voice actor ("whispers, scared"), printed in voice scripts (`casework strings
+        /// voice`). Empty: none. Not read while playing.
+        std::string Note;
         static void describe(RecordBuilder<Speech>& r);
     };
 

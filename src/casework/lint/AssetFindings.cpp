@@ -1,12 +1,11 @@
 #include "casework/lint/AssetFindings.h"
 
+#include "casework/lint/ComponentCheck.h"
 #include "casework/lint/LintRules.h"
 #include "casework/loader/SceneModel.h"
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <optional>
 
 namespace casework {
@@ -30,15 +29,6 @@ const bool registered = [] {
     return true;
 }();
 
-// The game's folder: the folder that a file's name (relative to it) is written from.
-std::filesystem::path gameFolder(const SourceFile& file) {
-    std::filesystem::path root = file.path;
-    const std::filesystem::path name(file.name);
-    for (auto it = name.begin(); it != name.end(); ++it)
-        root = root.parent_path();
-    return root;
-}
-
 // A picture's "image" names a file of the game's folder, which viewers show (only looked up, never read).
 std::optional<Finding>
 missingImage(const AssetNode& asset,
@@ -46,20 +36,16 @@ missingImage(const AssetNode& asset,
     const Json* image = asset.json->contains("image") ? &(*asset.json)["image"] : nullptr;
     if (!image || !image->is_string() || image->get<std::string>().empty()) return std::nullopt;
     const std::string name = image->get<std::string>();
-    const std::filesystem::path root = gameFolder(*asset.file);
-    const std::filesystem::path file = std::filesystem::weakly_canonical(root / name);
-    const auto [end, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    const GameFile found = findGameFile(gameFolderOf(*asset.file), name);
+    if (found == GameFile::Present) return std::nullopt;
     Finding f;
     f.code = "CW702";
     f.file = place.first;
     f.at = asset.file->positionOf(image);
     f.path = "assets/" + asset.name + ".image";
-    if (end != root.end())
-        f.message = fmt::format("the image \"{}\" of \"{}\" is outside the game's folder", name, asset.name);
-    else if (!std::filesystem::is_regular_file(file))
-        f.message = fmt::format("the image file \"{}\" of \"{}\" does not exist", name, asset.name);
-    else
-        return std::nullopt;
+    f.message = found == GameFile::Outside
+                    ? fmt::format("the image \"{}\" of \"{}\" is outside the game's folder", name, asset.name)
+                    : fmt::format("the image file \"{}\" of \"{}\" does not exist", name, asset.name);
     f.hint = "the path is relative to the folder of game.json";
     return f;
 }

@@ -7,6 +7,7 @@
 #include "casework/engine/core/Reflection.h"
 #include "casework/lint/NameIndex.h"
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -18,6 +19,17 @@ class Component;
 class SceneLint;
 class SceneObject;
 struct ObjectNode;
+struct SourceFile;
+struct WorldSettings;
+
+/// Where a file that a record names, relative to the game's folder, is.
+enum class GameFile { Present, Missing, Outside };
+
+/// Looks `name` up below `root` (the game's folder), symlinks and ".." resolved: Outside when it leads out
+/// of the folder (an absolute path, "../x"), so that no rule looks at a file elsewhere on the disk.
+GameFile findGameFile(const std::filesystem::path& root, const std::string& name);
+/// The game's folder: the folder that `file`'s name (relative to it) is written from.
+std::filesystem::path gameFolderOf(const SourceFile& file);
 
 /// One binding of a callback list, anywhere in the scene.
 struct Binding {
@@ -49,6 +61,11 @@ public:
     /// The characters a second the game's manifest says its players read (GameSettings::readingSpeed); 0
     /// when it sets none.
     float readingSpeed() const;
+    /// The world's settings from the game's manifest (the fixed step) and the frame time of a headless run.
+    const WorldSettings& worldSettings() const;
+    float frameTime() const;
+    /// A file that a record of the scene names relative to the game's folder (see findGameFile).
+    GameFile gameFile(const std::string& name) const;
     /// Every built component of the scene that is a `type` (subclasses included), in scene order.
     std::vector<const Component*> componentsOf(const TypeInfo& type) const;
     /// Whether any binding of the scene calls one of `operations` (on any target).

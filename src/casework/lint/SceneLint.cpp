@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 
 namespace casework {
@@ -83,6 +84,33 @@ float ComponentCheck::readingSpeed() const {
     return scene_.settings().readingSpeed;
 }
 
+const WorldSettings& ComponentCheck::worldSettings() const {
+    return scene_.settings().world;
+}
+
+float ComponentCheck::frameTime() const {
+    return scene_.settings().frameTime;
+}
+
+GameFile ComponentCheck::gameFile(const std::string& name) const {
+    return findGameFile(scene_.gameFolder(), name);
+}
+
+GameFile findGameFile(const std::filesystem::path& root, const std::string& name) {
+    const std::filesystem::path file = std::filesystem::weakly_canonical(root / name);
+    const auto [end, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    if (end != root.end()) return GameFile::Outside;
+    return std::filesystem::is_regular_file(file) ? GameFile::Present : GameFile::Missing;
+}
+
+std::filesystem::path gameFolderOf(const SourceFile& file) {
+    std::filesystem::path root = file.path;
+    const std::filesystem::path name(file.name);
+    for (auto it = name.begin(); it != name.end(); ++it)
+        root = root.parent_path();
+    return root;
+}
+
 bool ComponentCheck::anyCall(std::initializer_list<std::string_view> operations) const {
     for (std::string_view op : operations)
         if (scene_.calls(op)) return true;
@@ -98,6 +126,10 @@ Json ComponentCheck::written(const Component& c, std::string_view field) {
 }
 
 // SceneLint -----------------------------------------------------------------------------------------------
+
+std::filesystem::path SceneLint::gameFolder() const {
+    return model_.file ? gameFolderOf(*model_.file) : std::filesystem::path();
+}
 
 SceneLint::SceneLint(const SceneModel& model, const SceneReader& built, const NameIndex& sceneNames,
                      const GameSettings& settings, std::vector<Finding>& out)

@@ -31,6 +31,8 @@ public:
     bool calls(std::string_view operation) const { return operations_.contains(std::string(operation)); }
     const NameIndex& sceneNames() const { return sceneNames_; }
     const GameSettings& settings() const { return settings_; }
+    /// The folder of the game's manifest, which the names of files in records are relative to.
+    std::filesystem::path gameFolder() const;
     std::vector<const Component*> componentsOf(const TypeInfo& type) const;
 
 private:

@@ -386,9 +386,12 @@ private:
                                                            : "EndDelay";
                     s[field] = number(a.value, a.key, c, false);
                     at(path + "." + field, a.value.at);
+                } else if (a.key == "note") {
+                    s["Note"] = a.value.text;
+                    at(path + ".Note", a.value.at);
                 } else {
                     lineSetting(a, s, path, c,
-                                "a speech takes a voice clip, start=, speed=, end=, id=, max= "
+                                "a speech takes a voice clip, start=, speed=, end=, id=, max=, note= "
                                 "and the flag nolink");
                 }
             }

@@ -194,7 +194,8 @@ private:
 
     void speech(const Json& s, const std::string& speaker, const std::string& path) {
         keys(s, path,
-             {"AudioClip", "StartDelay", "Speed", "Text", "EndDelay", "AudioLink", "LineId", "MaxLength"},
+             {"AudioClip", "StartDelay", "Speed", "Text", "EndDelay", "AudioLink", "LineId", "MaxLength",
+              "Note"},
              "a speech");
         std::string items;
         if (const Json clip = id(s, "AudioClip", path); !clip.is_null())
@@ -203,6 +204,7 @@ private:
                  number(s, "EndDelay", "end", path);
         if (!flag(s, "AudioLink", path, true)) items += " nolink";
         items += lineSettings(s, path);
+        if (const std::string note = text(s, "Note", path); !note.empty()) items += " note=" + word(note);
         const std::string said = escapeText(text(s, "Text", path), false);
         out_ += speakerWord(speaker) + ":" + (said.empty() ? "" : " " + said) + group(items) + "\n";
     }

@@ -29,7 +29,9 @@ void Material::describe(TypeBuilder<Material>& t) {
 }
 void AudioClip::describe(TypeBuilder<AudioClip>& t) {
     t.summary("A sound clip with its length in seconds.");
-    t.authored("length", &AudioClip::length, "seconds the clip plays; 0 cannot play");
+    t.authored("length", &AudioClip::length, "seconds the clip plays; 0 cannot play")
+        .authored("file", &AudioClip::file,
+                  "sound file under the game folder that check looks for; empty: not recorded yet");
 }
 void CurveAsset::describe(TypeBuilder<CurveAsset>& t) {
     t.summary("A named curve; curve fields may name it instead of writing their keys.");

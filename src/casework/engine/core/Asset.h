@@ -56,6 +56,10 @@ class AudioClip : public Asset {
 public:
     static void describe(TypeBuilder<AudioClip>& t);
     float length = 0.0f; ///< seconds; a clip of length 0 cannot play
+    /// Optional sound file relative to the game's folder, e.g. "voices/l1-intro.1.ogg": the recording a
+    /// build ships, which `casework check` looks for (never outside the folder). Empty (the default): not
+    /// recorded yet. The game logic never reads it.
+    std::string file;
 };
 /// A curve kept as a named asset (fields of type Curve copy its value).
 class CurveAsset : public Asset {

@@ -115,6 +115,16 @@ void addReachable(const TypeInfo& type, const Component& script, std::vector<Rea
 }
 } // namespace
 
+std::vector<VoicedLine> voicedLines(const Component& script, const WorldSettings& world, float frameTime) {
+    std::vector<const TypeInfo*> types;
+    for (const TypeInfo* t = &script.type(); t; t = t->base)
+        types.insert(types.begin(), t);
+    std::vector<VoicedLine> out;
+    for (const TypeInfo* t : types)
+        if (t->story.voiced) t->story.voiced(script, world, frameTime, out);
+    return out;
+}
+
 std::vector<ReachableItem> reachableItems(const Component& script) {
     std::vector<ReachableItem> out;
     addReachable(script.type(), script, out);

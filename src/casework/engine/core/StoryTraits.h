@@ -22,6 +22,7 @@ namespace casework {
 class Component;
 class SceneObject;
 class SceneScript;
+struct WorldSettings;
 
 /// The kinds of story items a run can reach, in the order reports list them.
 enum class StoryItemKind { Entry, Dialogue, Speech, Answer, Outcome };
@@ -57,6 +58,26 @@ struct TextGroups {
     std::string id;              ///< a group's id field, the first part of the line ids made for its records
     std::vector<TextList> lists; ///< in the order a group's lines are listed
 };
+
+/// A line that a voice actor records, as a voice script lists it (`casework strings voice`).
+struct VoicedLine {
+    std::string item;    ///< the record as the script reports it when played ("Dialogs[1].Speechs[0]")
+    std::string speaker; ///< who says it: the actor's part
+    std::string lineId;  ///< its line id (empty until `casework strings ids` gives one)
+    std::string text;    ///< what is said (UTF-8)
+    std::string before;  ///< the line heard before it, "speaker: text" (empty: none known)
+    std::string note;    ///< the script's direction for the actor (empty: none)
+    std::string clip;    ///< the voice clip asset's name
+    std::string file;    ///< the clip's sound file (empty: not recorded yet)
+    float clipSeconds = 0.0f;
+    /// Seconds the line is on screen as a headless run plays it; none: it stays until the player answers.
+    std::optional<double> onScreen;
+};
+
+/// Lists the voiced lines of one built instance, played with the game's world settings and a headless
+/// run's frame time.
+using VoicedLines = std::function<void(const Component& script, const WorldSettings& world, float frameTime,
+                                       std::vector<VoicedLine>& out)>;
 
 /// The ways a player moves a mini-game on; a mini-game declares the set it takes
 /// (`PlayWay::PressButtons | PlayWay::TapItems`).
@@ -114,6 +135,7 @@ struct StoryTraits {
     /// Lists the other items of one instance (after its scene was built, before any of it ran).
     std::function<void(const Component& script, std::vector<ReachableItem>& out)> items;
     std::optional<MiniGameTraits> miniGame;
+    VoicedLines voiced;
 };
 
 } // namespace casework

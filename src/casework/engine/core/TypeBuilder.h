@@ -119,6 +119,14 @@ public:
         };
         return *this;
     }
+    /// Lists the lines of an instance that voice actors record, for voice scripts.
+    TypeBuilder& voiced(std::function<void(const T&, const WorldSettings&, float, std::vector<VoicedLine>&)> list) {
+        info_.story.voiced = [list = std::move(list)](const Component& c, const WorldSettings& world,
+                                                      float frameTime, std::vector<VoicedLine>& out) {
+            list(static_cast<const T&>(c), world, frameTime, out);
+        };
+        return *this;
+    }
     /// Marks the class as a mini-game taking the PlayWays `ways`, with the explorer's `solve` for it (empty:
     /// none). `timed`: the solver is asked every frame, not only after a player's reaction time.
     TypeBuilder& miniGame(unsigned ways, std::function<void(const T&, AutoPlayer&)> solve = {},
