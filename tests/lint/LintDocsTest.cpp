@@ -1,6 +1,7 @@
 // docs/lint.md documents every registered code with a bad example that produces it and a good one that
 // produces no finding at all; a translation finding's examples are a table checked against a scene, and a
-// section may give the manifest its examples are played with ("Manifest:").
+// section may give the manifest its examples are played with ("Manifest:") and other files of the game
+// folder they are played in ("File `voices/hello.ogg`:", its block the file's content; words may follow the path).
 #include "lint/LintTestGame.h"
 
 #include "casework/lint/LintRules.h"
@@ -22,6 +23,7 @@ struct Example {
 struct Section {
     Example bad, good;
     std::string manifest; ///< the game.json its examples are played with; empty: the default one
+    std::map<std::string, std::string> files; ///< more files of the game's folder, by path
 };
 struct Docs {
     std::map<std::string, Section> sections;
@@ -34,7 +36,7 @@ struct Docs {
 Docs read(const std::string& text) {
     Docs out;
     std::istringstream in(text);
-    std::string line, code, which, block, kind;
+    std::string line, code, which, block, kind, fileName;
     bool inBlock = false;
     while (std::getline(in, line)) {
         if (inBlock) {
@@ -51,6 +53,11 @@ Docs read(const std::string& text) {
                 out.sections[code].manifest = block;
                 continue;
             }
+            if (!fileName.empty()) {
+                out.sections[code].files[fileName] = block;
+                fileName.clear();
+                continue;
+            }
             Example& e = which == "bad" ? out.sections[code].bad : out.sections[code].good;
             std::string& slot = kind == "json" ? e.scene : e.table;
             if (slot.empty()) slot = block;
@@ -62,6 +69,11 @@ Docs read(const std::string& text) {
                     : line == "Good:"     ? "good"
                     : line == "Manifest:" ? "manifest"
                                           : "scene";
+        } else if (line.starts_with("File `") && line.ends_with(":") && !code.empty()) {
+            fileName = line.substr(6, line.find('`', 6) - 6);
+        } else if (!fileName.empty() && line.starts_with("```")) {
+            inBlock = true;
+            block.clear();
         } else if ((line == "```json" || line == "```csv") && !which.empty() &&
                    (code.empty() == (which == "scene"))) {
             inBlock = true;
@@ -73,10 +85,10 @@ Docs read(const std::string& text) {
 }
 
 // The findings of an example: the lint findings of its scene, then those of its table against the scene.
-std::vector<Finding> findingsOf(const Example& e, const std::string& tableScene,
-                                const std::string& manifest) {
-    GameFiles::Files given{{"scene.json", e.scene.empty() ? tableScene : e.scene}};
-    if (!manifest.empty()) given["game.json"] = manifest;
+std::vector<Finding> findingsOf(const Example& e, const std::string& tableScene, const Section& section) {
+    GameFiles::Files given = section.files;
+    given["scene.json"] = e.scene.empty() ? tableScene : e.scene;
+    if (!section.manifest.empty()) given["game.json"] = section.manifest;
     if (e.table.empty()) return lintGame(given);
     given["table.csv"] = e.table;
     GameFiles files(given);
@@ -108,11 +120,11 @@ TEST(LintDocs, EveryCodeHasABadAndAGoodExampleThatBehave) {
         ASSERT_FALSE(s.bad.scene.empty() && s.bad.table.empty());
         ASSERT_FALSE(s.good.scene.empty() && s.good.table.empty());
         bool produced = false;
-        for (const Finding& f : findingsOf(s.bad, parsed.tableScene, s.manifest))
+        for (const Finding& f : findingsOf(s.bad, parsed.tableScene, s))
             produced = produced || f.code == c.code;
         EXPECT_TRUE(produced) << "the bad example does not produce " << c.code;
         std::string good;
-        for (const Finding& f : findingsOf(s.good, parsed.tableScene, s.manifest))
+        for (const Finding& f : findingsOf(s.good, parsed.tableScene, s))
             good += f.text() + "\n";
         EXPECT_EQ(good, "") << "the good example has findings";
     }

@@ -149,7 +149,7 @@ TEST(DialogueScript, MalformedScriptsGiveLineColumnAndMessage) {
         {"== a\nw: hi [clip start=.5]\n", "2:19: start= takes a number (0.25), not \".5\"\n"},
         {"== a\nw: hi [clip other]\n", "2:13: a speech has one voice clip; quote a clip named like a flag\n"},
         {"== a\nw: hi [loud=1]\n", "2:8: unknown setting \"loud\"; a speech takes a voice clip, start=, "
-                                   "speed=, end=, id=, max= and the "
+                                   "speed=, end=, id=, max=, note= and the "
                                    "flag nolink\n"},
         {"== a\nw: hi [clip\n", "2:12: the [ group is not closed: expected ] at the end of the line\n"},
         {"== a\nw: hi [clip] more\n", "2:14: nothing may follow the [ ] group at the end of a line\n"},

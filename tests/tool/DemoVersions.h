@@ -50,7 +50,7 @@ protected:
              "I heard a scream just before midnight.");
         edit(d / "parts/dialogue-level1.dlg",
              "witness: Then the lights went out. [voice-l1-witness-2 start=0.1 speed=0.5 end=0.2 "
-             "id=l1-intro.2]\n",
+             "id=l1-intro.2 note=\"quieter, the memory frightens her\"]\n",
              "");
         edit(d / "parts/dialogue-level2.dlg", "witness: You came back.",
              "witness: Then the lights went out. [voice-l2-witness start=0.1 speed=0.5 end=0.2 "

@@ -15,7 +15,7 @@ void checkLength(const DialogManager::Dialog& d, std::size_t at, const SpeechClo
     for (std::size_t s = 0; s < d.Speechs.size(); ++s) {
         const AudioClip* clip = d.Speechs[s].AudioClip;
         if (!clip || !times[s].seconds || clip->length <= *times[s].seconds) continue;
-        check.report("CW804", fmt::format("Dialogs[{}].Speechs[{}].AudioClip", at, s),
+        check.report("CW308", fmt::format("Dialogs[{}].Speechs[{}].AudioClip", at, s),
                      fmt::format("the voice \"{}\" of speech {} of dialogue \"{}\" plays {:g} s, but the line "
                                  "is on screen {:.3f} s: the rest plays after it has gone",
                                  clip->name, s, d.id, clip->length, *times[s].seconds),
@@ -29,7 +29,7 @@ void checkFiles(const DialogManager::Dialog& d, std::size_t at, ComponentCheck& 
         if (!clip || clip->file.empty()) continue;
         const GameFile found = check.gameFile(clip->file);
         if (found == GameFile::Present) continue;
-        check.report("CW805", fmt::format("Dialogs[{}].Speechs[{}].AudioClip", at, s),
+        check.report("CW309", fmt::format("Dialogs[{}].Speechs[{}].AudioClip", at, s),
                      fmt::format("speech {} of dialogue \"{}\" is voiced by \"{}\", whose file \"{}\" {}", s,
                                  d.id, clip->name, clip->file,
                                  found == GameFile::Outside ? "is outside the game's folder" : "does not exist"),
@@ -46,8 +46,8 @@ void check(const DialogManager& m, ComponentCheck& check) {
 }
 
 const bool registered = [] {
-    LintRules::code({"CW804", "voice-outlasts-line", "a voice clip longer than its line stays on screen"});
-    LintRules::code({"CW805", "missing-voice-file", "a voiced line whose clip's sound file is not in the game's folder"});
+    LintRules::code({"CW308", "voice-outlasts-line", "a voice clip longer than its line stays on screen"});
+    LintRules::code({"CW309", "missing-voice-file", "a voiced line whose clip's sound file is not in the game's folder"});
     LintRules::on<DialogManager>(check);
     return true;
 }();
