@@ -1,4 +1,4 @@
-// The runs docs/player.md and docs/updates.md show print what they say they print: every ```sh checked
+// The runs docs/player.md, docs/updates.md and docs/translations.md show print what they say they print: every ```sh checked
 // block is run from the source folder (its /tmp/ files in the test's own folder) and its output compared
 // with the ```text output block after it.
 #include "support/ToolFixture.h"
@@ -59,6 +59,13 @@ TEST_F(PlayerDoc, EveryShownRunPrintsWhatTheDocShows) {
 TEST_F(PlayerDoc, EveryShownRunOfTheUpdatesGuidePrintsWhatItShows) {
     const std::vector<ShownRun> runs = shownRuns(readAll(CASEWORK_SOURCE_DIR "/docs/updates.md"));
     ASSERT_EQ(runs.size(), 2u) << "the compat and diff examples";
+    expectShownRuns(runs);
+}
+
+// docs/translations.md: an actor's voice script.
+TEST_F(PlayerDoc, EveryShownRunOfTheTranslationsGuidePrintsWhatItShows) {
+    const std::vector<ShownRun> runs = shownRuns(readAll(CASEWORK_SOURCE_DIR "/docs/translations.md"));
+    ASSERT_EQ(runs.size(), 1u) << "the voice script example";
     expectShownRuns(runs);
 }
 
