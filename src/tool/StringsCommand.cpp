@@ -282,7 +282,8 @@ std::vector<std::pair<std::string, std::vector<const VoicedLine*>>>
 byActor(const std::vector<VoicedLine>& lines) {
     std::vector<std::pair<std::string, std::vector<const VoicedLine*>>> out;
     for (const VoicedLine& line : lines) {
-        auto it = std::find_if(out.begin(), out.end(), [&](const auto& a) { return a.first == line.speaker; });
+        auto it =
+            std::find_if(out.begin(), out.end(), [&](const auto& a) { return a.first == line.speaker; });
         if (it == out.end()) it = out.insert(out.end(), {line.speaker, {}});
         it->second.push_back(&line);
     }
@@ -337,10 +338,12 @@ std::string voiceFountain(const std::string& title,
     for (const auto& [actor, lines] : actors) {
         out += "# " + cue(actor) + "\n\n";
         for (const VoicedLine* l : lines) {
-            const std::string time = l->onScreen ? "on screen " + seconds(l->onScreen) + " s" : "on screen until answered";
+            const std::string time =
+                l->onScreen ? "on screen " + seconds(l->onScreen) + " s" : "on screen until answered";
             out += "[[" +
-                   noteText(fmt::format("{} | clip {} ({:g} s{}) | {}", l->lineId.empty() ? "(no id)" : l->lineId,
-                                        l->clip, l->clipSeconds, l->file.empty() ? "" : ", " + l->file, time)) +
+                   noteText(fmt::format("{} | clip {} ({:g} s{}) | {}",
+                                        l->lineId.empty() ? "(no id)" : l->lineId, l->clip, l->clipSeconds,
+                                        l->file.empty() ? "" : ", " + l->file, time)) +
                    "]]\n\n";
             if (!l->before.empty()) out += "!" + fountainLines("After " + l->before) + "\n";
             out += cue(actor) + "\n";
@@ -367,8 +370,8 @@ int voice(const StringsOptions& options, const Game& game) {
         }
         actors = {*it};
     }
-    const std::string text = options.format == StringsOptions::Format::Csv ? voiceCsv(actors)
-                                                                           : voiceFountain(game.name(), actors);
+    const std::string text =
+        options.format == StringsOptions::Format::Csv ? voiceCsv(actors) : voiceFountain(game.name(), actors);
     OutputFile file;
     if (!options.out.empty() && !file.openForWrite(options.out)) {
         std::fprintf(stderr, "%s: cannot be written\n", options.out.string().c_str());
@@ -377,7 +380,9 @@ int voice(const StringsOptions& options, const Game& game) {
     std::FILE* to = options.out.empty() ? stdout : file.get();
     const bool ok = std::fwrite(text.data(), 1, text.size(), to) == text.size() &&
                     (options.out.empty() ? std::fflush(stdout) == 0 : file.close());
-    if (!ok) std::fprintf(stderr, "%s: cannot be written\n", options.out.empty() ? "stdout" : options.out.string().c_str());
+    if (!ok)
+        std::fprintf(stderr, "%s: cannot be written\n",
+                     options.out.empty() ? "stdout" : options.out.string().c_str());
     return ok ? exit_code::kDone : exit_code::kIoError;
 }
 
@@ -406,11 +411,11 @@ CLI::App* addStringsCommand(CLI::App& app, StringsOptions& options) {
     move->add_option("--locale", options.locales, "a translation table of GAME to carry along (repeatable)");
     move->callback([&options] { options.action = StringsOptions::Action::Migrate; });
     CLI::App* voice = cmd->add_subcommand(
-        "voice", "Print GAME's voiced lines for the voice actors, actor by actor: each line's id, clip, the line "
-                 "before it, the script's direction and its time on screen.");
+        "voice",
+        "Print GAME's voiced lines for the voice actors, actor by actor: each line's id, clip, the line "
+        "before it, the script's direction and its time on screen.");
     voice->add_option("GAME", options.game, "the game's manifest")->required();
-    voice
-        ->add_option("--format", options.format, "csv (a table, the default) or fountain (a screenplay)")
+    voice->add_option("--format", options.format, "csv (a table, the default) or fountain (a screenplay)")
         ->transform(CLI::CheckedTransformer(
             std::map<std::string, StringsOptions::Format>{{"csv", StringsOptions::Format::Csv},
                                                           {"fountain", StringsOptions::Format::Fountain}},

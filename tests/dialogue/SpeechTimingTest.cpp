@@ -1,8 +1,8 @@
 // The time on screen that voice scripts print and check holds the clips against: for dialogues of every
 // shape, on clocks whose frames and fixed steps line up and on clocks whose do not, it is what a world that
 // plays the dialogue shows.
-#include "casework/dialogue/AnswerButton.h"
 #include "casework/dialogue/SpeechTiming.h"
+#include "casework/dialogue/AnswerButton.h"
 #include "casework/engine/core/SceneObject.h"
 #include "casework/engine/media/AudioPlayer.h"
 #include "casework/engine/ui/UiButton.h"
@@ -60,8 +60,8 @@ std::vector<std::optional<double>> played(const TimingCase& c, const DialogManag
             a->length = s.clip;
             clip = static_cast<const AudioClip*>(world->assets().add(std::move(a)));
         }
-        d.Speechs.push_back({.AudioClip = clip, .StartDelay = s.start, .Speed = s.speed, .Text = s.text,
-                             .EndDelay = s.end});
+        d.Speechs.push_back(
+            {.AudioClip = clip, .StartDelay = s.start, .Speed = s.speed, .Text = s.text, .EndDelay = s.end});
     }
     dialog = &d;
     m->StartDialog("d");
@@ -80,17 +80,34 @@ TEST(SpeechTiming, IsWhatAWorldThatPlaysTheDialogueShows) {
     const std::u16string line = u"I heard a scream at midnight.";
     const std::vector<TimingCase> cases = {
         // A voice that holds the end delay, then a speech typed slower than a frame a letter.
-        {"voice holds", 0.02f, 0.02f, {{line, 0.2f, 0.6f, 0.3f, 1.0f}, {u"Then the lights.", 0.1f, 0.5f, 0.2f, 0.8f}}},
+        {"voice holds",
+         0.02f,
+         0.02f,
+         {{line, 0.2f, 0.6f, 0.3f, 1.0f}, {u"Then the lights.", 0.1f, 0.5f, 0.2f, 0.8f}}},
         // No end delay: the voice does not hold the line, which goes once typed.
-        {"voice does not hold", 0.02f, 0.02f, {{line, 0.0f, 0.3f, 0.0f, 2.0f}, {u"Next.", -1.0f, 0.1f, 0.0f, 0}}},
+        {"voice does not hold",
+         0.02f,
+         0.02f,
+         {{line, 0.0f, 0.3f, 0.0f, 2.0f}, {u"Next.", -1.0f, 0.1f, 0.0f, 0}}},
         // Frames of a 60 Hz screen against fixed steps of 0.02 s: some frames run none, some two.
-        {"60 Hz frames", 1.0f / 60.0f, 0.02f, {{line, 0.25f, 0.7f, 0.4f, 0.9f}, {u"Yes.", 0.0f, 0.2f, 0.1f, 0.3f}}},
+        {"60 Hz frames",
+         1.0f / 60.0f,
+         0.02f,
+         {{line, 0.25f, 0.7f, 0.4f, 0.9f}, {u"Yes.", 0.0f, 0.2f, 0.1f, 0.3f}}},
         {"slow frames", 0.05f, 0.02f, {{line, 0.1f, 0.4f, 0.2f, 0.5f}, {u"No.", 0.3f, 0.0f, 0.0f, 0}}},
         // Instant typing, an empty speech and a negative start delay.
-        {"instant and empty", 0.02f, 0.02f, {{line, -1.0f, 0.0f, 0.0f, 0}, {u"", 0.0f, 0.5f, 0.1f, 0}, {u"x", 0.0f, 0.0f, 0.0f, 0}}},
+        {"instant and empty",
+         0.02f,
+         0.02f,
+         {{line, -1.0f, 0.0f, 0.0f, 0}, {u"", 0.0f, 0.5f, 0.1f, 0}, {u"x", 0.0f, 0.0f, 0.0f, 0}}},
         // The last speech leaves when the answers hide its box; kept, it stays until answered.
         {"answers hide the box", 0.02f, 0.02f, {{line, 0.1f, 0.3f, 0.2f, 0.4f}}, 2},
-        {"answers keep the box", 0.02f, 0.02f, {{u"Well?", 0.1f, 0.3f, 0.2f, 0.4f}, {line, 0.1f, 0.3f, 0.2f, 0.4f}}, 2, true},
+        {"answers keep the box",
+         0.02f,
+         0.02f,
+         {{u"Well?", 0.1f, 0.3f, 0.2f, 0.4f}, {line, 0.1f, 0.3f, 0.2f, 0.4f}},
+         2,
+         true},
     };
     for (const TimingCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,8 @@
 // docs/lint.md documents every registered code with a bad example that produces it and a good one that
 // produces no finding at all; a translation finding's examples are a table checked against a scene, and a
 // section may give the manifest its examples are played with ("Manifest:") and other files of the game
-// folder they are played in ("File `voices/hello.ogg`:", its block the file's content; words may follow the path).
+// folder they are played in ("File `voices/hello.ogg`:", its block the file's content; words may follow the
+// path).
 #include "lint/LintTestGame.h"
 
 #include "casework/lint/LintRules.h"

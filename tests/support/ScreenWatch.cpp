@@ -24,7 +24,8 @@ void ScreenWatch::after(const World& world) {
         return std::find(managers.begin(), managers.end(), w.manager) == managers.end();
     });
     for (const DialogManager* m : managers) {
-        auto it = std::find_if(watched_.begin(), watched_.end(), [&](const Watched& w) { return w.manager == m; });
+        auto it =
+            std::find_if(watched_.begin(), watched_.end(), [&](const Watched& w) { return w.manager == m; });
         if (it == watched_.end()) it = watched_.insert(watched_.end(), Watched{m});
         Watched& w = *it;
         const bool typed = m->CurrentlyDialog && m->TextIsPrinted;

@@ -34,7 +34,7 @@ private:
         const DialogManager* manager;
         const DialogManager::Dialog* dialog = nullptr; ///< the speech typed last frame (null: none)
         int speech = -1;
-        std::optional<double> since;            ///< set while that speech is on screen
+        std::optional<double> since; ///< set while that speech is on screen
         const SceneObject* box = nullptr;
         const UiText* text = nullptr;
     };

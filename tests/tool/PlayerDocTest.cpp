@@ -1,6 +1,6 @@
-// The runs docs/player.md, docs/updates.md and docs/translations.md show print what they say they print: every ```sh checked
-// block is run from the source folder (its /tmp/ files in the test's own folder) and its output compared
-// with the ```text output block after it.
+// The runs docs/player.md, docs/updates.md and docs/translations.md show print what they say they print:
+// every ```sh checked block is run from the source folder (its /tmp/ files in the test's own folder) and its
+// output compared with the ```text output block after it.
 #include "support/ToolFixture.h"
 
 #include <filesystem>

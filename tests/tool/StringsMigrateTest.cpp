@@ -41,13 +41,14 @@ TEST_F(Migrate, EveryTranslationOfTheDemoIsKeptOrMarkedStaleThroughAWritersEdits
     const std::filesystem::path l1 = d / "parts/dialogue-level1.dlg", l2 = d / "parts/dialogue-level2.dlg";
     // Merged: the two lines of l1-intro into one, keeping the first id.
     edit(l1, "I heard a scream at midnight. [", "I heard a scream at midnight, then the lights went out. [");
-    edit(
-        l1,
-        "witness: Then the lights went out. [voice-l1-witness-2 start=0.1 speed=0.5 end=0.2 id=l1-intro.2 "
-        "note=\"quieter, the memory frightens her\"]\n",
-        "");
+    edit(l1,
+         "witness: Then the lights went out. [voice-l1-witness-2 start=0.1 speed=0.5 end=0.2 id=l1-intro.2 "
+         "note=\"quieter, the memory frightens her\"]\n",
+         "");
     // Retyped without its id.
-    edit(l1, "I won't say another word! [voice-l1-angry start=0.2 speed=0.4 end=0.3 id=l1-angry.1 note=\"offended, cold\"]",
+    edit(l1,
+         "I won't say another word! [voice-l1-angry start=0.2 speed=0.4 end=0.3 id=l1-angry.1 "
+         "note=\"offended, cold\"]",
          "I will not say another word! [voice-l1-angry start=0.2 speed=0.4 end=0.3]");
     // Split in two, the first part keeping the id; a line pasted in from the other file without its id.
     edit(l1,
@@ -56,10 +57,14 @@ TEST_F(Migrate, EveryTranslationOfTheDemoIsKeptOrMarkedStaleThroughAWritersEdits
          "witness: A tall man ran past me. [voice-l1-more start=0.2 speed=0.6 end=0.3 id=l1-more.1]\n"
          "witness: He wore a grey coat.\n"
          "witness: Good luck, detective.");
-    edit(l2, "witness: Good luck, detective. [voice-l2-bye start=0.2 speed=0.4 end=0.3 id=l2-bye.1 note=\"disappointed, polite\"]",
+    edit(l2,
+         "witness: Good luck, detective. [voice-l2-bye start=0.2 speed=0.4 end=0.3 id=l2-bye.1 "
+         "note=\"disappointed, polite\"]",
          "witness: See you. [voice-l2-bye start=0.2 speed=0.4 end=0.3 id=l2-bye.2]");
     // Retyped, and given a new id by the writer.
-    edit(l2, "You came back. Did you find him? [voice-l2-witness start=0.2 speed=0.6 end=0.3 id=l2-intro.1 note=hopeful]",
+    edit(l2,
+         "You came back. Did you find him? [voice-l2-witness start=0.2 speed=0.6 end=0.3 id=l2-intro.1 "
+         "note=hopeful]",
          "You came back. Did you find the man? [voice-l2-witness start=0.2 speed=0.6 end=0.3 id=l2-intro.9]");
     // Reordered: l1-angry before l1-more. Reworded with the ids kept: a speech and an answer.
     const std::string more = "== l1-more [last]\n";

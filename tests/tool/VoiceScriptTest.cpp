@@ -54,8 +54,8 @@ TEST_F(VoiceScript, TheDemosVoicedLinesOnceEachActorByActorWithTheTimeTheWalkthr
     ASSERT_EQ(r.code, 0) << r.err;
     const std::vector<CsvRecord> rows = table(r.out);
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0].fields, (std::vector<std::string>{"actor", "id", "clip", "file", "text", "before", "note",
-                                                        "clip_seconds", "on_screen_seconds"}));
+    EXPECT_EQ(rows[0].fields, (std::vector<std::string>{"actor", "id", "clip", "file", "text", "before",
+                                                        "note", "clip_seconds", "on_screen_seconds"}));
     std::vector<std::string> ids;
     std::map<std::string, std::vector<std::string>> row;
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -63,9 +63,10 @@ TEST_F(VoiceScript, TheDemosVoicedLinesOnceEachActorByActorWithTheTimeTheWalkthr
         row[rows[i].fields[1]] = rows[i].fields;
     }
     // Every speech of the demo with a clip, once, the witness's all before the detective's.
-    EXPECT_EQ(ids, (std::vector<std::string>{"witness l1-intro.1", "witness l1-intro.2", "witness l1-more.1",
-                                             "witness l1-angry.1", "witness l2-intro.1", "witness l2-photo.1",
-                                             "witness l2-bye.1", "detective l1-ask.1", "detective l2-ask.1"}));
+    EXPECT_EQ(ids,
+              (std::vector<std::string>{"witness l1-intro.1", "witness l1-intro.2", "witness l1-more.1",
+                                        "witness l1-angry.1", "witness l2-intro.1", "witness l2-photo.1",
+                                        "witness l2-bye.1", "detective l1-ask.1", "detective l2-ask.1"}));
     EXPECT_EQ(row["l1-intro.2"][5], "witness: I heard a scream at midnight.");
     EXPECT_EQ(row["l1-ask.1"][5], "witness: Then the lights went out.");
     EXPECT_EQ(row["l1-more.1"][5], "(player): Calm down and tell me more.");
@@ -98,7 +99,6 @@ TEST_F(VoiceScript, TheDemosVoicedLinesOnceEachActorByActorWithTheTimeTheWalkthr
         }
     }
     EXPECT_GE(compared, 7u); // l2-intro and l2-ask twice, Level2 being played twice
-
 }
 
 TEST_F(VoiceScript, OneActorAsAScreenplay) {
@@ -124,9 +124,11 @@ TEST_F(VoiceScript, CellsAreQuotedAndNeverReadAsFormulas) {
                   {"AudioClip": "v", "Text": "@once\n\nagain", "EndDelay": 1}]}]}]}]})");
     const ToolRun csv = run("strings voice " + (dir_ / "g/game.json").string());
     ASSERT_EQ(csv.code, 0) << csv.err;
-    EXPECT_EQ(csv.out, "actor,id,clip,file,text,before,note,clip_seconds,on_screen_seconds\r\n"
-                       "42,,v,v.ogg,\"'=HYPERLINK(\"\"evil\"\"), then\nmore\",\"42: @once\n\nagain\",\"'-loud\",0.5,1.560\r\n"
-                       "42,,v,v.ogg,\"'@once\n\nagain\",\"42: =HYPERLINK(\"\"evil\"\"), then\nmore\",,0.5,1.520\r\n");
+    EXPECT_EQ(csv.out,
+              "actor,id,clip,file,text,before,note,clip_seconds,on_screen_seconds\r\n"
+              "42,,v,v.ogg,\"'=HYPERLINK(\"\"evil\"\"), then\nmore\",\"42: "
+              "@once\n\nagain\",\"'-loud\",0.5,1.560\r\n"
+              "42,,v,v.ogg,\"'@once\n\nagain\",\"42: =HYPERLINK(\"\"evil\"\"), then\nmore\",,0.5,1.520\r\n");
     // A cue without a letter is forced; a blank line inside a speech is kept as two spaces.
     const ToolRun fountain = run("strings voice " + (dir_ / "g/game.json").string() + " --format fountain");
     EXPECT_NE(fountain.out.find("@42\n(-loud)\n=HYPERLINK(\"evil\"), then\nmore\n\n"), std::string::npos)

@@ -106,7 +106,8 @@ void DialogManager::Speech::describe(RecordBuilder<Speech>& r) {
          "the line's name in translation tables (set by casework strings ids); empty: not translatable yet")
         .authored(kMaxLength, &Speech::MaxLength,
                   "longest translation accepted, in 16-bit units without tags; 0: no limit");
-    r.authored("Note", &Speech::Note, "a direction for the voice actor, printed in voice scripts; empty: none");
+    r.authored("Note", &Speech::Note,
+               "a direction for the voice actor, printed in voice scripts; empty: none");
 }
 
 void DialogManager::Answer::describe(RecordBuilder<Answer>& r) {

@@ -31,8 +31,8 @@ private:
     void frame() {
         ++frame_;
         now_ += clock_.frameTime;
-        const FixedSteps steps = fixedStepsForFrame(accumulator_, clock_.frameTime,
-                                                    clock_.world.fixedDeltaTime, clock_.world.maxFixedStepsPerFrame);
+        const FixedSteps steps = fixedStepsForFrame(
+            accumulator_, clock_.frameTime, clock_.world.fixedDeltaTime, clock_.world.maxFixedStepsPerFrame);
         accumulator_ = steps.accumulator;
         for (int i = 0; i < steps.steps && !done_; ++i)
             fixedStep();
@@ -137,8 +137,9 @@ std::string said(const DialogManager::Dialog& d, std::size_t speech) {
 
 bool startsDialog(const CallbackList& list, const std::string& id) {
     for (const CallbackBinding& b : list.bindings)
-        if (b.operation && b.operation->name == "StartDialog" && std::holds_alternative<std::string>(b.argument) &&
-            std::get<std::string>(b.argument) == id && b.component && b.component->is<DialogManager>())
+        if (b.operation && b.operation->name == "StartDialog" &&
+            std::holds_alternative<std::string>(b.argument) && std::get<std::string>(b.argument) == id &&
+            b.component && b.component->is<DialogManager>())
             return true;
     return false;
 }

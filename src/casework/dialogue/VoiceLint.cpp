@@ -15,11 +15,12 @@ void checkLength(const DialogManager::Dialog& d, std::size_t at, const SpeechClo
     for (std::size_t s = 0; s < d.Speechs.size(); ++s) {
         const AudioClip* clip = d.Speechs[s].AudioClip;
         if (!clip || !times[s].seconds || clip->length <= *times[s].seconds) continue;
-        check.report("CW308", fmt::format("Dialogs[{}].Speechs[{}].AudioClip", at, s),
-                     fmt::format("the voice \"{}\" of speech {} of dialogue \"{}\" plays {:g} s, but the line "
-                                 "is on screen {:.3f} s: the rest plays after it has gone",
-                                 clip->name, s, d.id, clip->length, *times[s].seconds),
-                     "give the speech an EndDelay (a playing voice holds it), or a longer Speed");
+        check.report(
+            "CW308", fmt::format("Dialogs[{}].Speechs[{}].AudioClip", at, s),
+            fmt::format("the voice \"{}\" of speech {} of dialogue \"{}\" plays {:g} s, but the line "
+                        "is on screen {:.3f} s: the rest plays after it has gone",
+                        clip->name, s, d.id, clip->length, *times[s].seconds),
+            "give the speech an EndDelay (a playing voice holds it), or a longer Speed");
     }
 }
 
@@ -29,11 +30,12 @@ void checkFiles(const DialogManager::Dialog& d, std::size_t at, ComponentCheck& 
         if (!clip || clip->file.empty()) continue;
         const GameFile found = check.gameFile(clip->file);
         if (found == GameFile::Present) continue;
-        check.report("CW309", fmt::format("Dialogs[{}].Speechs[{}].AudioClip", at, s),
-                     fmt::format("speech {} of dialogue \"{}\" is voiced by \"{}\", whose file \"{}\" {}", s,
-                                 d.id, clip->name, clip->file,
-                                 found == GameFile::Outside ? "is outside the game's folder" : "does not exist"),
-                     "record it there, or correct the clip's file (relative to the folder of game.json)");
+        check.report(
+            "CW309", fmt::format("Dialogs[{}].Speechs[{}].AudioClip", at, s),
+            fmt::format("speech {} of dialogue \"{}\" is voiced by \"{}\", whose file \"{}\" {}", s, d.id,
+                        clip->name, clip->file,
+                        found == GameFile::Outside ? "is outside the game's folder" : "does not exist"),
+            "record it there, or correct the clip's file (relative to the folder of game.json)");
     }
 }
 
@@ -47,7 +49,8 @@ void check(const DialogManager& m, ComponentCheck& check) {
 
 const bool registered = [] {
     LintRules::code({"CW308", "voice-outlasts-line", "a voice clip longer than its line stays on screen"});
-    LintRules::code({"CW309", "missing-voice-file", "a voiced line whose clip's sound file is not in the game's folder"});
+    LintRules::code(
+        {"CW309", "missing-voice-file", "a voiced line whose clip's sound file is not in the game's folder"});
     LintRules::on<DialogManager>(check);
     return true;
 }();

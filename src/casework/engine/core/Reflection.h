@@ -125,8 +125,8 @@ struct ArgType {
 /// outcomes before its other items); an outcome's label is "<Type> <outcome>".
 std::vector<ReachableItem> reachableItems(const Component& script);
 
-/// Every voiced line of `script`, as its type and bases declare them (the bases' first), played with `world`'s
-/// fixed step and a headless run's `frameTime`.
+/// Every voiced line of `script`, as its type and bases declare them (the bases' first), played with
+/// `world`'s fixed step and a headless run's `frameTime`.
 std::vector<VoicedLine> voicedLines(const Component& script, const WorldSettings& world, float frameTime);
 
 /// Text of an argument type as error messages and the schema show it ("string", "Item", ...).

@@ -120,7 +120,8 @@ public:
         return *this;
     }
     /// Lists the lines of an instance that voice actors record, for voice scripts.
-    TypeBuilder& voiced(std::function<void(const T&, const WorldSettings&, float, std::vector<VoicedLine>&)> list) {
+    TypeBuilder&
+    voiced(std::function<void(const T&, const WorldSettings&, float, std::vector<VoicedLine>&)> list) {
         info_.story.voiced = [list = std::move(list)](const Component& c, const WorldSettings& world,
                                                       float frameTime, std::vector<VoicedLine>& out) {
             list(static_cast<const T&>(c), world, frameTime, out);
