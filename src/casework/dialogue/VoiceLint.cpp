@@ -20,7 +20,7 @@ void checkLength(const DialogManager::Dialog& d, std::size_t at, const SpeechClo
             fmt::format("the voice \"{}\" of speech {} of dialogue \"{}\" plays {:g} s, but the line "
                         "is on screen {:.3f} s: the rest plays after it has gone",
                         clip->name, s, d.id, clip->length, *times[s].seconds),
-            "give the speech an EndDelay (a playing voice holds it), or a longer Speed");
+            "give the speech an EndDelay, which a playing voice holds, or a longer Speed");
     }
 }
 
@@ -35,7 +35,7 @@ void checkFiles(const DialogManager::Dialog& d, std::size_t at, ComponentCheck& 
             fmt::format("speech {} of dialogue \"{}\" is voiced by \"{}\", whose file \"{}\" {}", s, d.id,
                         clip->name, clip->file,
                         found == GameFile::Outside ? "is outside the game's folder" : "does not exist"),
-            "record it there, or correct the clip's file (relative to the folder of game.json)");
+            "record it there, or correct the clip's file: its path is relative to the folder of game.json");
     }
 }
 

@@ -97,10 +97,12 @@ GameFile ComponentCheck::gameFile(const std::string& name) const {
 }
 
 GameFile findGameFile(const std::filesystem::path& root, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::weakly_canonical(root / name);
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(root / name, error);
+    if (error) return GameFile::Missing; // a path the system cannot resolve (a loop of links) holds no file
     const auto [end, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
     if (end != root.end()) return GameFile::Outside;
-    return std::filesystem::is_regular_file(file) ? GameFile::Present : GameFile::Missing;
+    return std::filesystem::is_regular_file(file, error) ? GameFile::Present : GameFile::Missing;
 }
 
 std::filesystem::path gameFolderOf(const SourceFile& file) {

@@ -61,7 +61,6 @@ struct TextGroups {
 
 /// A line that a voice actor records, as a voice script lists it (`casework strings voice`).
 struct VoicedLine {
-    std::string item;    ///< the record as the script reports it when played ("Dialogs[1].Speechs[0]")
     std::string speaker; ///< who says it: the actor's part
     std::string lineId;  ///< its line id (empty until `casework strings ids` gives one)
     std::string text;    ///< what is said (UTF-8)
