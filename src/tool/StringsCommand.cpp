@@ -415,11 +415,15 @@ CLI::App* addStringsCommand(CLI::App& app, StringsOptions& options) {
         "Print GAME's voiced lines for the voice actors, actor by actor: each line's id, clip, the line "
         "before it, the script's direction and its time on screen.");
     voice->add_option("GAME", options.game, "the game's manifest")->required();
-    voice->add_option("--format", options.format, "csv (a table, the default) or fountain (a screenplay)")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, StringsOptions::Format>{{"csv", StringsOptions::Format::Csv},
-                                                          {"fountain", StringsOptions::Format::Fountain}},
-            CLI::ignore_case));
+    voice
+        ->add_option_function<std::string>(
+            "--format",
+            [&options](const std::string& f) {
+                options.format =
+                    f == "fountain" ? StringsOptions::Format::Fountain : StringsOptions::Format::Csv;
+            },
+            "csv: a table (default); fountain: a screenplay")
+        ->check(CLI::IsMember({"csv", "fountain"}));
     voice->add_option("--actor", options.actor, "only the lines of this speaker (its executor id)");
     voice->add_option("--out", options.out, "write the script to this file instead of stdout");
     voice->callback([&options] { options.action = StringsOptions::Action::Voice; });
