@@ -164,10 +164,9 @@ void listVoicedLines(const DialogManager& m, const WorldSettings& world, float f
         for (std::size_t s = 0; s < d.Speechs.size(); ++s) {
             const DialogManager::Speech& speech = d.Speechs[s];
             if (!speech.AudioClip) continue;
-            out.push_back({d.ExecutorId, speech.LineId,
-                           spoken(speech.Text), s > 0 ? said(d, s - 1) : heardBefore(m, d), speech.Note,
-                           speech.AudioClip->name, speech.AudioClip->file, speech.AudioClip->length,
-                           times[s].seconds});
+            out.push_back({d.ExecutorId, speech.LineId, spoken(speech.Text),
+                           s > 0 ? said(d, s - 1) : heardBefore(m, d), speech.Note, speech.AudioClip->name,
+                           speech.AudioClip->file, speech.AudioClip->length, times[s].seconds});
         }
     }
 }
