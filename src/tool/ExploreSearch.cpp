@@ -82,7 +82,13 @@ std::vector<std::string> ExploreCorpus::prefixFor(std::uint64_t seed) const {
         std::size_t from = 0;
         while (from < other.size() && (actionFrame(other[from]) <= after || !cutBefore(other[from])))
             ++from;
-        out.insert(out.end(), other.begin() + static_cast<std::ptrdiff_t>(from), other.end());
+        // Moved to follow the cut with the gap the bot leaves between choices at most: a long wait in
+        // the middle would hold the game where the bot would have played on.
+        const std::uint64_t to = after + 1 + draw.below(kRetime);
+        for (std::size_t i = from; i < other.size(); ++i) {
+            const std::uint64_t frame = actionFrame(other[i]) - actionFrame(other[from]) + to;
+            out.push_back(fmt::format("@f{} {}", frame, actionOf(other[i])));
+        }
         return out;
     }
     default: { // retime the cut line and the rest after it

@@ -204,7 +204,7 @@ std::vector<std::string> coveredBy(const CoverageRecorder& coverage, const std::
 }
 
 // One run on a fresh store: by the bot (`replay` null; after the lines of `prefix`, a guided run's
-// mutated start) or replaying a timeline up to `stopAt` frames.
+// mutated start) or replaying a timeline up to `stopAt` frames (held as the run was: ExploreRun::held).
 struct Played {
     ExploreRun run;
     std::uint64_t lastProgress = 0;
@@ -227,7 +227,7 @@ std::uint64_t runSeed(const ExploreOptions& opt, int index) {
 }
 
 Played playOne(const Setup& setup, int index, const std::string* replay, std::uint64_t stopAt,
-               const Acted& acted = {}) {
+               std::uint64_t held, const Acted& acted = {}) {
     const Game& game = setup.game;
     const ExploreOptions& opt = setup.opt;
     Played p;
@@ -289,6 +289,12 @@ Played playOne(const Setup& setup, int index, const std::string* replay, std::ui
             loads = session.transcript().sceneLoads();
             p.lastProgress = frame;
         }
+        // A guided run's mutated start may wait where the bot would have acted: no soft-lock before the bot
+        // plays on from its end (a replay holds as long as the run did).
+        if (replay ? frame <= held : !prefix.empty() && r.held == 0) {
+            p.lastProgress = frame;
+            if (!replay && !session.inputLeft()) r.held = frame;
+        }
         if (frame - p.lastProgress >= stall) {
             r.choices = choices(session.world());
             r.ended = storyEnded(game, session.world(), r.choices);
@@ -349,7 +355,7 @@ std::string minimiseLock(const Setup& setup, const ExploreRun& run, bool& reprod
                     run.where),
         run.timeline,
         [&](const std::string& candidate) {
-            const Played p = playOne(setup, run.index, &candidate, run.frames);
+            const Played p = playOne(setup, run.index, &candidate, run.frames, run.held);
             const bool same = p.run.softLock && p.run.where == run.where && p.run.frames == run.frames;
             if (first) choicesLeft = p.run.choices; // the whole run's
             const bool ok = same && p.run.choices == choicesLeft;
@@ -367,7 +373,8 @@ std::string minimiseBreak(const Setup& setup, const ExploreRun& run, bool& repro
                     run.brokenCheck, run.brokenDetail),
         run.timeline,
         [&](const std::string& candidate) {
-            return playOne(setup, run.index, &candidate, run.frames + 1).run.brokenCheck == run.brokenCheck;
+            return playOne(setup, run.index, &candidate, run.frames + 1, run.held).run.brokenCheck ==
+                   run.brokenCheck;
         },
         reproduces);
 }
@@ -387,7 +394,7 @@ std::string minimiseCrash(const Setup& setup, const ExploreRun& run, bool& repro
             if (pid < 0) return false;
             if (pid == 0) {
                 std::signal(SIGINT, SIG_IGN);
-                playOne(setup, run.index, &candidate, limit);
+                playOne(setup, run.index, &candidate, limit, run.held);
                 _exit(0);
             }
             int status = 0;
@@ -404,6 +411,7 @@ Json wire(const ExploreRun& r, bool guided) {
     j["covered"] = r.covered;
     j["lastResult"] = r.lastResult;
     j["brokenDetail"] = r.brokenDetail;
+    j["held"] = r.held;
     if (guided || r.softLock || !r.brokenCheck.empty()) {
         j["timeline"] = r.timeline;
         j["choices"] = r.choices;
@@ -416,6 +424,7 @@ ExploreRun unwire(const Json& j) {
     r.covered = j.at("covered").get<std::vector<std::string>>();
     r.lastResult = j.at("lastResult");
     r.brokenDetail = j.at("brokenDetail");
+    r.held = j.at("held");
     r.timeline = j.value("timeline", "");
     r.choices = j.value("choices", "");
     return r;
@@ -435,7 +444,7 @@ void send(int fd, const std::string& line) {
 [[noreturn]] void work(const Setup& setup, const std::vector<int>& runs, int fd) {
     for (int index : runs) {
         send(fd, fmt::format("begin {}\n", index));
-        const ExploreRun r = playOne(setup, index, nullptr, 0, [fd](const std::string& line) {
+        const ExploreRun r = playOne(setup, index, nullptr, 0, 0, [fd](const std::string& line) {
                                  send(fd, "act " + line + "\n");
                              }).run;
         send(fd, jsonText(wire(r, setup.opt.guided)) + "\n");
@@ -548,7 +557,7 @@ void stopWorkers(std::vector<Worker>& workers) {
 void playHere(const Setup& setup, const std::vector<int>& runs, std::map<int, ExploreRun>& results) {
     for (int index : runs) {
         if (stopSignal != 0) return;
-        results[index] = playOne(setup, index, nullptr, 0).run;
+        results[index] = playOne(setup, index, nullptr, 0, 0).run;
     }
 }
 
@@ -746,7 +755,7 @@ void printSummary(const std::map<int, ExploreRun>& results, const Json& report,
 
 ExploreRun exploreRun(const Game& game, const ExploreOptions& options, int index) {
     const Setup setup{game, options, {}, {}};
-    return playOne(setup, index, nullptr, 0).run;
+    return playOne(setup, index, nullptr, 0, 0).run;
 }
 
 int explore(const ExploreOptions& opt) {

@@ -74,6 +74,8 @@ struct ExploreRun {
     std::string lastResult; ///< the result of the last level finished ("Win", ...); empty: none
     int adsWatched = 0;     ///< ads that were on screen and closed
     std::string brokenCheck, brokenDetail; ///< the first check the run broke (it stopped there)
+    /// A guided run: the frame its mutated start had played by, before which it meets no soft-lock.
+    std::uint64_t held = 0;
     /// How the run ended: "stuck" (a soft-lock), "crashed", "broken" (a check), "won" / "lost" (by the
     /// last level it finished), else "quit" (no level finished).
     std::string end() const;

@@ -3,6 +3,7 @@
 // stall; the report does not depend on the number of worker processes.
 #include "support/ToolFixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -66,6 +67,55 @@ protected:
                                     file("r.timeline", timeline).string());
         EXPECT_EQ(r.code, 0) << r.err;
         return r.out;
+    }
+    // A generated game: a chain of `depth` questions of `answers` answers each, of which one leads on and
+    // the others to a dead end, the last right one to a secret; random play reaches the secret once in
+    // answers^depth runs. An entry that nothing leads to has no way in. One wrong answer's text holds
+    // markup, which a page must show as text.
+    std::filesystem::path chainGame(int depth, int answers) {
+        std::string dlg = "@panel answers\n@prefab answerButton\n\n";
+        for (int d = 0; d < depth; ++d) {
+            dlg += fmt::format("== q{}\nbutler: Question {}? [speed=0.2 nolink]\n", d, d);
+            for (int a = 0; a < answers; ++a) {
+                const bool right = a == answers - 1 - d;
+                const std::string next = !right           ? "wrong"
+                                         : d + 1 == depth ? "secret"
+                                                          : fmt::format("q{}", d + 1);
+                dlg += fmt::format("* {} -> {}\n",
+                                   d == 0 && a == 0 ? std::string("<i>Never</i> & then")
+                                                    : fmt::format("Answer {}.{}", d, a),
+                                   next);
+            }
+            dlg += "\n";
+        }
+        dlg += "== wrong [last]\nbutler: No. [speed=0.2 nolink]\n\n== secret [last]\nbutler: The secret. "
+               "[speed=0.2 nolink]\n";
+        file("chain/scenes/case.dlg", dlg);
+        file("chain/game.json", R"({"name": "Chain", "scenes": ["scenes/case.json"]})");
+        file("chain/scenes/case.json", R"({"name": "Case", "objects": [
+  {"name": "Runner", "components": [{"type": "EventsSystem", "ScenarioIndex": "main",
+    "Scenarios": [{"id": "main", "EventsSettings": [
+      {"id": "talk", "Event": "dialogs", "NextEventsID": "done",
+       "KivoEvents": [{"target": "dialogs", "call": "DialogManager.StartDialog", "arg": "q0"}]},
+      {"id": "orphan", "NextEventsID": "done"},
+      {"id": "done"}]}]}]},
+  {"name": "Voice", "id": "voice", "components": [{"type": "AudioPlayer"}, {"type": "AudioManager", "audioSource": "voice"}]},
+  {"name": "Dialogs", "id": "dialogs", "components": [{"type": "DialogManager", "AudioManager": "voice",
+    "Executors": [{"id": "butler", "BlackboardText": "speechBox", "Text": "speech"}],
+    "Dialogs": {"include": "case.dlg"}}]},
+  {"name": "Canvas", "components": [{"type": "UiRect", "size": [1080, 1920]}], "children": [
+    {"name": "SpeechBox", "id": "speechBox", "children": [{"name": "Speech", "id": "speech", "components": [{"type": "UiText"}]}]},
+    {"name": "Answers", "id": "answers", "components": [{"type": "UiRect", "size": [1000, 1900]}]}]}],
+ "templates": [{"name": "AnswerButton", "id": "answerButton", "components": [
+   {"type": "UiRect", "size": [900, 130]}, {"type": "UiButton"}, {"type": "UiText"},
+   {"type": "AnswerButton", "Text": "answerButton"}]}]})");
+        return dir_ / "chain/game.json";
+    }
+    static std::vector<std::string> unreached(const nlohmann::json& report) {
+        std::vector<std::string> out;
+        for (const auto& u : report["coverage"]["unreached"])
+            out.push_back(u["item"].get<std::string>() + " (" + u["why"].get<std::string>() + ")");
+        return out;
     }
     static std::string lastLineWith(const std::string& text, const std::string& what) {
         std::string found;
@@ -183,6 +233,36 @@ TEST_F(Explore, AnAdThatNeverFillsIsFoundAndTheReportIsTheSameForAnyNumberOfWork
     EXPECT_NE(lastLineWith(played, "EventsSystem: entry ").find("entry \"witness\" started"),
               std::string::npos);
     EXPECT_NE(lastLineWith(played, "ads: ").find("load failed"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The done-when of the guided search: on a chain of 4 questions of 12 answers (the secret is one random run
+// in 20,736), the guided search reaches everything that has a way in within its budget of 4,000 runs (it
+// stops there by itself: --until-covered), where 4,000 random runs of the same seed do not; what stays
+// unreached is named with why. The guided report, like the random one, is the same for any number of
+// workers.
+TEST_F(Explore, TheGuidedSearchReachesARareBranchThatRandomRunsMiss) {
+    const auto game = chainGame(4, 12);
+    const nlohmann::json guided = explore(game, "--until-covered --runs 4000 --jobs 4", "guided");
+    EXPECT_TRUE(guided["guided"].get<bool>());
+    EXPECT_LT(guided["runs"].size(), 4000u) << "stopped once everything with a way in was reached";
+    EXPECT_EQ(unreached(guided),
+              std::vector<std::string>{"Case: Runner/EventsSystem Scenarios[0].EventsSettings[1] (no way in: "
+                                       "nothing starts it)"});
+    EXPECT_EQ(guided["coverage"]["items"].value("Case: Dialogs/DialogManager Dialogs[5]", 0) > 0, true)
+        << "the secret";
+    const nlohmann::json one = explore(game, "--until-covered --runs 4000 --jobs 1", "guided1");
+    EXPECT_EQ(test::readAll(dir_ / "guided/report.json"), test::readAll(dir_ / "guided1/report.json"));
+
+    const nlohmann::json random = explore(game, "--runs 4000 --jobs 4", "random");
+    const std::vector<std::string> missed = unreached(random);
+    EXPECT_NE(std::find(missed.begin(), missed.end(),
+                        "Case: Dialogs/DialogManager Dialogs[5] (not reached by these runs)"),
+              missed.end());
+    EXPECT_GT(missed.size(), 1u);
 }
 
 } // namespace
