@@ -248,7 +248,7 @@ Json mergeReports(const std::vector<Json>& reports, std::string& error) {
                 {"complete", true}};
     std::map<int, Json> runs;
     std::map<std::string, Json> locks, breaks;
-    Json items = Json::object();
+    std::map<std::string, int> items; // sorted, as one machine writes them
     std::vector<Json> unreached;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const Json& r = reports[i];
@@ -265,7 +265,7 @@ Json mergeReports(const std::vector<Json>& reports, std::string& error) {
                 return {};
             }
         for (const auto& [item, n] : r["coverage"]["items"].items())
-            items[item] = items.value(item, 0) + n.get<int>();
+            items[item] += n.get<int>();
         if (i == 0) unreached = r["coverage"]["unreached"].get<std::vector<Json>>();
         std::erase_if(unreached, [&](const Json& u) {
             const Json& theirs = r["coverage"]["unreached"];

@@ -795,12 +795,12 @@ int explore(const ExploreOptions& opt) {
     if (opt.shards > 1) report["shard"] = fmt::format("{}/{}", opt.shard, opt.shards);
     if (stoppedBy != 0) report["stoppedBy"] = stoppedBy == SIGINT ? "SIGINT" : "SIGTERM";
     std::set<std::string> covered;
-    Json counts = Json::object();
+    std::map<std::string, int> counts; // sorted: the same whichever run reached an item first
     for (const auto& [index, r] : results) {
         report["runs"].push_back(runJson(r));
         for (const std::string& item : r.covered) {
             covered.insert(item);
-            counts[item] = counts.value(item, 0) + 1;
+            ++counts[item];
         }
     }
     // Stopped, the user wants the report now: each finding's whole run is its reproducer, not shrunk.

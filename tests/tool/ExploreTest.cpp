@@ -266,3 +266,115 @@ TEST_F(Explore, TheGuidedSearchReachesARareBranchThatRandomRunsMiss) {
 }
 
 } // namespace
+
+namespace {
+
+// On the demo, the guided search at the same budget reaches everything random runs do and more (a pulse
+// game skipped, which takes a tap at an odd moment), and its report names why the rest stays unreached.
+TEST_F(Explore, OnTheDemoTheGuidedSearchReachesMoreThanRandomRunsAtTheSameBudget) {
+    const std::filesystem::path demo = CASEWORK_SOURCE_DIR "/examples/demo/game.json";
+    const std::vector<std::string> guided =
+        unreached(explore(demo, "--guided --runs 384 --jobs 4", "guided"));
+    const std::vector<std::string> random = unreached(explore(demo, "--runs 384 --jobs 4", "random"));
+    for (const std::string& item : guided)
+        EXPECT_NE(std::find(random.begin(), random.end(), item), random.end()) << item;
+    const std::string skipped = "Level1: MinigameCanvas1/PulseGame/Pulse skipped (not reached by these runs)";
+    EXPECT_EQ(std::find(guided.begin(), guided.end(), skipped), guided.end());
+    EXPECT_NE(std::find(random.begin(), random.end(), skipped), random.end());
+}
+
+// A run that breaks a check stops there and is reported with a shrunk timeline that `play` replays to the
+// same break: a stored value past its bound, a scene loaded before the one it must follow.
+TEST_F(Explore, ABrokenCheckComesWithAMinimalTimelineThatBreaksItAgain) {
+    const std::filesystem::path demo = CASEWORK_SOURCE_DIR "/examples/demo/game.json";
+    struct Case {
+        const char* check;
+        const char* detailStart; // of the report's detail
+        const char* replayShows; // the last scene or value line of the replay starts so
+    };
+    for (const Case& c :
+         {Case{"affection <= 15", "ValueLoveScale = ", "prefs: ValueLoveScale = "},
+          Case{"never scene Level2 before Bonus", "Level2 loaded before Bonus", "scene: Level2"}}) {
+        const test::ToolRun r = run("explore " + demo.string() + " --runs 2 --jobs 2 --check \"" + c.check +
+                                    "\" --out " + (dir_ / "checks").string());
+        EXPECT_EQ(r.code, 1) << r.err;
+        const nlohmann::json report = nlohmann::json::parse(test::readAll(dir_ / "checks/report.json"));
+        ASSERT_EQ(report["broken"].size(), 1u) << c.check;
+        const auto& broken = report["broken"][0];
+        EXPECT_EQ(broken["check"], c.check);
+        EXPECT_EQ(broken["detail"].get<std::string>().rfind(c.detailStart, 0), 0u) << broken["detail"];
+        EXPECT_TRUE(broken["reproduces"].get<bool>());
+        EXPECT_LT(broken["kept"].get<int>(), broken["actions"].get<int>());
+        EXPECT_EQ(report["ends"]["broken"], 2);
+        const std::string reproducer =
+            test::readAll(dir_ / "checks" / broken["reproducer"].get<std::string>());
+        const std::string played = replay(demo, reproducer);
+        std::string last;
+        std::istringstream in(played);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("prefs: ValueLoveScale = ") != std::string::npos ||
+                line.find("scene: ") != std::string::npos)
+                last = line;
+        if (std::string(c.check).rfind("never", 0) == 0) {
+            EXPECT_EQ(played.find("scene: Bonus"), std::string::npos) << played;
+            EXPECT_NE(played.find(c.replayShows), std::string::npos) << played;
+        } else {
+            const std::size_t at = last.find(c.replayShows);
+            ASSERT_NE(at, std::string::npos) << last;
+            EXPECT_GT(std::stoi(last.substr(at + std::string(c.replayShows).size())), 15) << last;
+        }
+    }
+}
+
+// Four machines each playing a shard, merged, give the report one machine writes playing them all, with
+// the same reproducers.
+TEST_F(Explore, FourShardsMergeToTheReportOfOneRun) {
+    const auto game = plant("parts/dialogue-level1.dlg", "== l1-ask", "== l1-ask",
+                            {"* Calm down and tell me more.", "* You are lying!"});
+    explore(game, "--runs 12 --jobs 4", "all");
+    std::string shards;
+    for (int k = 1; k <= 4; ++k) {
+        const nlohmann::json part =
+            explore(game, fmt::format("--runs 12 --jobs 2 --shard {}/4", k), fmt::format("s{}", k));
+        EXPECT_EQ(part["shard"], fmt::format("{}/4", k));
+        EXPECT_EQ(part["runs"].size(), 3u);
+        shards += " " + (dir_ / fmt::format("s{}", k) / "report.json").string();
+    }
+    const test::ToolRun merged = run("explore merge" + shards + " --out " + (dir_ / "merged").string());
+    EXPECT_EQ(merged.code, 1) << merged.err; // the soft-lock is in it
+    EXPECT_TRUE(test::readAll(dir_ / "merged/report.json") == test::readAll(dir_ / "all/report.json"))
+        << "diff " << (dir_ / "merged/report.json").string() << " " << (dir_ / "all/report.json").string();
+    const nlohmann::json report = nlohmann::json::parse(test::readAll(dir_ / "all/report.json"));
+    ASSERT_FALSE(report["softLocks"].empty());
+    for (const auto& lock : report["softLocks"]) {
+        const std::string file = lock["reproducer"];
+        EXPECT_EQ(test::readAll(dir_ / "merged" / file), test::readAll(dir_ / "all" / file)) << file;
+    }
+    // A run in two reports is no sharding of one exploration.
+    const test::ToolRun twice = run("explore merge" + shards + " " + (dir_ / "s1/report.json").string() +
+                                    " --out " + (dir_ / "twice").string());
+    EXPECT_EQ(twice.code, 2);
+    EXPECT_NE(twice.err.find("is in two of the reports"), std::string::npos) << twice.err;
+}
+
+// The page stands alone (no script, style or font fetched from anywhere) and shows authored text as
+// text; the JSON report asked for is the report itself.
+TEST_F(Explore, ThePageIsSelfContainedAndEscapesAuthoredText) {
+    const auto game = chainGame(2, 3);
+    explore(game,
+            "--runs 20 --jobs 2 --report " + (dir_ / "page.html").string() + " --report " +
+                (dir_ / "copy.json").string(),
+            "out");
+    EXPECT_EQ(test::readAll(dir_ / "copy.json"), test::readAll(dir_ / "out/report.json"));
+    const std::string page = test::readAll(dir_ / "page.html");
+    EXPECT_EQ(page.rfind("<!doctype html>", 0), 0u);
+    for (const char* never : {"http:", "https:", "src=", "<script", "<link", "@import", "<i>Never"})
+        EXPECT_EQ(page.find(never), std::string::npos) << never;
+    EXPECT_NE(page.find("&lt;i&gt;Never&lt;/i&gt; &amp; then"), std::string::npos);
+    for (const char* shows :
+         {"How runs ended", "Runs reaching each scene", "Ads watched per session",
+          "Coverage on the story graph", "class=\"node miss\"", "no way in: nothing starts it"})
+        EXPECT_NE(page.find(shows), std::string::npos) << shows;
+}
+
+} // namespace
