@@ -19,10 +19,10 @@ public:
         CLI::App* cmd = app.add_subcommand(
             "explore",
             "Play GAME many times by itself (answers, buttons, mini-games solved or botched on purpose, "
-            "random "
-            "ad outcomes) and report scenes reached, levels won and lost, error lines, crashes and "
-            "soft-locks, each with a minimised timeline that reproduces it. Exit 1 when a soft-lock or a "
-            "crash was found.");
+            "random ad outcomes; or, --guided, from mutations of the runs that reached something new) and "
+            "report scenes reached, levels won and lost, error lines, what no run reached and why, crashes, "
+            "soft-locks and broken --checks, each with a minimised timeline that reproduces it. Exit 1 when "
+            "a soft-lock, a broken check or a crash was found.");
         cmd->add_option("GAME", options_.game, "the game's manifest");
         cmd->add_option("--runs", options_.runs, "how many runs (default 100)")
             ->check(CLI::Range(1, 1000000));
@@ -46,13 +46,15 @@ public:
                       "guided, and stop once every item with a way in has been reached (or --runs ran)");
         cmd->add_option("--check", options_.checks,
                         "an invariant every run must keep, e.g. \"affection <= 100\" or \"never scene Level3 "
-                        "before Level2\" (repeatable)");
+                        "before Level2\" (repeatable)")
+            ->allow_extra_args(false);
         cmd->add_option("--checks", options_.checksFile, "a file of checks, one a line (# comments)");
         cmd->add_option("--shard", shard_,
                         "K/N: play only the runs i with i % N == K - 1 (merge the shards' reports with "
                         "explore merge)");
         cmd->add_option("--report", options_.reports,
-                        "also write the report to FILE: FILE.json as JSON, FILE.html as a page (repeatable)");
+                        "also write the report to FILE: FILE.json as JSON, FILE.html as a page (repeatable)")
+            ->allow_extra_args(false);
         return cmd;
     }
 

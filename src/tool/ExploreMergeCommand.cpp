@@ -20,7 +20,8 @@ public:
         cmd->add_option("--out", options_.out,
                         "where report.json and the reproducers go (default explore-out)");
         cmd->add_option("--report", options_.reports,
-                        "also write the report to FILE: FILE.json as JSON, FILE.html as a page (repeatable)");
+                        "also write the report to FILE: FILE.json as JSON, FILE.html as a page (repeatable)")
+            ->allow_extra_args(false);
         return cmd;
     }
 

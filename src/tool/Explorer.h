@@ -8,6 +8,11 @@
 // current run down: it is reported as a crash and a new worker takes the rest. With one job, or where no
 // worker can be started (no fork, as in a browser), the runs play in this process, to the same report.
 //
+// Each run records what it reached (ExploreRun::covered); the report counts it per item and lists what no
+// run reached with why (ExploreReport.h). With --guided, runs start from mutations of earlier runs that
+// reached something new (ExploreSearch.h); --check states invariants a run must keep (ExploreChecks.h);
+// --shard K/N plays a deterministic part of the runs, and `explore merge` joins the parts' reports.
+//
 // For every distinct soft-lock (the scene and the scenario entries it stopped at), every check broken and
 // every crash, the shortest run that met it is written to DIR as a timeline that reproduces it from a fresh
 // store, shrunk by delta debugging (DeltaDebug.h) to the fewest lines that still stall at the same place in

@@ -295,8 +295,9 @@ TEST_F(Explore, ABrokenCheckComesWithAMinimalTimelineThatBreaksItAgain) {
     for (const Case& c :
          {Case{"affection <= 15", "ValueLoveScale = ", "prefs: ValueLoveScale = "},
           Case{"never scene Level2 before Bonus", "Level2 loaded before Bonus", "scene: Level2"}}) {
-        const test::ToolRun r = run("explore " + demo.string() + " --runs 2 --jobs 2 --check \"" + c.check +
-                                    "\" --out " + (dir_ / "checks").string());
+        // A check takes one word of the command line: GAME after it is no second check.
+        const test::ToolRun r = run("explore --check \"" + std::string(c.check) + "\" " + demo.string() +
+                                    " --runs 2 --jobs 2 --out " + (dir_ / "checks").string());
         EXPECT_EQ(r.code, 1) << r.err;
         const nlohmann::json report = nlohmann::json::parse(test::readAll(dir_ / "checks/report.json"));
         ASSERT_EQ(report["broken"].size(), 1u) << c.check;
