@@ -36,6 +36,7 @@ enum CommandOrder : int {
     kOrderLint = 21,
     kOrderView = 30,
     kOrderExplore = 40,
+    kOrderExploreMerge = 41, ///< a subcommand of explore: defined after it
     kOrderCoverage = 50,
     kOrderGraph = 60,
     kOrderDiff = 65,

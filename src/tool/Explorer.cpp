@@ -10,8 +10,13 @@
 #include "casework/host/SimulatedAdsSdk.h"
 #include "casework/loader/Game.h"
 #include "casework/scenario/EventsSystem.h"
+#include "tool/CoverageRecorder.h"
+#include "tool/DeltaDebug.h"
 #include "tool/ExitCode.h"
 #include "tool/ExploreBot.h"
+#include "tool/ExploreChecks.h"
+#include "tool/ExploreReport.h"
+#include "tool/ExploreSearch.h"
 #include "tool/PlaySession.h"
 #include "tool/Player.h"
 #include "tool/SceneQuery.h"
@@ -21,10 +26,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include <poll.h>
@@ -124,46 +133,118 @@ const SimulatedAdsSdk* simulatedAds(World& world) {
     return dynamic_cast<const SimulatedAdsSdk*>(world.service<AdsSdk>());
 }
 
-// A transcript that prints nothing and counts into `r`: scenes reached, distinct error lines, levels ended.
-Transcript::Options countInto(ExploreRun& r) {
+// The lines of `text`, each without its newline.
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// A stored number's range of ten, for coverage: "value ValueLoveScale 10..19" (nullopt: not a number).
+std::optional<std::string> valueRange(std::string_view write) {
+    const std::size_t eq = write.find(" = ");
+    if (eq == std::string_view::npos || write.find(" FAILED") != std::string_view::npos) return std::nullopt;
+    const std::string_view value = write.substr(eq + 3);
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    const long long lo = (n >= 0 ? n : n - 9) / 10 * 10;
+    return fmt::format("value {} {}..{}", write.substr(0, eq), lo, lo + 9);
+}
+
+// What a run watches besides the world: its checks, the stored values' ranges it reached.
+struct RunWatch {
+    explicit RunWatch(const std::vector<ExploreCheck>& checks) : checks(checks) {}
+    CheckWatch checks;
+    std::set<std::string> values;
+};
+
+// A transcript that prints nothing and counts into `r`: scenes reached, distinct error lines, levels ended;
+// store writes and scene loads go to the run's checks, `coverage` hears what the run reached.
+Transcript::Options countInto(ExploreRun& r, RunWatch& watch, CoverageRecorder& coverage) {
     Transcript::Options options;
-    options.onEvent = [&r](std::string_view kind, std::string_view text) {
+    options.watcher = &coverage;
+    options.onEvent = [&r, &watch](std::string_view kind, std::string_view text) {
         if (kind == "scene") {
             const std::string name(text.substr(0, text.rfind(" (index")));
+            watch.checks.sceneLoaded(name);
             if (std::find(r.scenes.begin(), r.scenes.end(), name) == r.scenes.end()) r.scenes.push_back(name);
         } else if (kind == "error") {
             if (r.errors.size() < kMaxErrors &&
                 std::find(r.errors.begin(), r.errors.end(), text) == r.errors.end())
                 r.errors.emplace_back(text);
         } else if (kind == "analytics" && text.rfind("level_finish ", 0) == 0) {
-            ++(text.find("\"result\":\"Win\"") != std::string_view::npos ? r.won : r.lost);
+            const bool won = text.find("\"result\":\"Win\"") != std::string_view::npos;
+            ++(won ? r.won : r.lost);
+            r.lastResult = won ? "Win" : "Lose";
+        } else if (kind == "prefs") {
+            if (const std::optional<std::string> range = valueRange(text)) watch.values.insert(*range);
+            const std::size_t eq = text.find(" = ");
+            if (eq != std::string_view::npos && text.find(" FAILED") == std::string_view::npos)
+                watch.checks.stored(text.substr(0, eq), text.substr(eq + 3));
         }
     };
     return options;
 }
 
-// One run on a fresh store: by the bot (`replay` null) or replaying a timeline up to `stopAt` frames.
+// What the run reached, flattened and sorted (ExploreRun::covered).
+std::vector<std::string> coveredBy(const CoverageRecorder& coverage, const std::set<std::string>& values) {
+    std::set<std::string> out = values;
+    const Json doc = coverage.json("");
+    for (const auto& [scene, items] : doc["scenes"].items()) {
+        out.insert("scene " + scene);
+        for (const Json& item : items)
+            out.insert(scene + ": " + item.get<std::string>());
+    }
+    for (const Json& route : doc["routes"])
+        out.insert("route " + route.get<std::string>());
+    return {out.begin(), out.end()};
+}
+
+// One run on a fresh store: by the bot (`replay` null; after the lines of `prefix`, a guided run's
+// mutated start) or replaying a timeline up to `stopAt` frames (held as the run was: ExploreRun::held).
 struct Played {
     ExploreRun run;
     std::uint64_t lastProgress = 0;
+};
+
+// What every run of an exploration shares.
+struct Setup {
+    const Game& game;
+    const ExploreOptions& opt;
+    std::vector<ExploreCheck> checks;
+    ExploreCorpus corpus; // guided: what the runs of earlier generations reached
 };
 
 // `acted` (may be empty) is told every action line as it is queued, so a host can keep a run's actions even
 // when the process dies during it.
 using Acted = std::function<void(const std::string& line)>;
 
-Played playOne(const Game& game, const ExploreOptions& opt, int index, const std::string* replay,
-               std::uint64_t stopAt, const Acted& acted = {}) {
+std::uint64_t runSeed(const ExploreOptions& opt, int index) {
+    return mix(opt.seed * 0x9e3779b97f4a7c15ull + static_cast<std::uint64_t>(index) + 1);
+}
+
+Played playOne(const Setup& setup, int index, const std::string* replay, std::uint64_t stopAt,
+               std::uint64_t held, const Acted& acted = {}) {
+    const Game& game = setup.game;
+    const ExploreOptions& opt = setup.opt;
     Played p;
     ExploreRun& r = p.run;
     r.index = index;
-    r.seed = mix(opt.seed * 0x9e3779b97f4a7c15ull + static_cast<std::uint64_t>(index) + 1);
+    r.seed = runSeed(opt, index);
     r.skill = r.seed % 4 == 0 ? kLowSkill : 1.0;
     const double frameTime = game.settings().frameTime;
+    const std::vector<std::string> prefix =
+        replay || !opt.guided ? std::vector<std::string>() : setup.corpus.prefixFor(r.seed);
+    std::string start;
+    for (const std::string& line : prefix)
+        start += line + "\n";
     Timeline timeline;
-    if (replay) {
+    if (replay || !prefix.empty()) {
         std::vector<std::string> errors;
-        timeline.parse(*replay, "replay", frameTime, errors);
+        timeline.parse(replay ? *replay : start, "replay", frameTime, errors);
     }
     MemoryPrefsStore store;
     PlaySession::StopRules rules;
@@ -171,12 +252,18 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
     // A reproducer is replayed with `play`, which fails on an action it cannot carry out: a minimised
     // timeline keeps only drops that leave every action doable (no `touch up` whose `touch down` went).
     rules.problemsFail = replay != nullptr;
-    PlaySession session(game, store, countInto(r), timeline.entries(), rules);
+    RunWatch watch(setup.checks);
+    CoverageRecorder coverage;
+    PlaySession session(game, store, countInto(r, watch, coverage), timeline.entries(), rules);
     ExploreBot bot(r.seed, r.skill);
     const auto stall = static_cast<std::uint64_t>(std::ceil(opt.stallSeconds / frameTime - 0.01));
     std::uint64_t moved = moves(session.world()), loads = session.transcript().sceneLoads();
     const SimulatedAdsSdk* ads = simulatedAds(session.world());
-    r.timeline = std::string(kHeader) + fmt::format(" {} run {} (seed {})\n", game.name(), index, opt.seed);
+    r.timeline =
+        std::string(kHeader) + fmt::format(" {} run {} (seed {})\n", game.name(), index, opt.seed) + start;
+    if (acted)
+        for (const std::string& line : prefix)
+            acted(line);
     for (;;) {
         const std::uint64_t frame = session.framesPlayed() + 1;
         if (!replay && !session.inputLeft())
@@ -190,11 +277,23 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
                 }
             }
         if (!session.step()) break;
+        if (watch.checks.broken()) {
+            r.brokenCheck = watch.checks.brokenCheck();
+            r.brokenDetail = watch.checks.detail();
+            r.where = where(session.world());
+            break;
+        }
         const std::uint64_t now = moves(session.world());
         if (now != moved || session.transcript().sceneLoads() != loads || (ads && ads->onScreen())) {
             moved = now;
             loads = session.transcript().sceneLoads();
             p.lastProgress = frame;
+        }
+        // A guided run's mutated start may wait where the bot would have acted: no soft-lock before the bot
+        // plays on from its end (a replay holds as long as the run did).
+        if (replay ? frame <= held : !prefix.empty() && r.held == 0) {
+            p.lastProgress = frame;
+            if (!replay && !session.inputLeft()) r.held = frame;
         }
         if (frame - p.lastProgress >= stall) {
             r.choices = choices(session.world());
@@ -206,17 +305,11 @@ Played playOne(const Game& game, const ExploreOptions& opt, int index, const std
         }
     }
     r.frames = session.framesPlayed();
-    if (!r.softLock && !r.ended) r.where = where(session.world());
+    if (r.where.empty()) r.where = where(session.world());
+    r.covered = coveredBy(coverage, watch.values);
+    for (const std::string& line : splitLines(r.timeline))
+        r.adsWatched += line.ends_with(" ads close");
     return p;
-}
-
-// The lines of `text`, each without its newline.
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
 }
 
 // Splits a recorded timeline into its header and its action lines.
@@ -228,71 +321,110 @@ std::vector<std::string> actionLines(const std::string& timeline) {
     return lines;
 }
 
-// Drops actions one at a time from the last while a replay from a fresh store still stalls at the same
-// place in the same frame, with the same choices left to the player. Returns the kept timeline, or the whole
-// one with `reproduces` false when even that does not stall there (the run was not deterministic).
-std::string minimise(const Game& game, const ExploreOptions& opt, const ExploreRun& run, bool& reproduces) {
-    std::vector<std::string> lines = actionLines(run.timeline);
+// How a worker process ended, as a crash reports it.
+std::string crashText(int status) {
+    return WIFSIGNALED(status) ? fmt::format("killed by signal {}", WTERMSIG(status))
+                               : fmt::format("exit {}", WEXITSTATUS(status));
+}
+
+// A finding's reproducer: the run's timeline shrunk by delta debugging to the fewest action lines whose
+// replay from a fresh store still `matches` what the run met. `reproduces` is false when the whole timeline
+// does not (the run was not deterministic): the whole one is kept.
+std::string shrink(const Game& game, const std::string& title, const std::string& timeline,
+                   const std::function<bool(const std::string& candidate)>& matches, bool& reproduces) {
     auto text = [&](const std::vector<std::string>& keep) {
-        std::string out = std::string(kHeader) +
-                          fmt::format(" {}: soft-lock of run {} (seed {}), minimised\n# stalled at {}\n",
-                                      game.name(), run.index, opt.seed, run.where);
+        std::string out = std::string(kHeader) + " " + game.name() + ": " + title + "\n";
         for (const std::string& l : keep)
             out += l + "\n";
         return out;
     };
-    auto replay = [&](const std::vector<std::string>& keep) {
-        const std::string candidate = text(keep);
-        return playOne(game, opt, run.index, &candidate, run.frames);
-    };
-    const Played original = replay(lines);
-    reproduces =
-        original.run.softLock && original.run.where == run.where && original.run.frames == run.frames;
+    const std::vector<std::string> lines = actionLines(timeline);
+    reproduces = matches(text(lines));
     if (!reproduces) return text(lines);
-    auto stalls = [&](const std::vector<std::string>& keep) {
-        const Played p = replay(keep);
-        return p.run.softLock && p.run.where == run.where && p.run.frames == run.frames &&
-               p.run.choices == original.run.choices;
-    };
-    for (std::size_t i = lines.size(); i-- > 0;) {
-        std::vector<std::string> without = lines;
-        without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
-        if (stalls(without)) lines = std::move(without);
-    }
-    return text(lines);
+    return text(deltaDebug(lines, [&](const std::vector<std::string>& keep) { return matches(text(keep)); }));
 }
 
-Json toJson(const ExploreRun& r) {
-    Json j = {{"run", r.index},
-              {"seed", r.seed},
-              {"skill", r.skill},
-              {"scenes", r.scenes},
-              {"won", r.won},
-              {"lost", r.lost},
-              {"errors", r.errors},
-              {"crashed", r.crashed},
-              {"softLock", r.softLock},
-              {"ended", r.ended},
-              {"frames", r.frames},
-              {"where", r.where},
-              {"stallFrame", r.stallFrame}};
+// A soft-lock's reproducer: stalls at the same place in the same frame with the same choices left to the
+// player (a run stuck after answering is another problem than one waiting for an answer).
+std::string minimiseLock(const Setup& setup, const ExploreRun& run, bool& reproduces) {
+    std::string choicesLeft;
+    bool first = true;
+    return shrink(
+        setup.game,
+        fmt::format("soft-lock of run {} (seed {}), minimised\n# stalled at {}", run.index, setup.opt.seed,
+                    run.where),
+        run.timeline,
+        [&](const std::string& candidate) {
+            const Played p = playOne(setup, run.index, &candidate, run.frames, run.held);
+            const bool same = p.run.softLock && p.run.where == run.where && p.run.frames == run.frames;
+            if (first) choicesLeft = p.run.choices; // the whole run's
+            const bool ok = same && p.run.choices == choicesLeft;
+            first = false;
+            return ok;
+        },
+        reproduces);
+}
+
+// A broken check's reproducer: breaks the same check, at any frame.
+std::string minimiseBreak(const Setup& setup, const ExploreRun& run, bool& reproduces) {
+    return shrink(
+        setup.game,
+        fmt::format("run {} (seed {}) breaks \"{}\", minimised\n# {}", run.index, setup.opt.seed,
+                    run.brokenCheck, run.brokenDetail),
+        run.timeline,
+        [&](const std::string& candidate) {
+            return playOne(setup, run.index, &candidate, run.frames + 1, run.held).run.brokenCheck ==
+                   run.brokenCheck;
+        },
+        reproduces);
+}
+
+// A crash's reproducer: each candidate is replayed in a child process of its own (it may kill the player),
+// which must die the same way. Where no child can be started it is not shrunk.
+std::string minimiseCrash(const Setup& setup, const ExploreRun& run, bool& reproduces) {
+    const auto limit = static_cast<std::uint64_t>(std::floor(kRunSeconds / setup.game.settings().frameTime));
+    return shrink(
+        setup.game,
+        fmt::format("crash of run {} (seed {}): {}, minimised", run.index, setup.opt.seed, run.where),
+        run.timeline,
+        [&](const std::string& candidate) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            const pid_t pid = fork();
+            if (pid < 0) return false;
+            if (pid == 0) {
+                std::signal(SIGINT, SIG_IGN);
+                playOne(setup, run.index, &candidate, limit, run.held);
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            return crashText(status) == run.where;
+        },
+        reproduces);
+}
+
+// A run as a worker sends it: what the report shows (ExploreRun's JSON) and what the parent needs more
+// (what it reached, its whole timeline in a guided search or when it met a problem).
+Json wire(const ExploreRun& r, bool guided) {
+    Json j = runJson(r);
+    j["covered"] = r.covered;
+    j["lastResult"] = r.lastResult;
+    j["brokenDetail"] = r.brokenDetail;
+    j["held"] = r.held;
+    if (guided || r.softLock || !r.brokenCheck.empty()) {
+        j["timeline"] = r.timeline;
+        j["choices"] = r.choices;
+    }
     return j;
 }
 
-ExploreRun fromJson(const Json& j) {
-    ExploreRun r;
-    r.index = j.at("run");
-    r.seed = j.at("seed");
-    r.skill = j.at("skill");
-    r.scenes = j.at("scenes").get<std::vector<std::string>>();
-    r.won = j.at("won");
-    r.lost = j.at("lost");
-    r.errors = j.at("errors").get<std::vector<std::string>>();
-    r.softLock = j.at("softLock");
-    r.ended = j.at("ended");
-    r.frames = j.at("frames");
-    r.where = j.at("where");
-    r.stallFrame = j.at("stallFrame");
+ExploreRun unwire(const Json& j) {
+    ExploreRun r = runFromJson(j);
+    r.covered = j.at("covered").get<std::vector<std::string>>();
+    r.lastResult = j.at("lastResult");
+    r.brokenDetail = j.at("brokenDetail");
+    r.held = j.at("held");
     r.timeline = j.value("timeline", "");
     r.choices = j.value("choices", "");
     return r;
@@ -309,18 +441,13 @@ void send(int fd, const std::string& line) {
 // A worker: plays `runs` in order, sending "begin N" before each, "act LINE" for each action as it is
 // queued (so that the parent keeps the actions of a run that kills the worker), and the result as one JSON
 // line after.
-[[noreturn]] void work(const Game& game, const ExploreOptions& opt, const std::vector<int>& runs, int fd) {
+[[noreturn]] void work(const Setup& setup, const std::vector<int>& runs, int fd) {
     for (int index : runs) {
         send(fd, fmt::format("begin {}\n", index));
-        const ExploreRun r = playOne(game, opt, index, nullptr, 0, [fd](const std::string& line) {
+        const ExploreRun r = playOne(setup, index, nullptr, 0, 0, [fd](const std::string& line) {
                                  send(fd, "act " + line + "\n");
                              }).run;
-        Json j = toJson(r);
-        if (r.softLock) { // the parent minimises it and reports where it stalled
-            j["timeline"] = r.timeline;
-            j["choices"] = r.choices;
-        }
-        send(fd, jsonText(j) + "\n");
+        send(fd, jsonText(wire(r, setup.opt.guided)) + "\n");
     }
     _exit(0);
 }
@@ -334,7 +461,7 @@ struct Worker {
     std::string actions; // its actions so far, as timeline lines
 };
 
-bool spawn(const Game& game, const ExploreOptions& opt, Worker& w) {
+bool spawn(const Setup& setup, Worker& w) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     std::fflush(stdout);
@@ -351,7 +478,7 @@ bool spawn(const Game& game, const ExploreOptions& opt, Worker& w) {
         // an interruption from a worker that crashed.
         std::signal(SIGINT, SIG_IGN);
         std::signal(SIGTERM, SIG_DFL);
-        work(game, opt, w.runs, fds[1]);
+        work(setup, w.runs, fds[1]);
     }
     close(fds[1]);
     w.pid = pid;
@@ -374,7 +501,7 @@ void take(Worker& w, std::map<int, ExploreRun>& results) {
             w.actions += line.substr(4) + "\n";
             continue;
         }
-        ExploreRun r = fromJson(Json::parse(line));
+        ExploreRun r = unwire(Json::parse(line));
         w.runs.erase(std::remove(w.runs.begin(), w.runs.end(), r.index), w.runs.end());
         w.current = -1;
         results[r.index] = std::move(r);
@@ -427,24 +554,25 @@ void stopWorkers(std::vector<Worker>& workers) {
 
 // Plays `runs` in this process, in order, until a stop signal. Each result is what a worker would have
 // sent: the report is the same byte for byte. A crash here ends the exploration with it.
-void playHere(const Game& game, const ExploreOptions& opt, const std::vector<int>& runs,
-              std::map<int, ExploreRun>& results) {
+void playHere(const Setup& setup, const std::vector<int>& runs, std::map<int, ExploreRun>& results) {
     for (int index : runs) {
         if (stopSignal != 0) return;
-        results[index] = playOne(game, opt, index, nullptr, 0).run;
+        results[index] = playOne(setup, index, nullptr, 0, 0).run;
     }
 }
 
 // Plays every run on `jobs` workers; a worker that dies loses its current run (a crash) and is replaced.
 // A stop signal ends them all; the runs reported by then stay in `results`. One job, or a worker that
 // cannot be started (no fork, as in a browser, or no process left), plays in this process instead.
-void playAll(const Game& game, const ExploreOptions& opt, int jobs, std::map<int, ExploreRun>& results) {
+void playAll(const Setup& setup, const std::vector<int>& runs, int jobs, std::map<int, ExploreRun>& results) {
+    const ExploreOptions& opt = setup.opt;
+    jobs = std::min(jobs, std::max(1, static_cast<int>(runs.size())));
     std::vector<Worker> workers(static_cast<std::size_t>(jobs));
-    for (int i = 0; i < opt.runs; ++i)
-        workers[static_cast<std::size_t>(i % jobs)].runs.push_back(i);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        workers[i % static_cast<std::size_t>(jobs)].runs.push_back(runs[i]);
     std::vector<int> here; // the runs of the workers that could not start
     auto start = [&](Worker& w) {
-        if (w.runs.empty() || (jobs > 1 && spawn(game, opt, w))) return;
+        if (w.runs.empty() || (jobs > 1 && spawn(setup, w))) return;
         here.insert(here.end(), w.runs.begin(), w.runs.end());
         w.runs.clear();
     };
@@ -489,8 +617,7 @@ void playAll(const Game& game, const ExploreOptions& opt, int jobs, std::map<int
                 ExploreRun crash;
                 crash.index = w.current;
                 crash.crashed = true;
-                crash.where = WIFSIGNALED(status) ? fmt::format("killed by signal {}", WTERMSIG(status))
-                                                  : fmt::format("exit {}", WEXITSTATUS(status));
+                crash.where = crashText(status);
                 crash.timeline =
                     std::string(kHeader) +
                     fmt::format(" crash of run {} (seed {}): {}\n", crash.index, opt.seed, crash.where) +
@@ -502,7 +629,7 @@ void playAll(const Game& game, const ExploreOptions& opt, int jobs, std::map<int
         }
     }
     std::sort(here.begin(), here.end());
-    playHere(game, opt, here, results);
+    playHere(setup, here, results);
 }
 
 std::string join(const std::vector<std::string>& list, const char* sep) {
@@ -512,115 +639,254 @@ std::string join(const std::vector<std::string>& list, const char* sep) {
     return out;
 }
 
+// Reads the checks of --check and --checks; false (reported) at the first bad one.
+bool readChecks(const ExploreOptions& opt, const Game& game, std::vector<ExploreCheck>& out) {
+    std::string error;
+    for (const std::string& text : opt.checks) {
+        std::optional<ExploreCheck> check = ExploreCheck::parse(text, game.sceneNames(), error);
+        if (!check) {
+            std::fprintf(stderr, "casework: --check \"%s\": %s\n", text.c_str(), error.c_str());
+            return false;
+        }
+        out.push_back(std::move(*check));
+    }
+    if (!opt.checksFile.empty() && !ExploreCheck::read(opt.checksFile, game.sceneNames(), out, error)) {
+        std::fprintf(stderr, "casework: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The runs this machine plays: all of them, or its shard's (run i with i % N == K - 1).
+std::vector<int> shardRuns(const ExploreOptions& opt, int from, int to) {
+    std::vector<int> out;
+    for (int i = from; i < to; ++i)
+        if (i % opt.shards == opt.shard - 1 || opt.shards == 1) out.push_back(i);
+    return out;
+}
+
+// Plays the runs: all at once, or (guided) a generation at a time, the corpus taking each generation's
+// runs in order before the next starts.
+void playRuns(Setup& setup, const std::vector<ExploreItem>& items, int jobs,
+              std::map<int, ExploreRun>& results) {
+    const ExploreOptions& opt = setup.opt;
+    if (!opt.guided) return playAll(setup, shardRuns(opt, 0, opt.runs), jobs, results);
+    for (int from = 0; from < opt.runs && stopSignal == 0; from += ExploreCorpus::kGeneration) {
+        const std::vector<int> batch =
+            shardRuns(opt, from, std::min(opt.runs, from + ExploreCorpus::kGeneration));
+        playAll(setup, batch, jobs, results);
+        for (int index : batch)
+            if (auto it = results.find(index); it != results.end())
+                setup.corpus.offer(it->second.covered, actionLines(it->second.timeline));
+        if (opt.untilCovered && everyReachableCovered(items, setup.corpus.covered())) return;
+    }
+}
+
+// The first run of each group (by `key`, empty: none) with the fewest frames, and every run of it.
+std::map<std::string, std::vector<int>> groups(const std::map<int, ExploreRun>& results,
+                                               const std::function<std::string(const ExploreRun&)>& key) {
+    std::map<std::string, std::vector<int>> out;
+    for (const auto& [index, r] : results)
+        if (std::string k = key(r); !k.empty()) out[k].push_back(index);
+    return out;
+}
+
+const ExploreRun& shortest(const std::map<int, ExploreRun>& results, const std::vector<int>& runs) {
+    return results.at(*std::min_element(
+        runs.begin(), runs.end(), [&](int a, int b) { return results.at(a).frames < results.at(b).frames; }));
+}
+
+// A finding's entry in the report, with its reproducer's text.
+Json finding(const ExploreRun& first, const std::vector<int>& runs, const std::string& file,
+             const std::string& reproducer, bool reproduces) {
+    return {{"runs", runs},
+            {"frames", first.frames},
+            {"reproducer", file},
+            {"reproduces", reproduces},
+            {"actions", actionLines(first.timeline).size()},
+            {"kept", actionLines(reproducer).size()},
+            {"timeline", reproducer}};
+}
+
+// Prints the table of runs and the lines of totals and findings.
+void printSummary(const std::map<int, ExploreRun>& results, const Json& report,
+                  const std::filesystem::path& out) {
+    std::printf("%-5s %-5s %-34s %4s %4s %6s  %s\n", "run", "skill", "scenes reached", "won", "lost",
+                "errors", "result");
+    for (const auto& [index, r] : results) {
+        if (results.size() > 50 && !r.softLock && !r.crashed && r.errors.empty() && r.brokenCheck.empty())
+            continue;
+        const std::string result =
+            r.crashed    ? "CRASH " + r.where
+            : r.softLock ? fmt::format("SOFT-LOCK at f{}: {}", r.frames, r.where)
+            : !r.brokenCheck.empty()
+                ? fmt::format("BROKE \"{}\" at f{}: {}", r.brokenCheck, r.frames, r.brokenDetail)
+            : r.ended ? fmt::format("story ended at f{}: {}", r.frames, r.where)
+                      : fmt::format("played {} frames", r.frames);
+        std::printf("%-5d %-5.2f %-34s %4d %4d %6zu  %s\n", index, r.skill, join(r.scenes, ",").c_str(),
+                    r.won, r.lost, r.errors.size(), result.c_str());
+    }
+    const Json& m = report["merged"];
+    std::string reached;
+    for (const auto& [s, n] : m["scenes"].items())
+        reached += fmt::format("{}{} {}", reached.empty() ? "" : ", ", s, n.get<int>());
+    std::printf("%zu runs: levels won %d, lost %d; scenes reached: %s; %zu distinct error lines; %d crashes; "
+                "%d stories ended; %zu distinct soft-locks\n",
+                results.size(), m["won"].get<int>(), m["lost"].get<int>(), reached.c_str(),
+                m["errors"].size(), m["crashes"].get<int>(), m["ended"].get<int>(),
+                report["softLocks"].size());
+    for (const Json& lock : report["softLocks"])
+        std::printf("soft-lock %s: %zu runs (first run %d); reproducer %s\n",
+                    lock["where"].get<std::string>().c_str(), lock["runs"].size(), lock["runs"][0].get<int>(),
+                    (out / lock["reproducer"].get<std::string>()).string().c_str());
+    for (const Json& b : report["broken"])
+        std::printf("broken \"%s\": %zu runs (first run %d); reproducer %s\n",
+                    b["check"].get<std::string>().c_str(), b["runs"].size(), b["runs"][0].get<int>(),
+                    (out / b["reproducer"].get<std::string>()).string().c_str());
+    const Json& cov = report["coverage"];
+    std::printf("coverage: %zu of %zu items reached\n", cov["reached"].get<std::size_t>(),
+                cov["total"].get<std::size_t>());
+    for (const Json& u : cov["unreached"])
+        std::printf("  never reached: %s (%s)\n", u["label"].get<std::string>().c_str(),
+                    u["why"].get<std::string>().c_str());
+}
+
 } // namespace
 
 ExploreRun exploreRun(const Game& game, const ExploreOptions& options, int index) {
-    return playOne(game, options, index, nullptr, 0).run;
+    const Setup setup{game, options, {}, {}};
+    return playOne(setup, index, nullptr, 0, 0).run;
 }
 
 int explore(const ExploreOptions& opt) {
     int code = exit_code::kDone;
     std::unique_ptr<Game> game = openGame(opt.game, code);
     if (!game) return code;
+    Setup setup{*game, opt, {}, {}};
+    if (!readChecks(opt, *game, setup.checks)) return exit_code::kUsage;
+    if (opt.guided && opt.shards > 1) {
+        // Every run of a guided search starts from what the runs before it found: shards could not share it.
+        std::fprintf(stderr, "casework: --shard splits random runs only; give each machine of a guided "
+                             "search its own --seed instead\n");
+        return exit_code::kUsage;
+    }
     const int jobs = opt.jobs > 0 ? opt.jobs : std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
     // The report and reproducers of an earlier exploration would read as this one's, so they go before
     // the first run: a run stopped at any moment never leaves them behind looking current.
-    std::error_code ec;
-    std::filesystem::create_directories(opt.out, ec);
     std::error_code ignored;
+    std::filesystem::create_directories(opt.out, ignored);
     for (const auto& f : std::filesystem::directory_iterator(opt.out, ignored))
         if (const std::string name = f.path().filename().string();
-            name == "report.json" || name.rfind("softlock-run", 0) == 0 || name.rfind("crash-run", 0) == 0)
+            name == "report.json" || name.rfind("softlock-run", 0) == 0 || name.rfind("crash-run", 0) == 0 ||
+            name.rfind("broken-run", 0) == 0)
             std::filesystem::remove(f.path(), ignored);
+    const std::vector<ExploreItem> items = exploreItems(*game);
     std::map<int, ExploreRun> results;
     const StopSignals stopSignals;
-    playAll(*game, opt, std::min(jobs, std::max(1, opt.runs)), results);
+    playRuns(setup, items, jobs, results);
     const int stoppedBy = stopSignal;
     if (stoppedBy != 0)
         std::fprintf(stderr, "casework: stopped by %s after %zu of %d runs; the report holds those\n",
                      stoppedBy == SIGINT ? "SIGINT" : "SIGTERM", results.size(), opt.runs);
 
-    // Merged: distinct soft-locks by place (the shortest run that met each is minimised), scenes, levels.
-    Json report = {{"game", game->name()},
-                   {"seed", opt.seed},
-                   {"complete", stoppedBy == 0},
-                   {"runs", Json::array()},
-                   {"softLocks", Json::array()}};
+    Json report = {{"game", game->name()},       {"manifest", opt.game.string()}, {"seed", opt.seed},
+                   {"guided", opt.guided},       {"complete", stoppedBy == 0},    {"runs", Json::array()},
+                   {"softLocks", Json::array()}, {"broken", Json::array()},       {"crashes", Json::array()}};
+    if (opt.shards > 1) report["shard"] = fmt::format("{}/{}", opt.shard, opt.shards);
     if (stoppedBy != 0) report["stoppedBy"] = stoppedBy == SIGINT ? "SIGINT" : "SIGTERM";
-    std::map<std::string, std::vector<int>> locks;
-    std::map<std::string, int> scenes, errors;
-    int won = 0, lost = 0, crashes = 0, ended = 0;
+    std::set<std::string> covered;
+    std::map<std::string, int> counts; // sorted: the same whichever run reached an item first
     for (const auto& [index, r] : results) {
-        report["runs"].push_back(toJson(r));
-        if (r.softLock) locks[r.where].push_back(index);
-        if (r.crashed) {
-            // What the run did until it died, not minimised: replaying it might kill this process too.
-            const std::string file = fmt::format("crash-run{}.timeline", index);
-            std::ofstream(opt.out / file) << r.timeline;
-            report["runs"].back()["reproducer"] = file;
+        report["runs"].push_back(runJson(r));
+        for (const std::string& item : r.covered) {
+            covered.insert(item);
+            ++counts[item];
         }
-        for (const std::string& s : r.scenes)
-            ++scenes[s];
-        for (const std::string& e : r.errors)
-            ++errors[e];
-        won += r.won;
-        lost += r.lost;
-        crashes += r.crashed;
-        ended += r.ended;
     }
-    bool written = !ec;
-    for (const auto& [where, runs] : locks) {
-        // The shortest run that met it (the first of those) is the cheapest to minimise.
-        const ExploreRun& first = results.at(*std::min_element(runs.begin(), runs.end(), [&](int a, int b) {
-            return results.at(a).frames < results.at(b).frames;
-        }));
+    // Stopped, the user wants the report now: each finding's whole run is its reproducer, not shrunk.
+    auto shrunk = [&](const ExploreRun& first,
+                      std::string (*minimise)(const Setup&, const ExploreRun&, bool&), bool& reproduces) {
+        return stoppedBy ? first.timeline : minimise(setup, first, reproduces);
+    };
+    for (const auto& [where, runs] :
+         groups(results, [](const ExploreRun& r) { return r.softLock ? r.where : ""; })) {
+        const ExploreRun& first = shortest(results, runs);
         bool reproduces = false;
-        // Stopped, the user wants the report now: the whole run is the reproducer, unminimised.
-        const std::string reproducer = stoppedBy ? first.timeline : minimise(*game, opt, first, reproduces);
-        const std::string file = fmt::format("softlock-run{}.timeline", first.index);
-        std::ofstream(opt.out / file) << reproducer;
-        written = written && std::filesystem::exists(opt.out / file);
-        report["softLocks"].push_back({{"where", where},
-                                       {"runs", runs},
-                                       {"reproducer", file},
-                                       {"reproduces", reproduces},
-                                       {"actions", actionLines(first.timeline).size()},
-                                       {"kept", actionLines(reproducer).size()},
-                                       {"choices", splitLines(first.choices)}});
+        const std::string text = shrunk(first, minimiseLock, reproduces);
+        Json f = finding(first, runs, fmt::format("softlock-run{}.timeline", first.index), text, reproduces);
+        f["where"] = where;
+        f["choices"] = splitLines(first.choices);
+        report["softLocks"].push_back(f);
     }
-    report["merged"] = {{"runs", results.size()}, {"scenes", scenes},         {"won", won},
-                        {"lost", lost},           {"errors", errors},         {"crashes", crashes},
-                        {"ended", ended},         {"softLocks", locks.size()}};
-    std::ofstream(opt.out / "report.json") << jsonText(report, 2) << "\n";
-    written = written && std::filesystem::exists(opt.out / "report.json");
-
-    std::printf("%-5s %-5s %-34s %4s %4s %6s  %s\n", "run", "skill", "scenes reached", "won", "lost",
-                "errors", "result");
-    for (const auto& [index, r] : results) {
-        if (results.size() > 50 && !r.softLock && !r.crashed && r.errors.empty()) continue;
-        const std::string result = r.crashed    ? "CRASH " + r.where
-                                   : r.softLock ? fmt::format("SOFT-LOCK at f{}: {}", r.frames, r.where)
-                                   : r.ended    ? fmt::format("story ended at f{}: {}", r.frames, r.where)
-                                                : fmt::format("played {} frames", r.frames);
-        std::printf("%-5d %-5.2f %-34s %4d %4d %6zu  %s\n", index, r.skill, join(r.scenes, ",").c_str(),
-                    r.won, r.lost, r.errors.size(), result.c_str());
+    for (const auto& [check, runs] : groups(results, [](const ExploreRun& r) { return r.brokenCheck; })) {
+        const ExploreRun& first = shortest(results, runs);
+        bool reproduces = false;
+        const std::string text = shrunk(first, minimiseBreak, reproduces);
+        Json f = finding(first, runs, fmt::format("broken-run{}.timeline", first.index), text, reproduces);
+        f["check"] = check;
+        f["detail"] = first.brokenDetail;
+        report["broken"].push_back(f);
     }
-    std::string reached;
-    for (const auto& [s, n] : scenes)
-        reached += fmt::format("{}{} {}", reached.empty() ? "" : ", ", s, n);
-    std::printf("%zu runs: levels won %d, lost %d; scenes reached: %s; %zu distinct error lines; %d crashes; "
-                "%d stories ended; %zu distinct soft-locks\n",
-                results.size(), won, lost, reached.c_str(), errors.size(), crashes, ended, locks.size());
-    for (const Json& lock : report["softLocks"])
-        std::printf("soft-lock %s: %zu runs (first run %d); reproducer %s\n",
-                    lock["where"].get<std::string>().c_str(), lock["runs"].size(), lock["runs"][0].get<int>(),
-                    (opt.out / lock["reproducer"].get<std::string>()).string().c_str());
+    for (auto& [index, r] : results) {
+        if (!r.crashed) continue;
+        bool reproduces = false;
+        const std::string text = shrunk(r, minimiseCrash, reproduces);
+        Json f = finding(r, {index}, fmt::format("crash-run{}.timeline", index), text, reproduces);
+        f["run"] = index;
+        f["where"] = r.where;
+        report["crashes"].push_back(f);
+        report["runs"][static_cast<std::size_t>(std::distance(results.begin(), results.find(index)))]
+              ["reproducer"] = f["reproducer"];
+    }
+    report["coverage"] = {
+        {"total", items.size()}, {"items", counts}, {"unreached", unreachedJson(items, covered)}};
+    summarise(report);
+    const bool written = writeReport(report, opt.out, opt.reports, game.get());
+    printSummary(results, report, opt.out);
     if (!written) {
         std::fprintf(stderr, "casework: cannot write the report into %s\n", opt.out.string().c_str());
         return exit_code::kIoError;
     }
     if (stoppedBy != 0) return 128 + stoppedBy; // as the shell reports a process its signal ended
-    return locks.empty() && crashes == 0 ? exit_code::kDone : exit_code::kDiffers;
+    const bool clean = report["softLocks"].empty() && report["broken"].empty() && report["crashes"].empty();
+    return clean ? exit_code::kDone : exit_code::kDiffers;
+}
+
+int exploreMerge(const ExploreMergeOptions& opt) {
+    std::vector<Json> reports;
+    for (const std::filesystem::path& file : opt.inputs) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "casework: cannot open the report %s\n", file.string().c_str());
+            return exit_code::kCannotOpen;
+        }
+        Json doc = Json::parse(in, nullptr, false);
+        if (!doc.is_object() || !doc.contains("runs") || !doc.contains("coverage") ||
+            !doc.contains("broken")) {
+            std::fprintf(stderr, "casework: %s is not an explore report (casework explore writes them)\n",
+                         file.string().c_str());
+            return exit_code::kBadData;
+        }
+        reports.push_back(std::move(doc));
+    }
+    std::string error;
+    const Json merged = mergeReports(reports, error);
+    if (merged.is_null()) {
+        std::fprintf(stderr, "casework: %s\n", error.c_str());
+        return exit_code::kUsage;
+    }
+    // The page draws the story graph when the game the reports name is at hand.
+    int code = exit_code::kDone;
+    std::unique_ptr<Game> game;
+    if (const std::filesystem::path manifest = merged["manifest"].get<std::string>();
+        std::filesystem::exists(manifest))
+        game = openGame(manifest, code);
+    if (!writeReport(merged, opt.out, opt.reports, game.get())) {
+        std::fprintf(stderr, "casework: cannot write the report into %s\n", opt.out.string().c_str());
+        return exit_code::kIoError;
+    }
+    const bool clean = merged["softLocks"].empty() && merged["broken"].empty() && merged["crashes"].empty();
+    return clean ? exit_code::kDone : exit_code::kDiffers;
 }
 
 } // namespace casework

@@ -8,9 +8,15 @@
 // current run down: it is reported as a crash and a new worker takes the rest. With one job, or where no
 // worker can be started (no fork, as in a browser), the runs play in this process, to the same report.
 //
-// For every distinct soft-lock (the scene and the scenario entries it stopped at) the shortest run that met
-// it is written to DIR as a timeline that reproduces it from a fresh store, minimised: actions are dropped
-// one by one, from the last, while a replay still stalls at the same place in the same frame.
+// Each run records what it reached (ExploreRun::covered); the report counts it per item and lists what no
+// run reached with why (ExploreReport.h). With --guided, runs start from mutations of earlier runs that
+// reached something new (ExploreSearch.h); --check states invariants a run must keep (ExploreChecks.h);
+// --shard K/N plays a deterministic part of the runs, and `explore merge` joins the parts' reports.
+//
+// For every distinct soft-lock (the scene and the scenario entries it stopped at), every check broken and
+// every crash, the shortest run that met it is written to DIR as a timeline that reproduces it from a fresh
+// store, shrunk by delta debugging (DeltaDebug.h) to the fewest lines that still stall at the same place in
+// the same frame, break the same check, or die by the same signal.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,11 +29,25 @@ class Game;
 
 struct ExploreOptions {
     std::filesystem::path game;
-    int runs = 100;
+    int runs = 100; ///< with --guided, the budget: at most this many runs
     std::uint64_t seed = 1;
     double stallSeconds = 30.0; ///< --seconds: no progress for this long is a soft-lock
     int jobs = 0;               ///< 0: one per core
     std::filesystem::path out = "explore-out";
+    bool guided = false;              ///< coverage-guided search (ExploreSearch.h) instead of random runs
+    bool untilCovered = false;        ///< guided, and stop once every reachable item is reached
+    std::vector<std::string> checks;  ///< --check TEXT (ExploreChecks.h)
+    std::filesystem::path checksFile; ///< --checks FILE (empty: none)
+    int shard = 0, shards = 1;        ///< --shard K/N: this machine plays the runs i with i % N == K - 1
+    std::vector<std::filesystem::path> reports; ///< --report FILE: .json (the report) or .html (a page)
+};
+
+/// `casework explore merge REPORTS... --out DIR`: the report of all the shards' runs, as one machine
+/// running them all writes it (report.json and the reproducers in DIR, and `reports` as for explore).
+struct ExploreMergeOptions {
+    std::vector<std::filesystem::path> inputs;
+    std::filesystem::path out = "explore-out";
+    std::vector<std::filesystem::path> reports;
 };
 
 /// A run longer than this ends as played through (seconds of real time).
@@ -53,6 +73,17 @@ struct ExploreRun {
     /// open mini-game, "overlay PATH", "dialogue ID"); the report lists it with the soft-lock.
     std::string choices;
     std::string timeline; ///< every action of the run, as a timeline
+    /// What the run reached, as "scene NAME", "route A -> B", "SCENE: KEY" (StoryMap's keys) and
+    /// "value KEY LO..HI" (a stored number's range of ten); sorted.
+    std::vector<std::string> covered;
+    std::string lastResult; ///< the result of the last level finished ("Win", ...); empty: none
+    int adsWatched = 0;     ///< ads that were on screen and closed
+    std::string brokenCheck, brokenDetail; ///< the first check the run broke (it stopped there)
+    /// A guided run: the frame its mutated start had played by, before which it meets no soft-lock.
+    std::uint64_t held = 0;
+    /// How the run ended: "stuck" (a soft-lock), "crashed", "broken" (a check), "won" / "lost" (by the
+    /// last level it finished), else "quit" (no level finished).
+    std::string end() const;
 };
 
 /// Plays run `index` of `options` in this process.
@@ -60,5 +91,8 @@ ExploreRun exploreRun(const Game& game, const ExploreOptions& options, int index
 
 /// Plays every run, prints the summary table, writes DIR/report.json and the reproducers; the exit code.
 int explore(const ExploreOptions& options);
+
+/// Merges shard reports; the exit code (as explore's, 2 for reports that do not belong together).
+int exploreMerge(const ExploreMergeOptions& options);
 
 } // namespace casework

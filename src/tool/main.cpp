@@ -55,7 +55,9 @@ static int runTool(int argc, char** argv) {
         app.exit(e);
         return exit_code::kUsage;
     }
-    for (std::size_t i = 0; i < commands.size(); ++i)
+    // The last command parsed: a command nested in another (`explore merge`) comes after it in CommandOrder,
+    // and both are parsed when it is chosen.
+    for (std::size_t i = commands.size(); i-- > 0;)
         if (defined[i]->parsed()) return commands[i]->run();
     return exit_code::kUsage; // require_subcommand(1) leaves no way here
 }

@@ -16,11 +16,16 @@ namespace {
 
 using casework::test::ToolFixture;
 
+// Each command's words: "play", or "explore merge" for one nested in another.
 std::vector<std::string> registeredNames() {
     CLI::App app;
     std::vector<std::string> names;
-    for (const std::unique_ptr<casework::Command>& command : casework::makeCommands())
-        names.push_back(command->define(app)->get_name());
+    for (const std::unique_ptr<casework::Command>& command : casework::makeCommands()) {
+        std::string name;
+        for (const CLI::App* cmd = command->define(app); cmd != &app; cmd = cmd->get_parent())
+            name = cmd->get_name() + (name.empty() ? "" : " " + name);
+        names.push_back(name);
+    }
     return names;
 }
 
@@ -37,10 +42,12 @@ TEST_F(CommandHelp, TheToolListsEveryCommandInRegistryOrderAndEachExplainsItself
     ASSERT_EQ(all.code, 0) << all.err;
     std::size_t last = 0;
     for (const std::string& name : registeredNames()) {
-        const std::size_t at = all.out.find("\n  " + name + " ");
-        ASSERT_NE(at, std::string::npos) << name << " is not listed:\n" << all.out;
-        EXPECT_GT(at, last) << name << " is out of order";
-        last = at;
+        if (name.find(' ') == std::string::npos) { // the top level lists its own commands
+            const std::size_t at = all.out.find("\n  " + name + " ");
+            ASSERT_NE(at, std::string::npos) << name << " is not listed:\n" << all.out;
+            EXPECT_GT(at, last) << name << " is out of order";
+            last = at;
+        }
         const casework::test::ToolRun one = run(name + " --help");
         EXPECT_EQ(one.code, 0) << name << ": " << one.err;
         EXPECT_NE(one.out.find("Usage: casework " + name), std::string::npos) << one.out;

@@ -3,6 +3,7 @@
 // stall; the report does not depend on the number of worker processes.
 #include "support/ToolFixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -66,6 +67,55 @@ protected:
                                     file("r.timeline", timeline).string());
         EXPECT_EQ(r.code, 0) << r.err;
         return r.out;
+    }
+    // A generated game: a chain of `depth` questions of `answers` answers each, of which one leads on and
+    // the others to a dead end, the last right one to a secret; random play reaches the secret once in
+    // answers^depth runs. An entry that nothing leads to has no way in. One wrong answer's text holds
+    // markup, which a page must show as text.
+    std::filesystem::path chainGame(int depth, int answers) {
+        std::string dlg = "@panel answers\n@prefab answerButton\n\n";
+        for (int d = 0; d < depth; ++d) {
+            dlg += fmt::format("== q{}\nbutler: Question {}? [speed=0.2 nolink]\n", d, d);
+            for (int a = 0; a < answers; ++a) {
+                const bool right = a == answers - 1 - d;
+                const std::string next = !right           ? "wrong"
+                                         : d + 1 == depth ? "secret"
+                                                          : fmt::format("q{}", d + 1);
+                dlg += fmt::format("* {} -> {}\n",
+                                   d == 0 && a == 0 ? std::string("<i>Never</i> & then")
+                                                    : fmt::format("Answer {}.{}", d, a),
+                                   next);
+            }
+            dlg += "\n";
+        }
+        dlg += "== wrong [last]\nbutler: No. [speed=0.2 nolink]\n\n== secret [last]\nbutler: The secret. "
+               "[speed=0.2 nolink]\n";
+        file("chain/scenes/case.dlg", dlg);
+        file("chain/game.json", R"({"name": "Chain", "scenes": ["scenes/case.json"]})");
+        file("chain/scenes/case.json", R"({"name": "Case", "objects": [
+  {"name": "Runner", "components": [{"type": "EventsSystem", "ScenarioIndex": "main",
+    "Scenarios": [{"id": "main", "EventsSettings": [
+      {"id": "talk", "Event": "dialogs", "NextEventsID": "done",
+       "KivoEvents": [{"target": "dialogs", "call": "DialogManager.StartDialog", "arg": "q0"}]},
+      {"id": "orphan", "NextEventsID": "done"},
+      {"id": "done"}]}]}]},
+  {"name": "Voice", "id": "voice", "components": [{"type": "AudioPlayer"}, {"type": "AudioManager", "audioSource": "voice"}]},
+  {"name": "Dialogs", "id": "dialogs", "components": [{"type": "DialogManager", "AudioManager": "voice",
+    "Executors": [{"id": "butler", "BlackboardText": "speechBox", "Text": "speech"}],
+    "Dialogs": {"include": "case.dlg"}}]},
+  {"name": "Canvas", "components": [{"type": "UiRect", "size": [1080, 1920]}], "children": [
+    {"name": "SpeechBox", "id": "speechBox", "children": [{"name": "Speech", "id": "speech", "components": [{"type": "UiText"}]}]},
+    {"name": "Answers", "id": "answers", "components": [{"type": "UiRect", "size": [1000, 1900]}]}]}],
+ "templates": [{"name": "AnswerButton", "id": "answerButton", "components": [
+   {"type": "UiRect", "size": [900, 130]}, {"type": "UiButton"}, {"type": "UiText"},
+   {"type": "AnswerButton", "Text": "answerButton"}]}]})");
+        return dir_ / "chain/game.json";
+    }
+    static std::vector<std::string> unreached(const nlohmann::json& report) {
+        std::vector<std::string> out;
+        for (const auto& u : report["coverage"]["unreached"])
+            out.push_back(u["item"].get<std::string>() + " (" + u["why"].get<std::string>() + ")");
+        return out;
     }
     static std::string lastLineWith(const std::string& text, const std::string& what) {
         std::string found;
@@ -183,6 +233,149 @@ TEST_F(Explore, AnAdThatNeverFillsIsFoundAndTheReportIsTheSameForAnyNumberOfWork
     EXPECT_NE(lastLineWith(played, "EventsSystem: entry ").find("entry \"witness\" started"),
               std::string::npos);
     EXPECT_NE(lastLineWith(played, "ads: ").find("load failed"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The done-when of the guided search: on a chain of 4 questions of 12 answers (the secret is one random run
+// in 20,736), the guided search reaches everything that has a way in within its budget of 4,000 runs (it
+// stops there by itself: --until-covered), where 4,000 random runs of the same seed do not; what stays
+// unreached is named with why. The guided report, like the random one, is the same for any number of
+// workers.
+TEST_F(Explore, TheGuidedSearchReachesARareBranchThatRandomRunsMiss) {
+    const auto game = chainGame(4, 12);
+    const nlohmann::json guided = explore(game, "--until-covered --runs 4000 --jobs 4", "guided");
+    EXPECT_TRUE(guided["guided"].get<bool>());
+    EXPECT_LT(guided["runs"].size(), 4000u) << "stopped once everything with a way in was reached";
+    EXPECT_EQ(unreached(guided),
+              std::vector<std::string>{"Case: Runner/EventsSystem Scenarios[0].EventsSettings[1] (no way in: "
+                                       "nothing starts it)"});
+    EXPECT_EQ(guided["coverage"]["items"].value("Case: Dialogs/DialogManager Dialogs[5]", 0) > 0, true)
+        << "the secret";
+    const nlohmann::json one = explore(game, "--until-covered --runs 4000 --jobs 1", "guided1");
+    EXPECT_EQ(test::readAll(dir_ / "guided/report.json"), test::readAll(dir_ / "guided1/report.json"));
+
+    const nlohmann::json random = explore(game, "--runs 4000 --jobs 4", "random");
+    const std::vector<std::string> missed = unreached(random);
+    EXPECT_NE(std::find(missed.begin(), missed.end(),
+                        "Case: Dialogs/DialogManager Dialogs[5] (not reached by these runs)"),
+              missed.end());
+    EXPECT_GT(missed.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// On the demo, the guided search at the same budget reaches everything random runs do and more (a pulse
+// game skipped, which takes a tap at an odd moment), and its report names why the rest stays unreached.
+TEST_F(Explore, OnTheDemoTheGuidedSearchReachesMoreThanRandomRunsAtTheSameBudget) {
+    const std::filesystem::path demo = CASEWORK_SOURCE_DIR "/examples/demo/game.json";
+    const std::vector<std::string> guided =
+        unreached(explore(demo, "--guided --runs 384 --jobs 4", "guided"));
+    const std::vector<std::string> random = unreached(explore(demo, "--runs 384 --jobs 4", "random"));
+    for (const std::string& item : guided)
+        EXPECT_NE(std::find(random.begin(), random.end(), item), random.end()) << item;
+    const std::string skipped = "Level1: MinigameCanvas1/PulseGame/Pulse skipped (not reached by these runs)";
+    EXPECT_EQ(std::find(guided.begin(), guided.end(), skipped), guided.end());
+    EXPECT_NE(std::find(random.begin(), random.end(), skipped), random.end());
+}
+
+// A run that breaks a check stops there and is reported with a shrunk timeline that `play` replays to the
+// same break: a stored value past its bound, a scene loaded before the one it must follow.
+TEST_F(Explore, ABrokenCheckComesWithAMinimalTimelineThatBreaksItAgain) {
+    const std::filesystem::path demo = CASEWORK_SOURCE_DIR "/examples/demo/game.json";
+    struct Case {
+        const char* check;
+        const char* detailStart; // of the report's detail
+        const char* replayShows; // the last scene or value line of the replay starts so
+    };
+    for (const Case& c :
+         {Case{"affection <= 15", "ValueLoveScale = ", "prefs: ValueLoveScale = "},
+          Case{"never scene Level2 before Bonus", "Level2 loaded before Bonus", "scene: Level2"}}) {
+        // A check takes one word of the command line: GAME after it is no second check.
+        const test::ToolRun r = run("explore --check \"" + std::string(c.check) + "\" " + demo.string() +
+                                    " --runs 2 --jobs 2 --out " + (dir_ / "checks").string());
+        EXPECT_EQ(r.code, 1) << r.err;
+        const nlohmann::json report = nlohmann::json::parse(test::readAll(dir_ / "checks/report.json"));
+        ASSERT_EQ(report["broken"].size(), 1u) << c.check;
+        const auto& broken = report["broken"][0];
+        EXPECT_EQ(broken["check"], c.check);
+        EXPECT_EQ(broken["detail"].get<std::string>().rfind(c.detailStart, 0), 0u) << broken["detail"];
+        EXPECT_TRUE(broken["reproduces"].get<bool>());
+        EXPECT_LT(broken["kept"].get<int>(), broken["actions"].get<int>());
+        EXPECT_EQ(report["ends"]["broken"], 2);
+        const std::string reproducer =
+            test::readAll(dir_ / "checks" / broken["reproducer"].get<std::string>());
+        const std::string played = replay(demo, reproducer);
+        std::string last;
+        std::istringstream in(played);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("prefs: ValueLoveScale = ") != std::string::npos ||
+                line.find("scene: ") != std::string::npos)
+                last = line;
+        if (std::string(c.check).rfind("never", 0) == 0) {
+            EXPECT_EQ(played.find("scene: Bonus"), std::string::npos) << played;
+            EXPECT_NE(played.find(c.replayShows), std::string::npos) << played;
+        } else {
+            const std::size_t at = last.find(c.replayShows);
+            ASSERT_NE(at, std::string::npos) << last;
+            EXPECT_GT(std::stoi(last.substr(at + std::string(c.replayShows).size())), 15) << last;
+        }
+    }
+}
+
+// Four machines each playing a shard, merged, give the report one machine writes playing them all, with
+// the same reproducers.
+TEST_F(Explore, FourShardsMergeToTheReportOfOneRun) {
+    const auto game = plant("parts/dialogue-level1.dlg", "== l1-ask", "== l1-ask",
+                            {"* Calm down and tell me more.", "* You are lying!"});
+    explore(game, "--runs 12 --jobs 4", "all");
+    std::string shards;
+    for (int k = 1; k <= 4; ++k) {
+        const nlohmann::json part =
+            explore(game, fmt::format("--runs 12 --jobs 2 --shard {}/4", k), fmt::format("s{}", k));
+        EXPECT_EQ(part["shard"], fmt::format("{}/4", k));
+        EXPECT_EQ(part["runs"].size(), 3u);
+        shards += " " + (dir_ / fmt::format("s{}", k) / "report.json").string();
+    }
+    const test::ToolRun merged = run("explore merge" + shards + " --out " + (dir_ / "merged").string());
+    EXPECT_EQ(merged.code, 1) << merged.err; // the soft-lock is in it
+    EXPECT_TRUE(test::readAll(dir_ / "merged/report.json") == test::readAll(dir_ / "all/report.json"))
+        << "diff " << (dir_ / "merged/report.json").string() << " " << (dir_ / "all/report.json").string();
+    const nlohmann::json report = nlohmann::json::parse(test::readAll(dir_ / "all/report.json"));
+    ASSERT_FALSE(report["softLocks"].empty());
+    for (const auto& lock : report["softLocks"]) {
+        const std::string file = lock["reproducer"];
+        EXPECT_EQ(test::readAll(dir_ / "merged" / file), test::readAll(dir_ / "all" / file)) << file;
+    }
+    // A run in two reports is no sharding of one exploration.
+    const test::ToolRun twice = run("explore merge" + shards + " " + (dir_ / "s1/report.json").string() +
+                                    " --out " + (dir_ / "twice").string());
+    EXPECT_EQ(twice.code, 2);
+    EXPECT_NE(twice.err.find("is in two of the reports"), std::string::npos) << twice.err;
+}
+
+// The page stands alone (no script, style or font fetched from anywhere) and shows authored text as
+// text; the JSON report asked for is the report itself.
+TEST_F(Explore, ThePageIsSelfContainedAndEscapesAuthoredText) {
+    const auto game = chainGame(2, 3);
+    explore(game,
+            "--runs 20 --jobs 2 --report " + (dir_ / "page.html").string() + " --report " +
+                (dir_ / "copy.json").string(),
+            "out");
+    EXPECT_EQ(test::readAll(dir_ / "copy.json"), test::readAll(dir_ / "out/report.json"));
+    const std::string page = test::readAll(dir_ / "page.html");
+    EXPECT_EQ(page.rfind("<!doctype html>", 0), 0u);
+    for (const char* never : {"http:", "https:", "src=", "<script", "<link", "@import", "<i>Never"})
+        EXPECT_EQ(page.find(never), std::string::npos) << never;
+    EXPECT_NE(page.find("&lt;i&gt;Never&lt;/i&gt; &amp; then"), std::string::npos);
+    for (const char* shows :
+         {"How runs ended", "Runs reaching each scene", "Ads watched per session",
+          "Coverage on the story graph", "class=\"node miss\"", "no way in: nothing starts it"})
+        EXPECT_NE(page.find(shows), std::string::npos) << shows;
 }
 
 } // namespace
