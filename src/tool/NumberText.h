@@ -5,16 +5,60 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <string_view>
+#include <version>
 
 namespace casework::number_text {
+
+/// What real() reads where the C++ library has no floating-point std::from_chars (libc++ 13, the one of
+/// the WebAssembly toolchain): the same numbers to the same bits. The text is checked against the form
+/// from_chars reads ([-]digits[.digits][(e|E)[+|-]digits], a digit before or after the point), which leaves
+/// out what strtod would read besides (spaces, '+', hexadecimal, inf, nan); strtod then rounds correctly,
+/// as from_chars does. Out of range is what from_chars calls so: a result that rounds to infinity, or to
+/// zero from a number that is not zero (a subnormal result is read). errno is not consulted, since C
+/// libraries differ on whether a subnormal result sets it. Built and tested on every target
+/// (tests/tool/NumberTextTest.cpp compares it with from_chars where that exists).
+inline bool realWithoutFromChars(std::string_view text, double& out) {
+    std::size_t i = 0, digits = 0;
+    bool nonZero = false;
+    auto skipDigits = [&](bool mantissa) {
+        std::size_t n = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++n)
+            nonZero = nonZero || (mantissa && text[i] != '0');
+        return n;
+    };
+    if (i < text.size() && text[i] == '-') ++i;
+    digits += skipDigits(true);
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        digits += skipDigits(true);
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (skipDigits(false) == 0) return false;
+    }
+    if (i != text.size()) return false;
+    const std::string terminated(text); // strtod reads up to a NUL, and the view may have none
+    const double value = std::strtod(terminated.c_str(), nullptr);
+    if (!std::isfinite(value) || (value == 0.0 && nonZero)) return false;
+    out = value;
+    return true;
+}
 
 /// A finite decimal number (no sign other than '-', no spaces); false when `text` is anything else or out
 /// of the range of a double.
 inline bool real(std::string_view text, double& out) {
+#if defined(__cpp_lib_to_chars)
     const char* end = text.data() + text.size();
     const auto [p, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && p == end && std::isfinite(out);
+#else
+    return realWithoutFromChars(text, out);
+#endif
 }
 
 /// A whole number within the range of a long long; false for anything else.

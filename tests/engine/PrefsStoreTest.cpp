@@ -1,5 +1,6 @@
 #include "casework/engine/store/MemoryPrefsStore.h"
 #include "casework/engine/store/SqlitePrefsStore.h"
+#include "casework/engine/store/TextItemPrefsStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -123,6 +124,10 @@ protected:
             // Any failure below the interface would otherwise hide behind the defaults.
             sqlite->setErrorHandler([this](std::string_view message) { errors_.emplace_back(message); });
             store_ = std::move(sqlite);
+        } else if constexpr (std::is_same_v<Store, TextItemPrefsStore>) {
+            std::string error;
+            store_ = std::make_unique<TextItemPrefsStore>(
+                "", [](const std::string&) { return true; }, error);
         } else {
             store_ = std::make_unique<Store>();
         }
@@ -134,7 +139,7 @@ protected:
     std::vector<std::string> errors_;
 };
 
-using Backends = ::testing::Types<MemoryPrefsStore, SqlitePrefsStore>;
+using Backends = ::testing::Types<MemoryPrefsStore, SqlitePrefsStore, TextItemPrefsStore>;
 TYPED_TEST_SUITE(PrefsStoreContract, Backends);
 
 TYPED_TEST(PrefsStoreContract, MissingKeysGiveTheDefaultAndAreNotCreatedByReading) {

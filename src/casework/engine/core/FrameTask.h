@@ -12,7 +12,8 @@
 //   deactivated or destroyed. Disabling only the script does not stop it.
 // - Frames come from a recycling pool: tasks started in steady state allocate nothing from the heap.
 
-#include <coroutine>
+#include "casework/engine/core/Coroutine.h"
+
 #include <cstddef>
 #include <cstdint>
 
