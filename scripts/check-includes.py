@@ -54,6 +54,8 @@ ALLOWED = {
     "tool/lsp": TOOL,
     # The viewer is a host of the tool's play session; the tool reaches it through ViewCommand.h only.
     "tool/view": TOOL + ["tool"],
+    # The WebAssembly player runtime: the play and view sessions behind a C interface for its page.
+    "tool/web": TOOL + ["tool", "tool/view"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<(casework/[^>]+)>)')

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that casework needs, if any is missing:
-#   scripts/setup.sh [--test] [--cross arm64]
+#   scripts/setup.sh [--test] [--web] [--cross arm64]
 #   (no flag)      what building and playing need
 #   --test         also what the whole test suite needs (clang and its sanitizer runtime, clang-format, and
 #                  for the viewer's browser test Chromium, the DejaVu fonts its stored screens are drawn
 #                  in, and Node.js with npm)
+#   --web          also Debian's emscripten (the WebAssembly compiler of scripts/build-web.sh and the CI
+#                  stage web, docs/web.md) and Node.js, which it runs
 #   --cross arm64  also the cross compiler for 64-bit ARM, the arm64 builds of the libraries (Debian's
 #                  multiarch: the architecture is added to dpkg first) and qemu's user-mode emulator that
 #                  runs the cross-built tests (cmake/toolchains/aarch64-linux-gnu.cmake, docs/porting.md).
@@ -29,12 +31,16 @@ while [ $# -gt 0 ]; do
       command -v node >/dev/null || packages+=(nodejs)
       command -v npm >/dev/null || packages+=(npm)
       shift ;;
+    --web)
+      packages+=(emscripten)
+      command -v node >/dev/null || packages+=(nodejs)
+      shift ;;
     --cross)
       [ "${2:-}" = arm64 ] || { echo "setup.sh: --cross takes arm64 (the one cross target)" >&2; exit 2; }
       dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64
       packages+=("${arm64_packages[@]}")
       shift 2 ;;
-    *) echo "setup.sh: unknown option $1 (--test, --cross arm64)" >&2; exit 2 ;;
+    *) echo "setup.sh: unknown option $1 (--test, --web, --cross arm64)" >&2; exit 2 ;;
   esac
 done
 missing=()

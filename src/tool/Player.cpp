@@ -2,7 +2,9 @@
 
 #include "casework/engine/core/JsonText.h"
 #include "casework/engine/store/MemoryPrefsStore.h"
+#ifndef CASEWORK_WITHOUT_SQLITE
 #include "casework/engine/store/SqlitePrefsStore.h"
+#endif
 #include "casework/loader/Game.h"
 #include "casework/loader/TextFile.h"
 #include "casework/locale/Translation.h"
@@ -77,6 +79,13 @@ namespace {
 // emptied or opened (reported); `failed` is set when a later write or commit fails.
 std::unique_ptr<PrefsStore> openStore(const PlayOptions& opt, const std::string& gameName, bool& failed) {
     if (opt.fresh && !opt.prefs) return std::make_unique<MemoryPrefsStore>();
+#ifdef CASEWORK_WITHOUT_SQLITE
+    // The WebAssembly runtime has no SQLite: its page keeps progress in the browser (docs/web.md).
+    (void)gameName;
+    (void)failed;
+    std::fprintf(stderr, "casework: this build has no progress store file: play --fresh, without --prefs\n");
+    return nullptr;
+#else
     const std::filesystem::path path = opt.prefs ? *opt.prefs : defaultPrefsPath(gameName);
     std::string error = whyNotAWritableStore(path, !opt.prefs);
     if (!error.empty()) {
@@ -98,6 +107,7 @@ std::unique_ptr<PrefsStore> openStore(const PlayOptions& opt, const std::string&
         std::fprintf(stderr, "casework: %.*s\n", static_cast<int>(message.size()), message.data());
     });
     return store;
+#endif
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "tool/StorePath.h"
 
+#ifndef CASEWORK_WITHOUT_SQLITE
 #include "casework/engine/store/SqlitePrefsStore.h"
+#endif
 
 #include <array>
 #include <fstream>
@@ -10,6 +12,7 @@
 namespace casework {
 namespace {
 
+#ifndef CASEWORK_WITHOUT_SQLITE
 // The first 16 bytes of every SQLite database file.
 constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
 
@@ -20,6 +23,7 @@ bool startsAsSqlite(const std::filesystem::path& path) {
     return in.gcount() == static_cast<std::streamsize>(head.size()) &&
            std::string_view(head.data(), head.size()) == kSqliteHeader;
 }
+#endif
 
 } // namespace
 
@@ -39,8 +43,12 @@ std::string whyNotAWritableStore(const std::filesystem::path& path, bool createF
         return name + ": not a regular file, so not a progress store; it is left as it is";
     if (std::filesystem::file_size(path, ec) == 0 && !ec) return "";
     std::string cause = "it is not an SQLite file";
+#ifdef CASEWORK_WITHOUT_SQLITE
+    cause = "this build reads no SQLite file";
+#else
     if (startsAsSqlite(path) && SqlitePrefsStore::open(path, cause, SqlitePrefsStore::Access::ReadOnly))
         return "";
+#endif
     if (const std::size_t at = cause.find("': "); at != std::string::npos) cause.erase(0, at + 3);
     return name + ": not a casework progress store (" + cause +
            "), so it is neither written, emptied nor replaced; name a store or a new file";

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace casework {
 
 class HttpServer;
+class PrefsStore;
 class ViewSession;
 
 struct ViewOptions {
@@ -22,6 +25,9 @@ struct ViewOptions {
     std::optional<std::filesystem::path> locale; ///< a translation table, as `play --locale` (and on reload)
     int port = 0;                                ///< 0: the system picks a free port
     int pollMilliseconds = 250;                  ///< how often the game's folder is checked for edits
+    /// Set by a host that keeps the progress itself (the WebAssembly runtime: the browser's storage): the
+    /// store of every run, as ViewStore::HostStore; `prefs` is then not used.
+    std::function<std::unique_ptr<PrefsStore>(bool fromStart, std::string& error)> hostStore;
 };
 
 /// Serves until SIGINT or SIGTERM; prints the page's URL (with its token) as the first line of stdout once

@@ -140,8 +140,8 @@ std::unique_ptr<ViewSession> ViewSession::open(const ViewOptions& options, int& 
             return nullptr;
         }
     }
-    std::optional<std::filesystem::path> prefs = options.prefs;
-    if (!prefs && !options.fresh) prefs = defaultPrefsPath(s->game_->name());
+    std::optional<std::filesystem::path> prefs = options.hostStore ? std::nullopt : options.prefs;
+    if (!prefs && !options.fresh && !options.hostStore) prefs = defaultPrefsPath(s->game_->name());
     if (std::string why = prefs ? whyNotAWritableStore(*prefs, !options.prefs) : ""; !why.empty()) {
         std::fprintf(stderr, "casework: --prefs %s\n", why.c_str());
         exitCode = exit_code::kIoError;
@@ -149,7 +149,7 @@ std::unique_ptr<ViewSession> ViewSession::open(const ViewOptions& options, int& 
     }
     if (prefs) s->folder_->ignore(*prefs);
     s->folderSignature_ = s->folder_->signature();
-    s->storeKeeper_ = std::make_unique<ViewStore>(prefs, options.fresh);
+    s->storeKeeper_ = std::make_unique<ViewStore>(prefs, options.fresh, options.hostStore);
     std::string error;
     if (!s->startRun(withoutQuit(watched), error)) {
         std::fprintf(stderr, "casework: %s\n", error.c_str());

@@ -1,7 +1,9 @@
 #include "tool/view/ViewStore.h"
 
 #include "casework/engine/store/MemoryPrefsStore.h"
+#ifndef CASEWORK_WITHOUT_SQLITE
 #include "casework/engine/store/SqlitePrefsStore.h"
+#endif
 
 #include <array>
 #include <cstdlib>
@@ -45,7 +47,12 @@ std::filesystem::path makeScratchFolder() {
 
 } // namespace
 
-ViewStore::ViewStore(std::optional<std::filesystem::path> file, bool fresh) : file_(std::move(file)) {
+ViewStore::ViewStore(std::optional<std::filesystem::path> file, bool fresh, HostStore hostStore)
+    : file_(std::move(file)), hostStore_(std::move(hostStore)) {
+    if (hostStore_) {
+        haveStart_ = !fresh;
+        return;
+    }
     if (!file_) return;
     if (fresh) removeStoreFiles(*file_);
     std::error_code ec;
@@ -65,7 +72,13 @@ void ViewStore::forgetStart() {
 
 std::unique_ptr<PrefsStore> ViewStore::open(std::string& error,
                                             std::function<void(std::string_view)> onError) {
+    if (hostStore_) return hostStore_(haveStart_, error);
     if (!file_) return std::make_unique<MemoryPrefsStore>();
+#ifdef CASEWORK_WITHOUT_SQLITE
+    (void)onError;
+    error = "this build has no progress store file (" + file_->string() + "): its host keeps the progress";
+    return nullptr;
+#else
     removeStoreFiles(*file_);
     if (haveStart_ && !copyStoreFiles(scratch_ / "start.prefs", *file_)) {
         error = "cannot put back the progress store " + file_->string();
@@ -74,6 +87,7 @@ std::unique_ptr<PrefsStore> ViewStore::open(std::string& error,
     std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::open(*file_, error);
     if (store) store->setErrorHandler(std::move(onError));
     return store;
+#endif
 }
 
 } // namespace casework

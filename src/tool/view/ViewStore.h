@@ -8,6 +8,7 @@
 #include "casework/engine/store/PrefsStore.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +17,15 @@ namespace casework {
 
 class ViewStore {
 public:
+    /// A store of the host's own (the browser's, in the WebAssembly runtime): `fromStart` true for one
+    /// holding the progress the session started from, false for an empty one; null with `error` set when
+    /// it cannot be had.
+    using HostStore = std::function<std::unique_ptr<PrefsStore>(bool fromStart, std::string& error)>;
+
     /// `file` null: the store is kept in memory (nothing on disk is read or written). `fresh`: the
-    /// session starts from an empty store (the file is deleted first).
-    ViewStore(std::optional<std::filesystem::path> file, bool fresh);
+    /// session starts from an empty store (the file is deleted first). With `hostStore`, every run's store
+    /// comes from it instead, and `file` is not used.
+    ViewStore(std::optional<std::filesystem::path> file, bool fresh, HostStore hostStore = {});
     ~ViewStore();
     ViewStore(const ViewStore&) = delete;
     ViewStore& operator=(const ViewStore&) = delete;
@@ -36,6 +43,7 @@ private:
     std::optional<std::filesystem::path> file_;
     std::filesystem::path scratch_; // holds the starting copy; empty: start from nothing
     bool haveStart_ = false;
+    HostStore hostStore_;
 };
 
 } // namespace casework

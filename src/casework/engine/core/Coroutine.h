@@ -2,8 +2,9 @@
 // The C++20 coroutine library names (std::coroutine_handle, std::suspend_always...) on every C++ library
 // the engine builds with. A C++ library that predates them (libc++ 13, the one of the WebAssembly
 // toolchain) has them only in <experimental/coroutine>, as std::experimental::; the names are brought
-// into std, where the compiler looks for the coroutine traits first, so that the engine's code is the
-// same on every target.
+// into std, so that the engine's code is the same on every target. (The compiler of that toolchain, clang
+// 14, finds the experimental traits itself and warns that a later clang will not: cmake/WebPlayer.cmake
+// turns that one warning off.)
 
 #if __has_include(<coroutine>)
 #include <coroutine>

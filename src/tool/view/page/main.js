@@ -31,16 +31,22 @@ const view = {
 };
 window.__viewer = view; // for the browser test and for curious designers
 
-// Every request the page makes to the server goes through these two: the URL of a server path, and the
-// API call (JSON in, JSON out; a text answer for `text`). The API answers only requests that carry the
-// token of the address casework printed (?token=...), which a page of another site cannot know.
+// Every request the page makes goes through these two: the URL of a server path, and the API call (JSON
+// in, JSON out; a text answer for `text`). Two transports, chosen at load: the tool's HTTP server
+// (casework view), or the WebAssembly player runtime inside this page (a page that `casework export web`
+// wrote: its boot script sets window.caseworkRuntime to a promise of the runtime, which answers the same
+// API in process and the game's pictures from its packed files; see docs/web.md). The server answers only
+// requests that carry the token of the address casework printed (?token=...), which a page of another
+// site cannot know.
 const token = new URLSearchParams(location.search).get('token') || '';
+const runtime = await window.caseworkRuntime;
 
 function apiUrl(path) {
-  return path;
+  return runtime ? runtime.url(path) : path;
 }
 
 async function call(method, path, body, { text = false } = {}) {
+  if (runtime) return runtime.call(method, path, body, { text });
   const headers = { 'X-Casework-Token': token };
   if (body) headers['Content-Type'] = 'application/json';
   const res = await fetch(apiUrl(path), { method, headers, body: body ? JSON.stringify(body) : undefined });
@@ -339,4 +345,10 @@ view.picturesSettled = () => Painter.picturesSettled();
 
 const params = new URLSearchParams(location.search);
 if (params.get('paused') === '1') { view.paused = true; $('pause').textContent = 'Play'; }
+// Player mode (?player=1, an exported game's default; ?player=0 shows everything): the game alone, with
+// Restart and Save timeline; the panels and the designer's controls are hidden.
+if (params.get('player') === '1' || (runtime?.player && params.get('player') !== '0')) {
+  document.body.classList.add('player');
+  if (runtime?.title) { $('title').textContent = runtime.title; document.title = runtime.title; }
+}
 refresh().then(() => requestAnimationFrame(tick));
