@@ -2,14 +2,14 @@
 // a page: each transcript must be the native golden, byte for byte. Shared by tests/web/node.test.mjs and
 // tests/web/browser.test.mjs (which runs it inside Chromium).
 
-// Every run: the arguments of casework_play (paths from the repository's root, as the test script gives
+// Every run: the game's folder, the arguments of casework_play (paths from the repository's root, as the test script gives
 // them) and the golden it must print.
 export const GOLDEN_RUNS = [
-  { name: 'demo (English)', args: { game: 'examples/demo/game.json', input: 'examples/demo/walkthrough.timeline', trace: true, fresh: true },
+  { name: 'demo (English)', game: 'examples/demo', args: { game: 'examples/demo/game.json', input: 'examples/demo/walkthrough.timeline', trace: true, fresh: true },
     expected: 'examples/demo/walkthrough.expected' },
-  { name: 'demo (French)', args: { game: 'examples/demo/game.json', input: 'examples/demo/walkthrough.fr.timeline', trace: true, fresh: true,
+  { name: 'demo (French)', game: 'examples/demo', args: { game: 'examples/demo/game.json', input: 'examples/demo/walkthrough.fr.timeline', trace: true, fresh: true,
     locale: 'examples/demo/locale/fr.csv' }, expected: 'examples/demo/walkthrough.fr.expected' },
-  { name: 'tutorial (--trace=lines)', args: { game: 'examples/tutorial/game.json', input: 'examples/tutorial/case.timeline', traceLines: true, fresh: true },
+  { name: 'tutorial (--trace=lines)', game: 'examples/tutorial', args: { game: 'examples/tutorial/game.json', input: 'examples/tutorial/case.timeline', traceLines: true, fresh: true },
     expected: 'examples/tutorial/case.expected' },
 ];
 
@@ -28,4 +28,22 @@ export async function playGolden(createCaseworkPlayer, files, run) {
   const transcript = out.length ? out.join('\n') + '\n' : '';
   const expected = new TextDecoder().decode(player.FS.readFile(run.expected));
   return { code, transcript, stderr: err.join('\n'), expected };
+}
+
+// Exports the games of GOLDEN_RUNS with `casework export web` into OUT/<folder name>; returns {game folder:
+// site folder}. Throws when an export fails.
+export function exportGames(spawnSync, tool, runtimeDir, outDir, root) {
+  const sites = {};
+  for (const game of new Set(GOLDEN_RUNS.map((r) => r.game))) {
+    const site = `${outDir}/${game.split('/').pop()}`;
+    const r = spawnSync(tool, ['export', 'web', `${game}/game.json`, site, '--runtime', runtimeDir], { cwd: root, encoding: 'utf8' });
+    if (r.status !== 0) throw new Error(`casework export web ${game} exited with ${r.status}: ${r.stderr}`);
+    sites[game] = site;
+  }
+  return sites;
+}
+
+// The files of an exported game's pack ({path: base64}) as {prefix + path: bytes}, decoded by `decode`.
+export function packFiles(pack, prefix, decode) {
+  return Object.fromEntries(Object.entries(pack.files).map(([path, b64]) => [prefix + path, decode(b64)]));
 }
