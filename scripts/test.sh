@@ -14,6 +14,13 @@
 #              saved timeline replayed by play --expect, five screens against tests/view/screens/ (~25 s);
 #              it fails when npm or chromium is missing (a developer may set CASEWORK_SKIP_BROWSER=1 to
 #              skip it, with a message; CI never skips)
+#   web        the WebAssembly player runtime built with Debian's emscripten (scripts/build-web.sh, in
+#              build-dir-web, compiler cache when ccache is there), its size and the exported demo's folder
+#              printed and held to their budgets (gzip -9: runtime 1,000,000 bytes, folder 2,000,000), then
+#              the golden runs (demo in English and French, the tutorial) in Node from exported folders
+#              (tests/web/node.test.mjs, with the browser store's write-through) and in Chromium from a
+#              static server on 127.0.0.1, where the exported demo is also played by sight to the Bonus
+#              scene and opened from disk (tests/view/web.test.mjs); each transcript the native golden
 #   editor     `casework lsp` driven over stdio by the protocol's JSON-RPC library (tests/lsp/lsp.test.mjs,
 #              vscode-jsonrpc from its lockfile), then the VS Code extension packaged into a .vsix
 #              (editors/vscode/package.sh, its client and packager from their lockfile)
@@ -89,6 +96,32 @@ browser_test() {
   node tests/view/view.test.mjs "$build/casework" "$build/view-test"
 }
 
+# The sizes a player's browser downloads (gzip -9, as a static host compresses): the runtime alone, and the
+# whole exported demo; over either budget fails.
+web_sizes() {
+  local dir=$1 site="$1/size-demo" runtime folder=0 f
+  rm -rf "$site"
+  "$build/casework" export web examples/demo/game.json "$site" --runtime "$dir" >/dev/null
+  runtime=$(gzip -9 -c "$dir/casework-player.js" | wc -c)
+  for f in "$site"/*; do folder=$((folder + $(gzip -9 -c "$f" | wc -c))); done
+  echo "web: player runtime $(wc -c <"$dir/casework-player.js") bytes, $runtime gzip -9 (budget 1000000);" \
+    "exported demo folder $folder gzip -9 (budget 2000000)" >&2
+  [ "$runtime" -le 1000000 ] || { echo "web: the player runtime is over its budget" >&2; return 1; }
+  [ "$folder" -le 2000000 ] || { echo "web: the exported demo is over its budget" >&2; return 1; }
+}
+
+web_test() {
+  local dir="$build-web" tool
+  for tool in em++ node npm chromium; do
+    command -v "$tool" >/dev/null || { echo "web: $tool is missing (scripts/setup.sh --test --web installs it)" >&2; return 1; }
+  done
+  JOBS=$jobs bash scripts/build-web.sh "$dir"
+  web_sizes "$dir"
+  node tests/web/node.test.mjs "$build/casework" "$dir" "$dir/node-test"
+  (cd tests/view && npm ci --no-audit --no-fund --loglevel=error)
+  node tests/view/web.test.mjs "$build/casework" "$dir" "$dir/browser-test"
+}
+
 editor_test() {
   local tool
   for tool in node npm; do
@@ -148,13 +181,14 @@ if [ "$fast" = 1 ]; then
   stage tests run_tests
   exit 0
 fi
-bash scripts/setup.sh --test --cross arm64
+bash scripts/setup.sh --test --web --cross arm64
 stage format check_format
 stage includes check_includes
 stage build build_gcc
 stage tests run_tests
 stage updates check_updates
 stage browser browser_test
+stage web web_test
 stage editor editor_test
 stage kill kill_test
 stage sanitize sanitize
