@@ -25,14 +25,13 @@ set(CASEWORK_WEB_TOOL_SOURCES
   BuiltinActions.cpp CoverageRecorder.cpp DumpRequest.cpp ExpectedTranscript.cpp IntentActions.cpp
   PlaySession.cpp Player.cpp RunSummary.cpp SceneQuery.cpp StorePath.cpp Timeline.cpp Transcript.cpp UnifiedDiff.cpp
   view/FrameState.cpp view/GameFolder.cpp view/ViewApi.cpp view/ViewSession.cpp view/ViewStore.cpp
-  web/PlayerRuntime.cpp)
+  web/FmtLibrary.cpp web/PlayerRuntime.cpp)
 list(TRANSFORM CASEWORK_WEB_TOOL_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/tool/)
 
 add_executable(casework-player ${CASEWORK_SOURCES} ${CASEWORK_WEB_TOOL_SOURCES})
 target_include_directories(casework-player PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_include_directories(casework-player SYSTEM PRIVATE ${CASEWORK_WEB_INCLUDE})
-target_compile_definitions(casework-player PRIVATE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL FMT_HEADER_ONLY
-  CASEWORK_WITHOUT_SQLITE)
+target_compile_definitions(casework-player PRIVATE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL CASEWORK_WITHOUT_SQLITE)
 # Size first (-Oz); the parsers report bad input by exceptions, which emscripten leaves off by default.
 # Arithmetic as written (-ffp-contract=off), as in every other build, so that transcripts match.
 set(CASEWORK_WEB_FLAGS -Oz -fexceptions)

@@ -6,7 +6,7 @@
 #include "tool/Command.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
-#include "tool/view/PageFiles.h"
+#include "tool/ViewCommand.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -96,8 +96,7 @@ bool packFolder(const fs::path& root, nlohmann::json& files) {
 }
 
 std::string pageFile(std::string_view name) {
-    const PageFile* f = findPageFile(name);
-    return f ? std::string(f->bytes) : std::string();
+    return std::string(viewerPageFile(name));
 }
 
 // The page's modules as one classic script: their imports go (every name is then in the one scope) and

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace casework {
 
@@ -35,6 +36,10 @@ struct ViewOptions {
 /// Returns the exit code (see ExitCode.h): 0 after a clean stop, 65/66 for a game or timeline that cannot
 /// be used, 74 when the store cannot be opened or the port cannot be bound.
 int view(const ViewOptions& options);
+
+/// The file `name` of the viewer's page ("index.html", "main.js", ...: src/tool/view/page/) as built into
+/// the tool; empty when there is none. `casework export web` writes the page from these.
+std::string_view viewerPageFile(std::string_view name);
 
 /// Who may use a viewer: the page at the address it printed, and nothing else on this machine.
 struct ViewAccess {

@@ -129,6 +129,11 @@ sigset_t blockStopSignals() {
 
 } // namespace
 
+std::string_view viewerPageFile(std::string_view name) {
+    const PageFile* f = findPageFile(name);
+    return f ? f->bytes : std::string_view();
+}
+
 std::string newViewToken() {
     unsigned char bytes[16];
     if (::getentropy(bytes, sizeof bytes) != 0) return "";
