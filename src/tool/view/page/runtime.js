@@ -9,7 +9,9 @@ window.caseworkRuntime = (async () => {
   const game = window.caseworkGame;
   const params = new URLSearchParams(location.search);
   const messages = [];
-  const player = await createCaseworkPlayer({ print: () => {}, printErr: (line) => messages.push(line) });
+  // What the runtime says on stderr (a store that failed, a game that cannot start) goes to the console.
+  const warn = (line) => { messages.push(line); console.warn(line); };
+  const player = await createCaseworkPlayer({ print: () => {}, printErr: warn });
   const pictureTypes = { svg: 'image/svg+xml', png: 'image/png' };
   const pictures = new Map(); // "/game/PATH" -> object URL
   for (const [path, base64] of Object.entries(game.files)) {
