@@ -96,6 +96,55 @@ std::string explanation(const DomParser& dom, Excerpts excerpts) {
     return what;
 }
 
+// The parser's events of a document, keeping only the last value given to a top-level "name" if it is a
+// string (a later value of another kind replaces it, as in the parsed document).
+class NameReader : public nlohmann::json_sax<Json> {
+public:
+    std::string name;
+
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t) override { return scalar(); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(); }
+    bool string(string_t& s) override {
+        if (nameKey_) name = s;
+        nameKey_ = false;
+        return true;
+    }
+    bool binary(binary_t&) override { return scalar(); }
+    bool start_object(std::size_t) override { return open(); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override {
+        nameKey_ = depth_ == 1 && k == "name";
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        name.clear();
+        return false;
+    }
+
+private:
+    bool scalar() {
+        if (nameKey_) name.clear();
+        nameKey_ = false;
+        return true;
+    }
+    bool open() {
+        scalar();
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+    std::size_t depth_ = 0;
+    bool nameKey_ = false;
+};
+
 bool inside(const std::filesystem::path& root, const std::filesystem::path& path) {
     auto r = root.begin(), p = path.begin();
     for (; r != root.end(); ++r, ++p) {
@@ -211,6 +260,24 @@ const SourceFile* SourceFiles::load(const std::filesystem::path& path, LoadError
     file->positions.scan(text, file->json);
     slot = std::move(file);
     return slot.get();
+}
+
+std::string SourceFiles::nameIn(const std::filesystem::path& path) const {
+    std::string text;
+    LoadErrors ignored;
+    if (!readText(path, nameOf(path), text, ignored) || tooDeepAt(text) != std::string::npos) return {};
+    NameReader reader;
+    try {
+        Json::sax_parse(text, &reader);
+    } catch (const std::exception&) {
+        return {}; // only running out of memory
+    }
+    return reader.name;
+}
+
+void SourceFiles::release(const std::filesystem::path& keep) {
+    std::erase_if(files_, [&](const auto& f) { return f.second && f.first != keep; });
+    std::erase_if(scripts_, [](const auto& s) { return s.second != nullptr; });
 }
 
 const DialogueScript* SourceFiles::loadScript(const std::filesystem::path& path, LoadErrors& errors) {
