@@ -110,6 +110,9 @@ private:
     /// open() and openEach() (`visit` null: every scene is kept).
     static std::unique_ptr<Game> read(const std::filesystem::path& manifest, LoadErrors& errors,
                                       const SourceOverlay* overlay, const SceneVisit* visit);
+    struct OpenState;
+    /// Composes and checks scene `k` of the manifest into scenes_[k] (null when its file cannot be read).
+    void readScene(std::size_t k, const SourceFile& manifest, OpenState& state);
     /// Reads the manifest by its one description (ManifestKeys.h); every problem goes to `errors`.
     void readManifest(const SourceFile& file, LoadErrors& errors);
     void readScenes(const SourceFile& file, const Json& scenes, LoadErrors& errors);
