@@ -243,14 +243,16 @@ TEST(LintFindings, TheBaseGameAndTheDemoHaveNone) {
 }
 
 // What one scene's rules need of the others: the first scene routes to the last by a name written twice
-// in its file (the last one counts, as the parse keeps it), a part both include reports its finding once,
+// in its file (the last one counts, as the parse keeps it) and to the second by a name whose key is
+// written with an escape, a part two scenes include reports its finding once,
 // and an asset counts as used where another scene names it, or not at all (lintGame also reads the game
 // one scene at a time, as `casework check` does, and compares).
 TEST(LintFindings, ScenesSeeTheWholeGame) {
     // kBase with another start than `{"name": "S"` and more objects at the end of its list.
     auto scene = [](const std::string& start, const std::string& next, const std::string& more) {
         std::string out = start + kBase.substr(12, kBase.size() - 14) + ", " + more + "]}";
-        out.replace(out.find(R"("NextLevel": "S")"), 16, "\"NextLevel\": \"" + next + "\"");
+        out.replace(out.find(R"("NextLevel": "S")"), 16,
+                    "\"NextLevel\": \"" + next + "\", \"AdditionalSceneId\": \"B\"");
         return out;
     };
     const std::string help = R"({"include": "part.json"})";
@@ -262,7 +264,7 @@ TEST(LintFindings, ScenesSeeTheWholeGame) {
               {"a.json",
                scene(R"({"name": "A")", "C",
                      help + R"(, {"name": "Label", "components": [{"type": "UiText", "text": "gem"}]})")},
-              {"b.json", scene(R"({"name": "B")", "A", R"({"name": "Spare"})")},
+              {"b.json", scene(R"({"n\u0061me": "B")", "A", R"({"name": "Spare"})")},
               {"c.json",
                scene(R"({"name": "X", "assets": {"gem": {"type": "Sprite"}, "dust": {"type": "Sprite"}},
 "name": "C")",

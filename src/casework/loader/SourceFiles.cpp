@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace casework {
 namespace {
@@ -45,6 +47,58 @@ std::size_t tooDeepAt(const std::string& text) {
         }
     }
     return std::string::npos;
+}
+
+// The top-level "name" of a well-formed JSON text as NameReader finds it, by a walk over its bytes that
+// builds nothing (a tenth of the parser's time): null when a top-level key or the name holds an escape,
+// which only the parser decodes.
+std::optional<std::string> plainTopLevelName(std::string_view text) {
+    // The end of the string literal that opens at `at` (its closing quote, or the text's end), and whether
+    // it holds an escape.
+    auto stringEnd = [&](std::size_t at, bool& escaped) {
+        escaped = false;
+        std::size_t i = at + 1;
+        for (; i < text.size() && text[i] != '"'; ++i)
+            if (text[i] == '\\') {
+                escaped = true;
+                ++i;
+            }
+        return i;
+    };
+    std::string name;
+    std::size_t depth = 0;
+    bool object = false;  // the text is an object
+    bool keyNext = false; // at depth 1 of it, after '{' or ','
+    bool escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t end = stringEnd(i, escaped);
+            const std::string_view key = text.substr(i + 1, end - i - 1);
+            i = end;
+            if (!keyNext) continue;
+            keyNext = false;
+            if (escaped) return std::nullopt;
+            if (key != "name") continue;
+            const std::size_t value = text.find_first_not_of(" \t\r\n:", i + 1);
+            if (value == std::string_view::npos || text[value] != '"') {
+                name.clear(); // a value of another kind, read on as any other
+                continue;
+            }
+            i = stringEnd(value, escaped);
+            if (escaped) return std::nullopt;
+            name = text.substr(value + 1, i - value - 1);
+        } else if (c == '{' || c == '[') {
+            if (depth == 0) object = c == '{';
+            keyNext = depth == 0 && object;
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth > 0) --depth;
+        } else if (c == ',') {
+            keyNext = depth == 1 && object;
+        }
+    }
+    return name;
 }
 
 // A short, printable piece of a token: bytes outside printable ASCII are shown as \xNN.
@@ -266,6 +320,7 @@ std::string SourceFiles::nameIn(const std::filesystem::path& path) const {
     std::string text;
     LoadErrors ignored;
     if (!readText(path, nameOf(path), text, ignored) || tooDeepAt(text) != std::string::npos) return {};
+    if (std::optional<std::string> name = plainTopLevelName(text)) return *name;
     NameReader reader;
     try {
         Json::sax_parse(text, &reader);
