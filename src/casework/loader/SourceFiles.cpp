@@ -319,8 +319,9 @@ const SourceFile* SourceFiles::load(const std::filesystem::path& path, LoadError
 std::string SourceFiles::nameIn(const std::filesystem::path& path) const {
     std::string text;
     LoadErrors ignored;
-    if (!readText(path, nameOf(path), text, ignored) || tooDeepAt(text) != std::string::npos) return {};
+    if (!readText(path, nameOf(path), text, ignored)) return {};
     if (std::optional<std::string> name = plainTopLevelName(text)) return *name;
+    if (tooDeepAt(text) != std::string::npos) return {};
     NameReader reader;
     try {
         Json::sax_parse(text, &reader);
