@@ -10,11 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
@@ -69,36 +70,43 @@ void Check(benchmark::State& state) {
 BENCHMARK(Check_baseline)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Check)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// Runs `casework check MANIFEST` (its output to /dev/null); false when it could not run or failed.
-bool runCheck(const std::filesystem::path& manifest, rusage& usage) {
+// Runs `casework check MANIFEST` (its output to /dev/null) through casework-peak, which reads its peak
+// resident memory (ru_maxrss: the executable and its libraries included) and CPU seconds into `out`
+// ("PEAK_KIB SECONDS"); false when it could not run or failed.
+bool runCheck(const std::filesystem::path& manifest, const std::filesystem::path& out, double& peakKib,
+              double& seconds) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const std::string game = manifest.string();
-    char* argv[] = {const_cast<char*>(CASEWORK_TOOL), const_cast<char*>("check"),
-                    const_cast<char*>(game.c_str()), nullptr};
+    const std::string game = manifest.string(), report = out.string();
+    char* argv[] = {const_cast<char*>(CASEWORK_PEAK), const_cast<char*>(report.c_str()),
+                    const_cast<char*>(CASEWORK_TOOL), const_cast<char*>("check"),
+                    const_cast<char*>(game.c_str()),  nullptr};
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, CASEWORK_TOOL, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, CASEWORK_PEAK, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    return spawned == 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    std::ifstream in(out);
+    return static_cast<bool>(in >> peakKib >> seconds);
 }
 
 // The tool's `check` on N levels of 1,000 objects: its time is the child's CPU time; "peak_over_source"
-// is its peak resident memory (ru_maxrss, the executable and its libraries included) over the bytes of
-// the game's files.
+// is its peak resident memory over the bytes of the game's files.
 void CheckPeak(benchmark::State& state) {
     const int scenes = static_cast<int>(state.range(0));
     const GameFolder game("check-" + std::to_string(scenes), scenes, 1000, 5);
+    const std::filesystem::path report = game.manifest().parent_path() / "peak.txt";
     double peak = 0;
     for (auto _ : state) {
-        rusage usage{};
-        if (!runCheck(game.manifest(), usage)) return state.SkipWithError("casework check did not run");
-        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-        state.SetIterationTime(seconds(usage.ru_utime) + seconds(usage.ru_stime));
-        peak = static_cast<double>(usage.ru_maxrss) * 1024;
+        double kib = 0, seconds = 0;
+        if (!runCheck(game.manifest(), report, kib, seconds))
+            return state.SkipWithError("casework check did not run");
+        state.SetIterationTime(seconds);
+        peak = kib * 1024;
     }
+    std::filesystem::remove(report);
     const auto source = static_cast<double>(game.sourceBytes());
     state.counters["peak_bytes"] = peak;
     state.counters["source_bytes"] = source;
