@@ -1,6 +1,9 @@
 // `casework check` with findings against loading the same game (open, then build every scene into a
 // world): a game of 100 scenes of 1,000 objects each, and one scene whose bindings name 2,000 or 20,000
 // dialogues that do not exist (the ratio stays the same when findings grow tenfold: linear time).
+// CheckPeak runs the tool itself on a game of N scenes of 1,000 objects (bench/GeneratedGame.h) and
+// reports its peak resident memory against the bytes of the game's files.
+#include "GeneratedGame.h"
 #include "casework/engine/core/World.h"
 #include "casework/lint/Linter.h"
 #include "casework/loader/Game.h"
@@ -12,82 +15,29 @@
 #include <memory>
 #include <string>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
 using namespace casework;
-
-// A level of `objects` objects: a runner with a chain of entries (one next id misspelt), a dialogue manager
-// with dialogues, and buttons whose bindings start dialogues, `dangling` of them by an id nothing defines.
-Json level(const std::string& name, int objects, int dangling) {
-    constexpr int kDialogues = 100;
-    Json entries = Json::array();
-    for (int e = 0; e < kDialogues; ++e)
-        entries.push_back({{"id", "e" + std::to_string(e)},
-                           {"NextEventsID", e == 50 ? "e5l" : "e" + std::to_string(e + 1)},
-                           {"KivoEvents", Json::array({{{"target", "dialogs"},
-                                                        {"call", "DialogManager.StartDialog"},
-                                                        {"arg", "d" + std::to_string(e)}}})}});
-    Json dialogs = Json::array();
-    for (int d = 0; d < kDialogues; ++d)
-        dialogs.push_back(
-            {{"id", "d" + std::to_string(d)},
-             {"ExecutorId", "butler"},
-             {"LastDiologue", d + 1 == kDialogues},
-             {"Speechs", Json::array({{{"Text", "Line " + std::to_string(d)}, {"AudioLink", false}}})}});
-    Json list = Json::array(
-        {{{"name", "Runner"},
-          {"components",
-           Json::array({{{"type", "EventsSystem"},
-                         {"ScenarioIndex", "main"},
-                         {"Scenarios", Json::array({{{"id", "main"}, {"EventsSettings", entries}}})}}})}},
-         {{"name", "Dialogs"},
-          {"id", "dialogs"},
-          {"components", Json::array({{{"type", "DialogManager"},
-                                       {"Executors", Json::array({{{"id", "butler"}}})},
-                                       {"Dialogs", dialogs}}})}}});
-    for (int o = 2; o < objects; ++o) {
-        const bool bad = o - 2 < dangling;
-        const std::string id = bad ? "x" + std::to_string(o) : "d" + std::to_string(o % kDialogues);
-        list.push_back(
-            {{"name", "Button"},
-             {"components", Json::array({{{"type", "UiText"}, {"text", "Ask " + std::to_string(o)}},
-                                         {{"type", "UiButton"},
-                                          {"onClick", Json::array({{{"target", "dialogs"},
-                                                                    {"call", "DialogManager.StartDialog"},
-                                                                    {"arg", id}}})}}})}});
-    }
-    return {{"name", name}, {"objects", list}};
-}
-
-struct GameFolder {
-    std::filesystem::path dir;
-    GameFolder(const std::string& tag, int scenes, int objects, int dangling)
-        : dir(std::filesystem::temp_directory_path() /
-              ("casework-lint-bench-" + tag + "-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(dir);
-        Json names = Json::array();
-        for (int s = 0; s < scenes; ++s) {
-            const std::string file = "s" + std::to_string(s) + ".json";
-            std::ofstream(dir / file) << level("S" + std::to_string(s), objects, dangling).dump();
-            names.push_back(file);
-        }
-        std::ofstream(dir / "game.json") << Json({{"name", "Bench"}, {"scenes", names}}).dump();
-    }
-    ~GameFolder() { std::filesystem::remove_all(dir); }
-};
+using bench::GameFolder;
 
 const GameFolder& folder(int dangling) {
-    static GameFolder big("big", 100, 1000, 0);
-    static GameFolder few("2000", 1, 20002, 2000);
-    static GameFolder many("20000", 1, 20002, 20000);
+    static GameFolder big("lint-big", 100, 1000, 0);
+    static GameFolder few("lint-2000", 1, 20002, 2000);
+    static GameFolder many("lint-20000", 1, 20002, 20000);
     return dangling == 0 ? big : dangling == 2000 ? few : many;
 }
 
 std::unique_ptr<Game> open(benchmark::State& state, int dangling) {
     LoadErrors errors;
-    auto game = Game::open(folder(dangling).dir / "game.json", errors);
+    auto game = Game::open(folder(dangling).manifest(), errors);
     if (!game) state.SkipWithError(errors.list().front().text().c_str());
     return game;
 }
@@ -119,5 +69,49 @@ void Check(benchmark::State& state) {
 
 BENCHMARK(Check_baseline)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Check)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Runs `casework check MANIFEST` (its output to /dev/null) through casework-peak, which reads its peak
+// resident memory (ru_maxrss: the executable and its libraries included) and CPU seconds into `out`
+// ("PEAK_KIB SECONDS"); false when it could not run or failed.
+bool runCheck(const std::filesystem::path& manifest, const std::filesystem::path& out, double& peakKib,
+              double& seconds) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string game = manifest.string(), report = out.string();
+    char* argv[] = {const_cast<char*>(CASEWORK_PEAK), const_cast<char*>(report.c_str()),
+                    const_cast<char*>(CASEWORK_TOOL), const_cast<char*>("check"),
+                    const_cast<char*>(game.c_str()),  nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, CASEWORK_PEAK, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    std::ifstream in(out);
+    return static_cast<bool>(in >> peakKib >> seconds);
+}
+
+// The tool's `check` on N levels of 1,000 objects: its time is the child's CPU time; "peak_over_source"
+// is its peak resident memory over the bytes of the game's files.
+void CheckPeak(benchmark::State& state) {
+    const int scenes = static_cast<int>(state.range(0));
+    const GameFolder game("check-" + std::to_string(scenes), scenes, 1000, 5);
+    const std::filesystem::path report = game.manifest().parent_path() / "peak.txt";
+    double peak = 0;
+    for (auto _ : state) {
+        double kib = 0, seconds = 0;
+        if (!runCheck(game.manifest(), report, kib, seconds))
+            return state.SkipWithError("casework check did not run");
+        state.SetIterationTime(seconds);
+        peak = kib * 1024;
+    }
+    std::filesystem::remove(report);
+    const auto source = static_cast<double>(game.sourceBytes());
+    state.counters["peak_bytes"] = peak;
+    state.counters["source_bytes"] = source;
+    state.counters["peak_over_source"] = peak / source;
+}
+BENCHMARK(CheckPeak)->Arg(20)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,6 +1,8 @@
 // Loading a generated scene of 10,000 objects (parse, compose, check and build into a world) against
 // parsing the same JSON with nlohmann alone; the runner prints the ratio. Counters: heap bytes held after
-// the load (the world and the game's files) and allocations per load.
+// the load (the world and the game's files) and allocations per load. ScaleOpen/N: the same load of a
+// scene of N roots in part files of 10,000 (bench/GeneratedGame.h), which the runner shows per root.
+#include "GeneratedGame.h"
 #include "casework/engine/core/World.h"
 #include "casework/host/AllocationCounter.h"
 #include "casework/loader/Game.h"
@@ -123,5 +125,25 @@ void LoadScene(benchmark::State& state) {
 
 BENCHMARK(LoadScene_baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadScene)->Unit(benchmark::kMillisecond);
+
+// Open and build a scene of N roots; the teardown is not timed.
+void ScaleOpen(benchmark::State& state) {
+    const bench::GameFolder folder("roots-" + std::to_string(state.range(0)),
+                                   static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        LoadErrors errors;
+        auto game = Game::open(folder.manifest(), errors);
+        if (!game) return state.SkipWithError(errors.list().front().text().c_str());
+        auto world = std::make_unique<World>(game->settings().world);
+        game->attach(*world);
+        std::string error;
+        if (!world->loadSceneNow(0, error)) return state.SkipWithError(error.c_str());
+        state.PauseTiming();
+        world.reset();
+        game.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ScaleOpen)->Arg(10000)->Arg(40000)->Arg(160000);
 
 } // namespace

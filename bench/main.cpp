@@ -7,7 +7,8 @@
 // - the scaling table: benchmarks "Scale<Measure>/N" as one row per measure and one column per N, each the
 //   median time per object (or per frame for ScaleFrame), and the growth from the smallest N to the
 //   largest (1.00x: flat per object; for a frame, flat in total);
-// - the counters "allocs_per_frame", "live_objects" and "bytes_per_object" (their last value).
+// - the counters "allocs_per_frame", "live_objects", "bytes_per_object", "peak_over_source" and
+//   "source_bytes" (their last value).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,7 +56,8 @@ public:
             const bool clock = name.ends_with("/manual_time") || name.find("/real_time") != std::string::npos;
             times_[name].push_back(clock ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime());
             for (const auto& [name, counter] : r.counters)
-                if (name == "allocs_per_frame" || name == "live_objects" || name == "bytes_per_object")
+                if (name == "allocs_per_frame" || name == "live_objects" || name == "bytes_per_object" ||
+                    name == "peak_over_source" || name == "source_bytes")
                     notes_[r.benchmark_name() + ": " + name] = counter.value;
         }
     }

@@ -8,14 +8,39 @@
 #include "tool/StringsCommand.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace casework {
 
+namespace {
+
+// The game at `manifest` and its findings. Read one scene at a time, each linted and released before the
+// next is read, so that a big game is checked in the memory of its largest scene; a translation table's
+// check reads every scene's lines after the lint, and keeps the whole game.
+std::unique_ptr<Game> lintGame(const std::filesystem::path& manifest, bool wholeGame, int& code,
+                               std::vector<Finding>& findings) {
+    if (wholeGame) {
+        std::unique_ptr<Game> game = openGame(manifest, code);
+        if (game) findings = Linter(*game).run();
+        return game;
+    }
+    std::optional<Linter> linter;
+    const Game::SceneVisit lintScene = [&](const Game& game, int index) {
+        if (!linter) linter.emplace(game);
+        linter->lintScene(index);
+    };
+    std::unique_ptr<Game> game = openGame(manifest, code, &lintScene);
+    if (game && linter) findings = linter->findings();
+    return game;
+}
+
+} // namespace
+
 int checkCommand(const CheckOptions& opt) {
     int code = exit_code::kDone;
-    std::unique_ptr<Game> game = openGame(opt.game, code);
+    std::vector<Finding> findings;
+    std::unique_ptr<Game> game = lintGame(opt.game, opt.locale.has_value(), code, findings);
     if (!game) return code;
-    std::vector<Finding> findings = Linter(*game).run();
     LocaleCheck table;
     if (opt.locale && (code = checkLocale(*game, *opt.locale, table)) != exit_code::kDone) return code;
     const std::size_t gameFindings = findings.size();

@@ -51,14 +51,14 @@ std::string shownFile(const std::filesystem::path& folder, const std::string& fi
     return (folder / file).lexically_normal().generic_string();
 }
 
-std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code) {
+std::unique_ptr<Game> openGame(const std::filesystem::path& path, int& code, const Game::SceneVisit* visit) {
     if (!std::filesystem::is_regular_file(path)) {
         std::fprintf(stderr, "casework: cannot open the manifest %s\n", path.string().c_str());
         code = exit_code::kCannotOpen;
         return nullptr;
     }
     LoadErrors errors;
-    std::unique_ptr<Game> game = Game::open(path, errors);
+    std::unique_ptr<Game> game = visit ? Game::openEach(path, errors, *visit) : Game::open(path, errors);
     const std::filesystem::path folder = shownFolder(path);
     for (LoadError e : errors.list()) {
         e.file = shownFile(folder, e.file);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,8 +62,10 @@ std::filesystem::path shownFolder(const std::filesystem::path& manifest);
 /// compilers print paths ("examples/tutorial/scenes/case.json"), so that a terminal or an editor opens it.
 std::string shownFile(const std::filesystem::path& folder, const std::string& file);
 /// Opens the game at `manifest`, printing every load error to stderr (files named by shownFile); null on
-/// failure, with `code` set to 65 (errors in its files) or 66 (the manifest cannot be read).
-std::unique_ptr<Game> openGame(const std::filesystem::path& manifest, int& code);
+/// failure, with `code` set to 65 (errors in its files) or 66 (the manifest cannot be read). With `visit`,
+/// the game is read one scene at a time and shown to it (Game::openEach).
+std::unique_ptr<Game> openGame(const std::filesystem::path& manifest, int& code,
+                               const std::function<void(const Game&, int)>* visit = nullptr);
 /// Makes `game` speak the language of `opt.locale` (when set), printing to stderr the lines that keep their
 /// authored text (the first of them in `firstFinding`); 0, or the exit code (65, 66) after reporting why
 /// the table cannot be used.

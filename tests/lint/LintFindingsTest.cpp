@@ -242,6 +242,43 @@ TEST(LintFindings, TheBaseGameAndTheDemoHaveNone) {
     EXPECT_EQ(findings, "");
 }
 
+// What one scene's rules need of the others: the first scene routes to the last by a name written twice
+// in its file (the last one counts, as the parse keeps it) and to the second by a name whose key is
+// written with an escape, a part two scenes include reports its finding once,
+// and an asset counts as used where another scene names it, or not at all (lintGame also reads the game
+// one scene at a time, as `casework check` does, and compares).
+TEST(LintFindings, ScenesSeeTheWholeGame) {
+    // kBase with another start than `{"name": "S"` and more objects at the end of its list.
+    auto scene = [](const std::string& start, const std::string& next, const std::string& more) {
+        std::string out = start + kBase.substr(12, kBase.size() - 14) + ", " + more + "]}";
+        out.replace(out.find(R"("NextLevel": "S")"), 16,
+                    "\"NextLevel\": \"" + next + "\", \"AdditionalSceneId\": \"B\"");
+        return out;
+    };
+    const std::string help = R"({"include": "part.json"})";
+    const std::string part = R"({"objects": [{"name": "Help", "components": [{"type": "UiButton",
+        "onClick": [{"target": "d", "call": "DialogManager.StartDialog", "arg": "help"}]}]}]})";
+    std::vector<std::string> texts;
+    for (const Finding& f : lintGame(
+             {{"game.json", R"({"name": "T", "scenes": ["a.json", "b.json", "c.json"]})"},
+              {"a.json",
+               scene(R"({"name": "A")", "C",
+                     help + R"(, {"name": "Label", "components": [{"type": "UiText", "text": "gem"}]})")},
+              {"b.json", scene(R"({"n\u0061me": "B")", "A", R"({"name": "Spare"})")},
+              {"c.json",
+               scene(R"({"name": "X", "assets": {"gem": {"type": "Sprite"}, "dust": {"type": "Sprite"}},
+"name": "C")",
+                     "B", help)},
+              {"part.json", part}}))
+        texts.push_back(f.text());
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{
+                  "part.json:2:74: warning[CW101]: Help/UiButton.onClick[0].arg: StartDialog(\"help\") "
+                  "names no dialogue of its DialogManager",
+                  "c.json:1:53: warning[CW701]: assets/dust: the Sprite \"dust\" is defined but nothing "
+                  "uses it (remove it, or refer to it by name)"}));
+}
+
 // An image in a folder beside the game's whose name extends it ("g2" starts with "g") is outside the game's
 // folder, though the file is there.
 TEST(LintFindings, AnImageBesideTheGameFolderIsOutsideIt) {

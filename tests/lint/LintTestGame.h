@@ -1,5 +1,7 @@
 #pragma once
-// Lints a one-scene game written to a temporary folder; a scene that does not load fails the test.
+// Lints a game written to a temporary folder (one scene, or the scenes its own "game.json" names); a scene
+// that does not load fails the test. Each game is linted twice, held whole (Game::open, Linter::run) and
+// read one scene at a time (Game::openEach, as `casework check` reads it), which must find the same.
 
 #include "loader/GameFiles.h"
 
@@ -7,6 +9,8 @@
 #include "casework/loader/Game.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace casework::test {
 
@@ -18,7 +22,23 @@ inline std::vector<Finding> lintGame(const GameFiles::Files& files) {
     for (const LoadError& e : errors.list())
         loadErrors += e.text() + "\n";
     EXPECT_TRUE(g) << loadErrors;
-    return g ? Linter(*g).run() : std::vector<Finding>{};
+    if (!g) return {};
+    std::vector<Finding> findings = Linter(*g).run();
+
+    std::optional<Linter> linter;
+    LoadErrors eachErrors;
+    const auto each = Game::openEach(game.manifest(), eachErrors, [&](const Game& held, int index) {
+        if (!linter) linter.emplace(held);
+        linter->lintScene(index);
+    });
+    EXPECT_TRUE(each);
+    std::string whole, bySceneTexts;
+    for (const Finding& f : findings)
+        whole += f.text() + "\n";
+    for (const Finding& f : linter ? linter->findings() : std::vector<Finding>{})
+        bySceneTexts += f.text() + "\n";
+    EXPECT_EQ(bySceneTexts, whole) << "read one scene at a time";
+    return findings;
 }
 
 inline std::vector<Finding> lintScene(const std::string& scene) {

@@ -110,6 +110,18 @@ const BadGame kBadGames[] = {
       {"b.json", R"({"name": "S", "assets": {"x": {"type": "Sprite"}}})"}},
      {"b.json:1:2: name: scene name \"S\" is also the name of a.json",
       "b.json:1:26: assets/x: asset \"x\" is also defined in a.json; asset names are unique in a game"}},
+    {"a later scene's shape comes before an earlier scene's values, its assets between",
+     {{"game.json", R"({"name": "T", "scenes": ["a.json", "b.json", "c.json"]})"},
+      {"a.json", R"({"name": "A", "assets": {"x": {"type": "Sprite"}}, "objects": [{"name": "P",
+        "components": [{"type": "LoaderProbe", "count": 1.5}]}]})"},
+      {"b.json", R"({"name": "B", "objects": []})"},
+      {"c.json",
+       R"({"name": "A", "assets": {"x": {"type": "Sprite"}}, "objects": [{"name": "Q", "colour": 1}]})"}},
+     {"c.json:1:78: Q.colour: unknown key in an object (its keys: name, id, active, tag, layer, position, "
+      "rotation, scale, components, children)",
+      "c.json:1:2: name: scene name \"A\" is also the name of a.json",
+      "c.json:1:26: assets/x: asset \"x\" is also defined in a.json; asset names are unique in a game",
+      "a.json:2:48: P/LoaderProbe.count: expected an integer, found the number 1.5"}},
     {"a bad manifest never shows the ads settings",
      {{"game.json", R"({"name": "T", "scenes": [], "settings": {"frameTime": 0}, "ads": {"sdkKey": 42}})"}},
      {"game.json:1:15: scenes: a game needs a non-empty list \"scenes\" of scene files (the first is the "
@@ -131,6 +143,19 @@ TEST_P(LoadErrorsTest, ReportsEveryErrorAndBuildsNothing) {
     for (const LoadError& e : errors.list())
         texts.push_back(e.text());
     EXPECT_EQ(texts, bad.errors);
+
+    // Read one scene at a time, the same errors in the same order; no scene after the first error is shown.
+    LoadErrors eachErrors;
+    std::vector<int> shown;
+    EXPECT_FALSE(Game::openEach(files.manifest(), eachErrors, [&](const Game&, int index) {
+        EXPECT_TRUE(eachErrors.empty());
+        shown.push_back(index);
+    }));
+    std::vector<std::string> eachTexts;
+    for (const LoadError& e : eachErrors.list())
+        eachTexts.push_back(e.text());
+    EXPECT_EQ(eachTexts, bad.errors);
+    EXPECT_LE(shown.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, LoadErrorsTest, ::testing::ValuesIn(kBadGames),

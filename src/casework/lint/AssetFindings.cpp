@@ -61,22 +61,26 @@ void AssetFindings::scan(const SceneModel& scene) {
         for (const auto& [key, value] : asset->json->items())
             if (key != "type") forEachString(value, use);
         const SourcePosition at = asset->file->positionOf(asset->json);
-        defined_.try_emplace({asset->file->name, {at.line, at.column}}, asset.get());
+        Place place{asset->file->name, {at.line, at.column}};
+        if (!defined_.contains(place)) defined_.emplace(place, definition(*asset, place));
     }
+}
+
+AssetFindings::Definition AssetFindings::definition(const AssetNode& asset, const Place& place) {
+    return {asset.name, asset.type ? asset.type->name : std::string("asset"), missingImage(asset, place)};
 }
 
 std::vector<Finding> AssetFindings::findings() const {
     std::vector<Finding> out;
     for (const auto& [place, asset] : defined_) {
-        if (std::optional<Finding> image = missingImage(*asset, place)) out.push_back(std::move(*image));
-        if (used_.contains(asset->name)) continue;
+        if (asset.imageMissing) out.push_back(*asset.imageMissing);
+        if (used_.contains(asset.name)) continue;
         Finding f;
         f.code = "CW701";
         f.file = place.first;
         f.at = {place.second.first, place.second.second};
-        f.path = "assets/" + asset->name;
-        f.message = fmt::format("the {} \"{}\" is defined but nothing uses it",
-                                asset->type ? asset->type->name : std::string("asset"), asset->name);
+        f.path = "assets/" + asset.name;
+        f.message = fmt::format("the {} \"{}\" is defined but nothing uses it", asset.type, asset.name);
         f.hint = "remove it, or refer to it by name";
         out.push_back(std::move(f));
     }

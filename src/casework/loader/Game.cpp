@@ -11,10 +11,33 @@
 #include <map>
 
 namespace casework {
+
+// What open() carries from scene to scene. The errors of each scene's assets and values follow every
+// scene's composition, as when every scene was composed before any was read.
+struct Game::OpenState {
+    SceneComposer composer;
+    LoadErrors& errors;
+    LoadErrors assetErrors, valueErrors;
+    std::map<std::string, std::string> sceneFiles; // name -> file, to find two scenes with one name
+    // An asset name means one asset in the whole game: name -> the path and name of the file that defines
+    // it first (the file itself may be released by then).
+    std::map<std::string, std::pair<std::filesystem::path, std::string>> assets;
+};
+
 Game::~Game() = default;
 
 std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErrors& errors,
                                  const SourceOverlay* overlay) {
+    return read(manifest, errors, overlay, nullptr);
+}
+
+std::unique_ptr<Game> Game::openEach(const std::filesystem::path& manifest, LoadErrors& errors,
+                                     const SceneVisit& visit) {
+    return read(manifest, errors, nullptr, &visit);
+}
+
+std::unique_ptr<Game> Game::read(const std::filesystem::path& manifest, LoadErrors& errors,
+                                 const SourceOverlay* overlay, const SceneVisit* visit) {
     const std::size_t before = errors.size();
     std::unique_ptr<Game> game(new Game());
     // The game's folder is the real manifest's folder: a symlinked manifest plays as the one it names.
@@ -26,51 +49,62 @@ std::unique_ptr<Game> Game::open(const std::filesystem::path& manifest, LoadErro
     const SourceFile* file = game->files_->load(real, errors, Excerpts::Hidden);
     if (!file) return nullptr;
     game->readManifest(*file, errors);
+    // A scene shown alone may name any other (a scene manager's next level): every name is read first,
+    // each from its file's text without keeping it.
+    for (const std::filesystem::path& path : game->scenePaths_)
+        game->sceneNames_.push_back(visit ? game->files_->nameIn(path) : std::string());
 
-    SceneComposer composer(*game->files_, errors);
-    std::map<std::string, std::string> sceneFiles; // name -> file, to find two scenes with one name
+    OpenState state{SceneComposer(*game->files_, errors), errors, {}, {}, {}, {}};
     for (std::size_t k = 0; k < game->scenePaths_.size(); ++k) {
-        const std::filesystem::path& path = game->scenePaths_[k];
-        const std::size_t errorsBefore = errors.size();
-        std::unique_ptr<SceneModel> model = composer.compose(path);
-        if (errors.cannotOpen(errorsBefore, game->files_->nameOf(path))) {
-            const Json& named = file->json["scenes"][game->sceneListIndex_[k]];
-            errors.add(file->name, fmt::format("scenes[{}]", game->sceneListIndex_[k]),
-                       fmt::format("names \"{}\", which cannot be opened", named.get<std::string>()),
-                       file->positionOf(&named));
-        }
-        if (!model) {
-            game->scenes_.push_back(nullptr);
-            game->sceneNames_.emplace_back();
-            continue;
-        }
-        if (!model->name.empty()) {
-            auto [it, fresh] = sceneFiles.emplace(model->name, model->file->name);
-            if (!fresh)
-                errors.add(model->file->name, "name",
-                           fmt::format("scene name \"{}\" is also the name of {}", model->name, it->second),
-                           model->file->positionOf(&model->file->json["name"]));
-        }
-        game->sceneNames_.push_back(model->name);
-        game->scenes_.push_back(std::move(model));
+        game->readScene(k, *file, state);
+        if (!visit) continue;
+        if (errors.size() == before && state.assetErrors.empty() && state.valueErrors.empty() &&
+            game->scenes_[k])
+            (*visit)(*game, static_cast<int>(k));
+        game->scenes_[k].reset();
+        game->files_->release(real);
     }
-    // An asset name means one asset in the whole game.
-    std::map<std::string, const AssetNode*> assets;
-    for (const auto& scene : game->scenes_) {
-        if (!scene) continue;
-        for (const auto& a : scene->assets) {
-            auto [it, fresh] = assets.emplace(a->name, a.get());
-            if (!fresh && it->second->file != a->file)
-                errors.add(a->file->name, "assets/" + a->name,
-                           fmt::format("asset \"{}\" is also defined in {}; asset names are unique in a game",
-                                       a->name, it->second->file->name),
-                           a->file->positionOf(a->json));
-        }
-    }
-    for (const auto& scene : game->scenes_)
-        if (scene) SceneReader(*scene, nullptr, errors).run();
+    for (const LoadErrors* later : {&state.assetErrors, &state.valueErrors})
+        for (const LoadError& e : later->list())
+            errors.add(e);
     if (errors.size() != before) return nullptr;
     return game;
+}
+
+void Game::readScene(std::size_t k, const SourceFile& manifest, OpenState& state) {
+    LoadErrors& errors = state.errors;
+    const std::filesystem::path& path = scenePaths_[k];
+    const std::size_t errorsBefore = errors.size();
+    std::unique_ptr<SceneModel> model = state.composer.compose(path);
+    if (errors.cannotOpen(errorsBefore, files_->nameOf(path))) {
+        const Json& named = manifest.json["scenes"][sceneListIndex_[k]];
+        errors.add(manifest.name, fmt::format("scenes[{}]", sceneListIndex_[k]),
+                   fmt::format("names \"{}\", which cannot be opened", named.get<std::string>()),
+                   manifest.positionOf(&named));
+    }
+    sceneNames_[k] = model ? model->name : std::string();
+    if (!model) {
+        scenes_.push_back(nullptr);
+        return;
+    }
+    if (!model->name.empty()) {
+        auto [it, fresh] = state.sceneFiles.emplace(model->name, model->file->name);
+        if (!fresh)
+            errors.add(model->file->name, "name",
+                       fmt::format("scene name \"{}\" is also the name of {}", model->name, it->second),
+                       model->file->positionOf(&model->file->json["name"]));
+    }
+    for (const auto& a : model->assets) {
+        auto [it, fresh] = state.assets.try_emplace(a->name, a->file->path, a->file->name);
+        if (!fresh && it->second.first != a->file->path)
+            state.assetErrors.add(
+                a->file->name, "assets/" + a->name,
+                fmt::format("asset \"{}\" is also defined in {}; asset names are unique in a game", a->name,
+                            it->second.second),
+                a->file->positionOf(a->json));
+    }
+    SceneReader(*model, nullptr, state.valueErrors).run();
+    scenes_.push_back(std::move(model));
 }
 
 void Game::readManifest(const SourceFile& file, LoadErrors& errors) {

@@ -68,6 +68,17 @@ public:
     static std::unique_ptr<Game> open(const std::filesystem::path& manifest, LoadErrors& errors,
                                       const SourceOverlay* overlay = nullptr);
 
+    /// Shown one scene of a game that openEach() holds only that scene of.
+    using SceneVisit = std::function<void(const Game& game, int index)>;
+    /// As open(), in the memory of one scene instead of the whole game: the scenes are read and checked one
+    /// at a time, each shown to `visit` (game.scene(index), inspect(index) and every scene name are there
+    /// to read) while no file read so far has an error, then released with the files it was read from.
+    /// Returns null with the errors open() finds, in its order, or a game whose scene names and settings
+    /// remain but which holds no scene (scene(), build() and inspect() are then not to be called). For a
+    /// pass over every scene of a big game that then ends (`casework check`).
+    static std::unique_ptr<Game> openEach(const std::filesystem::path& manifest, LoadErrors& errors,
+                                          const SceneVisit& visit);
+
     /// The game's name from the manifest.
     const std::string& name() const { return name_; }
     const GameSettings& settings() const { return settings_; }
@@ -96,6 +107,12 @@ public:
 
 private:
     Game() = default;
+    /// open() and openEach() (`visit` null: every scene is kept).
+    static std::unique_ptr<Game> read(const std::filesystem::path& manifest, LoadErrors& errors,
+                                      const SourceOverlay* overlay, const SceneVisit* visit);
+    struct OpenState;
+    /// Composes and checks scene `k` of the manifest into scenes_[k] (null when its file cannot be read).
+    void readScene(std::size_t k, const SourceFile& manifest, OpenState& state);
     /// Reads the manifest by its one description (ManifestKeys.h); every problem goes to `errors`.
     void readManifest(const SourceFile& file, LoadErrors& errors);
     void readScenes(const SourceFile& file, const Json& scenes, LoadErrors& errors);

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace casework {
 namespace {
@@ -45,6 +47,58 @@ std::size_t tooDeepAt(const std::string& text) {
         }
     }
     return std::string::npos;
+}
+
+// The top-level "name" of a well-formed JSON text as NameReader finds it, by a walk over its bytes that
+// builds nothing (a tenth of the parser's time): null when a top-level key or the name holds an escape,
+// which only the parser decodes.
+std::optional<std::string> plainTopLevelName(std::string_view text) {
+    // The end of the string literal that opens at `at` (its closing quote, or the text's end), and whether
+    // it holds an escape.
+    auto stringEnd = [&](std::size_t at, bool& escaped) {
+        escaped = false;
+        std::size_t i = at + 1;
+        for (; i < text.size() && text[i] != '"'; ++i)
+            if (text[i] == '\\') {
+                escaped = true;
+                ++i;
+            }
+        return i;
+    };
+    std::string name;
+    std::size_t depth = 0;
+    bool object = false;  // the text is an object
+    bool keyNext = false; // at depth 1 of it, after '{' or ','
+    bool escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t end = stringEnd(i, escaped);
+            const std::string_view key = text.substr(i + 1, end - i - 1);
+            i = end;
+            if (!keyNext) continue;
+            keyNext = false;
+            if (escaped) return std::nullopt;
+            if (key != "name") continue;
+            const std::size_t value = text.find_first_not_of(" \t\r\n:", i + 1);
+            if (value == std::string_view::npos || text[value] != '"') {
+                name.clear(); // a value of another kind, read on as any other
+                continue;
+            }
+            i = stringEnd(value, escaped);
+            if (escaped) return std::nullopt;
+            name = text.substr(value + 1, i - value - 1);
+        } else if (c == '{' || c == '[') {
+            if (depth == 0) object = c == '{';
+            keyNext = depth == 0 && object;
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth > 0) --depth;
+        } else if (c == ',') {
+            keyNext = depth == 1 && object;
+        }
+    }
+    return name;
 }
 
 // A short, printable piece of a token: bytes outside printable ASCII are shown as \xNN.
@@ -95,6 +149,55 @@ std::string explanation(const DomParser& dom, Excerpts excerpts) {
     }
     return what;
 }
+
+// The parser's events of a document, keeping only the last value given to a top-level "name" if it is a
+// string (a later value of another kind replaces it, as in the parsed document).
+class NameReader : public nlohmann::json_sax<Json> {
+public:
+    std::string name;
+
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t) override { return scalar(); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(); }
+    bool string(string_t& s) override {
+        if (nameKey_) name = s;
+        nameKey_ = false;
+        return true;
+    }
+    bool binary(binary_t&) override { return scalar(); }
+    bool start_object(std::size_t) override { return open(); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override {
+        nameKey_ = depth_ == 1 && k == "name";
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        name.clear();
+        return false;
+    }
+
+private:
+    bool scalar() {
+        if (nameKey_) name.clear();
+        nameKey_ = false;
+        return true;
+    }
+    bool open() {
+        scalar();
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+    std::size_t depth_ = 0;
+    bool nameKey_ = false;
+};
 
 bool inside(const std::filesystem::path& root, const std::filesystem::path& path) {
     auto r = root.begin(), p = path.begin();
@@ -211,6 +314,26 @@ const SourceFile* SourceFiles::load(const std::filesystem::path& path, LoadError
     file->positions.scan(text, file->json);
     slot = std::move(file);
     return slot.get();
+}
+
+std::string SourceFiles::nameIn(const std::filesystem::path& path) const {
+    std::string text;
+    LoadErrors ignored;
+    if (!readText(path, nameOf(path), text, ignored)) return {};
+    if (std::optional<std::string> name = plainTopLevelName(text)) return *name;
+    if (tooDeepAt(text) != std::string::npos) return {};
+    NameReader reader;
+    try {
+        Json::sax_parse(text, &reader);
+    } catch (const std::exception&) {
+        return {}; // only running out of memory
+    }
+    return reader.name;
+}
+
+void SourceFiles::release(const std::filesystem::path& keep) {
+    std::erase_if(files_, [&](const auto& f) { return f.second && f.first != keep; });
+    std::erase_if(scripts_, [](const auto& s) { return s.second != nullptr; });
 }
 
 const DialogueScript* SourceFiles::loadScript(const std::filesystem::path& path, LoadErrors& errors) {

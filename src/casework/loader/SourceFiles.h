@@ -56,6 +56,13 @@ public:
     /// The dialogue script at `path`, read by the same rules as JSON files. On failure reports why it
     /// cannot be read, or each syntax error at "file:line:column", and returns null; a file is reported once.
     const DialogueScript* loadScript(const std::filesystem::path& path, LoadErrors& errors);
+    /// The string of the top-level "name" of the JSON file at `path` (the last one, as a parse keeps it),
+    /// read from its text without building or keeping its document: empty when the file cannot be read
+    /// or parsed, or names nothing so. Reports nothing: load() reports the file's problems.
+    std::string nameIn(const std::filesystem::path& path) const;
+    /// Forgets every file read so far but `keep` (their documents, positions and scripts are freed, and a
+    /// later load reads a file again), except the ones that failed, so that no failure is reported twice.
+    void release(const std::filesystem::path& keep);
     /// The message name of a path.
     std::string nameOf(const std::filesystem::path& path) const;
     const std::filesystem::path& root() const { return root_; }
