@@ -16,17 +16,14 @@ constexpr int kFinger = 7;              // the bot's finger for strokes and quic
 constexpr std::uint64_t kReact = 10;    // frames between choices, at least ...
 constexpr std::uint64_t kHesitate = 20; // ... plus up to this many more
 
-// The first script on a live object of the scene, enabled, whose type is a mini-game with a solver asked
-// every frame (`timed`) or only after a reaction time.
+// The first open mini-game in scene order whose solver is asked every frame (`timed`) or only after a
+// reaction time. Asked before every frame, so it reads the mini-games' live lists, not the scene.
 const SceneScript* solvable(World& world, bool timed) {
     const SceneScript* found = nullptr;
-    scene_query::forEachObject(world, [&](SceneObject& o) {
-        if (found || !scene_query::live(o)) return;
-        for (const auto& c : o.components()) {
-            const MiniGameTraits* game = c->type().miniGame();
-            if (found || !game || !game->solver || game->timed != timed) continue;
-            if (const auto& script = static_cast<const SceneScript&>(*c); script.enabled()) found = &script;
-        }
+    scene_query::forEachOpenMiniGame(world, [&](const SceneScript& script) {
+        const MiniGameTraits& game = *script.type().miniGame();
+        if (game.solver && game.timed == timed && (!found || scene_query::inSceneOrder(script, *found)))
+            found = &script;
     });
     return found;
 }

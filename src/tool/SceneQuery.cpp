@@ -71,6 +71,30 @@ const DialogManager::Answer* answerRecord(World& world, const SceneObject& butto
     return found;
 }
 
+// True for an object a walk of the scene reaches and finds live: neither it nor an ancestor is being
+// destroyed (the walk skips such a subtree), and it is active in the hierarchy.
+bool reachedLive(const SceneObject& o) {
+    if (!live(o)) return false;
+    for (const SceneObject* p = o.parent(); p; p = p->parent())
+        if (p->destroyPending() || p->destroyed()) return false;
+    return true;
+}
+
+// The live lists that hold mini-games, one type for each (a mini-game's subclasses share its list). Types
+// register from static initialisers, before any world asks.
+const std::vector<const TypeInfo*>& miniGameLists() {
+    static const std::vector<const TypeInfo*> lists = [] {
+        std::vector<const TypeInfo*> out;
+        for (const auto& t : TypeRegistry::instance().all())
+            if (t->miniGame() && t->liveList >= 0 &&
+                std::none_of(out.begin(), out.end(),
+                             [&](const TypeInfo* seen) { return seen->liveList == t->liveList; }))
+                out.push_back(t.get());
+        return out;
+    }();
+    return lists;
+}
+
 } // namespace
 
 bool live(const SceneObject& o) {
@@ -170,15 +194,30 @@ bool dialogueCurrent(World& world, std::string_view id) {
 }
 
 std::vector<OpenMiniGame> openMiniGames(World& world) {
+    std::vector<const SceneScript*> open;
+    forEachOpenMiniGame(world, [&](const SceneScript& game) { open.push_back(&game); });
+    std::sort(open.begin(), open.end(),
+              [](const SceneScript* a, const SceneScript* b) { return inSceneOrder(*a, *b); });
     std::vector<OpenMiniGame> out;
-    forEachObject(world, [&](SceneObject& o) {
-        if (!live(o)) return;
-        for (const auto& c : o.components())
-            if (const MiniGameTraits* game = c->type().miniGame();
-                game && static_cast<const SceneScript&>(*c).enabled())
-                out.push_back({c->type().name, o.path(), game->ways});
-    });
+    for (const SceneScript* game : open)
+        out.push_back({game->type().name, game->object().path(), game->type().miniGame()->ways});
     return out;
+}
+
+void forEachOpenMiniGame(World& world, const std::function<void(const SceneScript&)>& visit) {
+    for (const TypeInfo* type : miniGameLists())
+        for (const Component* c : world.liveComponents(*type))
+            if (c->type().miniGame() && reachedLive(c->object()))
+                if (const auto& game = static_cast<const SceneScript&>(*c); game.enabled()) visit(game);
+}
+
+bool inSceneOrder(const Component& a, const Component& b) {
+    if (&a.object() != &b.object()) return a.object().precedes(b.object());
+    for (const auto& c : a.object().components()) {
+        if (c.get() == &a) return &a != &b;
+        if (c.get() == &b) return false;
+    }
+    return false;
 }
 
 std::vector<std::string> tappableItems(World& world) {

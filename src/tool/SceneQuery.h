@@ -14,7 +14,9 @@
 
 namespace casework {
 
+class Component;
 class SceneObject;
+class SceneScript;
 class UiButton;
 class World;
 
@@ -69,6 +71,15 @@ bool dialogueCurrent(World& world, std::string_view id);
 
 /// The mini-games that are running, in scene order.
 std::vector<OpenMiniGame> openMiniGames(World& world);
+
+/// Calls `visit` for every mini-game that is running (as openMiniGames lists them), in no particular
+/// order: read from the mini-games' live lists (a mini-game type is tracked live), so a host that asks
+/// before every frame pays for what is open, not for the scene's size.
+void forEachOpenMiniGame(World& world, const std::function<void(const SceneScript&)>& visit);
+
+/// True when component `a` comes before `b` in scene order: its object first in a walk of the scene
+/// (forEachObject), or on the same object, first among its components.
+bool inSceneOrder(const Component& a, const Component& b);
 
 /// The objects with an Item that a live camera shows on the screen (what an evidence pick can be tapped
 /// on), by path in scene order.

@@ -129,7 +129,8 @@ public:
         return *this;
     }
     /// Marks the class as a mini-game taking the PlayWays `ways`, with the explorer's `solve` for it (empty:
-    /// none). `timed`: the solver is asked every frame, not only after a player's reaction time.
+    /// none). `timed`: the solver is asked every frame, not only after a player's reaction time. A mini-game
+    /// is tracked live (trackLive): the explorer's bot looks for an open one before every frame.
     TypeBuilder& miniGame(unsigned ways, std::function<void(const T&, AutoPlayer&)> solve = {},
                           bool timed = false) {
         static_assert(std::is_base_of_v<SceneScript, T>, "a mini-game is a script");
@@ -139,7 +140,7 @@ public:
                 solve(static_cast<const T&>(game), player);
             };
         info_.story.miniGame = std::move(traits);
-        return *this;
+        return trackLive();
     }
     /// An operation without argument, callable from callback lists and delayed calls.
     template <class C>
