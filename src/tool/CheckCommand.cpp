@@ -45,9 +45,10 @@ private:
     std::filesystem::path locale_;
 };
 
-const CommandRegistration kCheck{kOrderCheck,
+const CommandRegistration kCheck{kOrderCheck, "check",
                                  [] { return std::unique_ptr<Command>(new CheckCommand(false)); }};
-const CommandRegistration kLint{kOrderLint, [] { return std::unique_ptr<Command>(new CheckCommand(true)); }};
+const CommandRegistration kLint{kOrderLint, "lint",
+                                [] { return std::unique_ptr<Command>(new CheckCommand(true)); }};
 
 } // namespace
 

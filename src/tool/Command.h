@@ -7,9 +7,11 @@
 //       CLI::App* define(CLI::App& app) override; // add_subcommand("graph", ...) and its options
 //       int run() override;                        // the exit code (tool/ExitCode.h)
 //   };
-//   const CommandRegistration kGraph{kOrderGraph, [] { return std::unique_ptr<Command>(new GraphCommand); }};
+//   const CommandRegistration kGraph{kOrderGraph, "graph",
+//                                    [] { return std::unique_ptr<Command>(new GraphCommand); }};
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -52,10 +54,22 @@ enum CommandOrder : int {
 /// Registers a command when its file's statics are initialised (the tool's objects are all linked).
 struct CommandRegistration {
     using Factory = std::unique_ptr<Command> (*)();
+    /// `name` is the subcommand define() adds: a command line that names it defines that command alone
+    /// (see commandsFor). A command registered without a name is defined for every command line.
+    CommandRegistration(CommandOrder order, const char* name, Factory make);
     CommandRegistration(CommandOrder order, Factory make);
 };
 
 /// A new instance of every registered command, in CommandOrder.
 std::vector<std::unique_ptr<Command>> makeCommands();
+
+/// The name each command of makeCommands() was registered with, in the same order (null: none).
+std::vector<const char*> commandNames();
+
+/// The commands to define before parsing a command line whose first argument is `first`: defining one is
+/// most of what a start of the tool does itself, so a line that names a command gets that one (and those
+/// registered without a name), a version request none (it is answered before anything else is read), and
+/// any other line every command (its help lists them, and a mistyped name is matched against them).
+std::vector<std::unique_ptr<Command>> commandsFor(std::string_view first);
 
 } // namespace casework

@@ -130,7 +130,8 @@ private:
     std::optional<std::string> revision_;
 };
 
-const CommandRegistration kCompat{kOrderCompat, [] { return std::unique_ptr<Command>(new CompatCommand); }};
+const CommandRegistration kCompat{kOrderCompat, "compat",
+                                  [] { return std::unique_ptr<Command>(new CompatCommand); }};
 
 } // namespace
 } // namespace casework

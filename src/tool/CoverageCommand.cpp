@@ -219,7 +219,7 @@ private:
     std::string format_ = "text";
 };
 
-const CommandRegistration kCoverage{kOrderCoverage,
+const CommandRegistration kCoverage{kOrderCoverage, "coverage",
                                     [] { return std::unique_ptr<Command>(new CoverageCommand); }};
 
 } // namespace

@@ -138,7 +138,7 @@ private:
     DialogueOptions options_;
 };
 
-const CommandRegistration kDialogue{kOrderDialogue,
+const CommandRegistration kDialogue{kOrderDialogue, "dialogue",
                                     [] { return std::unique_ptr<Command>(new DialogueCommand); }};
 
 } // namespace

@@ -196,7 +196,7 @@ private:
     std::string format_ = "text";
 };
 
-const CommandRegistration kDiff{kOrderDiff, [] { return std::unique_ptr<Command>(new DiffCommand); }};
+const CommandRegistration kDiff{kOrderDiff, "diff", [] { return std::unique_ptr<Command>(new DiffCommand); }};
 
 } // namespace
 } // namespace casework

@@ -91,7 +91,7 @@ private:
     std::string shard_;
 };
 
-const CommandRegistration kExplore{kOrderExplore,
+const CommandRegistration kExplore{kOrderExplore, "explore",
                                    [] { return std::unique_ptr<Command>(new ExploreCommand); }};
 
 } // namespace

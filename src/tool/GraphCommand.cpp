@@ -35,7 +35,8 @@ private:
     std::string format_ = "mermaid";
 };
 
-const CommandRegistration kGraph{kOrderGraph, [] { return std::unique_ptr<Command>(new GraphCommand); }};
+const CommandRegistration kGraph{kOrderGraph, "graph",
+                                 [] { return std::unique_ptr<Command>(new GraphCommand); }};
 
 } // namespace
 

@@ -55,7 +55,7 @@ private:
     bool stdio_ = false; // accepted and ignored: stdio is the only transport
 };
 
-const CommandRegistration kLsp{kOrderLsp, [] { return std::unique_ptr<Command>(new LspCommand); }};
+const CommandRegistration kLsp{kOrderLsp, "lsp", [] { return std::unique_ptr<Command>(new LspCommand); }};
 
 } // namespace
 } // namespace casework

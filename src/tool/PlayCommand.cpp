@@ -122,7 +122,7 @@ int PlayCommand::run() {
     return casework::play(play_);
 }
 
-const CommandRegistration kPlay{kOrderPlay, [] { return std::unique_ptr<Command>(new PlayCommand); }};
+const CommandRegistration kPlay{kOrderPlay, "play", [] { return std::unique_ptr<Command>(new PlayCommand); }};
 
 } // namespace
 

@@ -223,7 +223,8 @@ int PrefsCommand::run() {
     return prefsCommand(options_);
 }
 
-const CommandRegistration kPrefs{kOrderPrefs, [] { return std::unique_ptr<Command>(new PrefsCommand); }};
+const CommandRegistration kPrefs{kOrderPrefs, "prefs",
+                                 [] { return std::unique_ptr<Command>(new PrefsCommand); }};
 
 } // namespace
 

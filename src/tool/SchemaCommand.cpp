@@ -40,7 +40,8 @@ private:
     bool markdown_ = false;
 };
 
-const CommandRegistration kSchema{kOrderSchema, [] { return std::unique_ptr<Command>(new SchemaCommand); }};
+const CommandRegistration kSchema{kOrderSchema, "schema",
+                                  [] { return std::unique_ptr<Command>(new SchemaCommand); }};
 
 } // namespace
 

@@ -468,7 +468,7 @@ private:
     StringsOptions options_;
 };
 
-const CommandRegistration kStrings{kOrderStrings,
+const CommandRegistration kStrings{kOrderStrings, "strings",
                                    [] { return std::unique_ptr<Command>(new StringsCommand); }};
 
 } // namespace

@@ -35,7 +35,7 @@ private:
     ViewOptions options_;
 };
 
-const CommandRegistration kView{kOrderView, [] { return std::unique_ptr<Command>(new ViewCommand); }};
+const CommandRegistration kView{kOrderView, "view", [] { return std::unique_ptr<Command>(new ViewCommand); }};
 
 } // namespace
 

@@ -41,7 +41,7 @@ static int runTool(int argc, char** argv) {
     app.set_version_flag("--version", std::string("casework ") + CASEWORK_VERSION);
     app.require_subcommand(1);
     app.footer(kExitCodes);
-    std::vector<std::unique_ptr<Command>> commands = makeCommands();
+    std::vector<std::unique_ptr<Command>> commands = commandsFor(argc > 1 ? argv[1] : "");
     std::vector<CLI::App*> defined;
     for (const std::unique_ptr<Command>& command : commands)
         defined.push_back(command->define(app));

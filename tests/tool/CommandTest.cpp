@@ -33,6 +33,30 @@ TEST(Commands, EveryRegisteredCommandHasANameOfItsOwn) {
     const std::vector<std::string> names = registeredNames();
     ASSERT_GE(names.size(), 11u); // play, check, lint, view, explore, coverage, graph, strings, ...
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    // The name a command is registered with is the one it defines: a command line that names it defines
+    // that command alone.
+    const std::vector<const char*> registered = casework::commandNames();
+    ASSERT_EQ(registered.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (registered[i]) {
+            EXPECT_EQ(registered[i], names[i]);
+        }
+    }
+}
+
+TEST(Commands, ACommandLineDefinesTheCommandItNamesOrNoneForTheVersionOrAllOtherwise) {
+    auto defined = [](std::string_view first) {
+        CLI::App app;
+        std::vector<std::string> names;
+        for (const std::unique_ptr<casework::Command>& command : casework::commandsFor(first))
+            names.push_back(command->define(app)->get_name());
+        return names;
+    };
+    EXPECT_EQ(defined("explore"), std::vector<std::string>{"explore"});
+    EXPECT_EQ(defined("lint"), std::vector<std::string>{"lint"});
+    EXPECT_TRUE(defined("--version").empty());
+    EXPECT_EQ(defined("--help"), registeredNames());
+    EXPECT_EQ(defined("explor"), registeredNames()); // a mistyped name is matched against every command
 }
 
 class CommandHelp : public ToolFixture {};
