@@ -105,5 +105,26 @@ TEST_F(LifecycleTest, ScriptDisabledDuringWalkIsSkipped) {
     EXPECT_THAT(journal(), ElementsAre("A.onFixedStep", "B.onFixedStep", "A.onFrame", "B.onDisable"));
 }
 
+TEST_F(LifecycleTest, AWalkWhoseListGrowsIntoNewStorageStillSkipsWhatIsDisabledAndCallsNothingNew) {
+    // Enabling many scripts during a walk moves the list it walks; what is disabled after the move is still
+    // skipped, and the walk goes on to the scripts that were there when it began.
+    Recorder& a = addRecorder("A");
+    Recorder& b = addRecorder("B");
+    addRecorder("C");
+    world.frame(0.02f);
+    journal().clear();
+    a.onFrameHook = [this, &b](Recorder& self) {
+        self.onFrameHook = nullptr;
+        for (int i = 0; i < 100; ++i)
+            addRecorder("N");
+        b.setEnabled(false);
+    };
+    world.frame(0.02f);
+    std::vector<std::string> frames;
+    for (const std::string& line : journal())
+        if (line.ends_with(".onFrame") || line == "B.onDisable") frames.push_back(line);
+    EXPECT_THAT(frames, ElementsAre("A.onFrame", "B.onDisable", "C.onFrame"));
+}
+
 } // namespace
 } // namespace casework

@@ -109,9 +109,18 @@ void World::walkScripts(std::vector<SceneScript*>& list, bool& dirty, F&& call) 
     if (dirty)
         compact(list, dirty, &list == &frameList_ ? &SceneScript::frameSlot_ : &SceneScript::fixedSlot_);
     // Scripts enabled during the walk are appended beyond `count`; disabled ones leave a null slot.
+    // The walk reads the list through its own pointer, kept in a register across the calls, and looks
+    // again only when a script enabled by a call has moved the list's storage (listMoved_).
+    SceneScript* const* at = list.data();
     const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (SceneScript* s = list[i]) call(*s);
+    listMoved_ = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (SceneScript* s = at[i]) call(*s);
+        if (listMoved_) [[unlikely]] {
+            listMoved_ = false;
+            at = list.data();
+        }
+    }
 }
 
 void World::compact(std::vector<SceneScript*>& list, bool& dirty, std::int32_t SceneScript::*slot) {
@@ -233,17 +242,23 @@ void World::enableScript(SceneScript& s) {
     s.live_ = true;
     if (s.type().hasFrame && s.frameSlot_ < 0) {
         s.frameSlot_ = static_cast<std::int32_t>(frameList_.size());
-        frameList_.push_back(&s);
+        append(frameList_, s);
     }
     if (s.type().hasFixedStep && s.fixedSlot_ < 0) {
         s.fixedSlot_ = static_cast<std::int32_t>(fixedList_.size());
-        fixedList_.push_back(&s);
+        append(fixedList_, s);
     }
     if (!s.started_ && s.startSlot_ < 0) {
         s.startSlot_ = static_cast<std::int32_t>(startList_.size());
         startList_.push_back(&s);
     }
     s.onEnable();
+}
+
+void World::append(std::vector<SceneScript*>& list, SceneScript& s) {
+    SceneScript* const* before = list.data();
+    list.push_back(&s);
+    listMoved_ = listMoved_ || list.data() != before;
 }
 
 void World::disableScript(SceneScript& s) {

@@ -292,6 +292,8 @@ private:
     template <class F>
     void walkScripts(std::vector<SceneScript*>& list, bool& dirty, F&& call);
     void compact(std::vector<SceneScript*>& list, bool& dirty, std::int32_t SceneScript::*slot);
+    /// Appends `s` to a list of frame or fixed-step scripts, telling a walk when the list's storage moved.
+    void append(std::vector<SceneScript*>& list, SceneScript& s);
     void runStarts();
     void runFixedStep();
     void dispatchInput();
@@ -348,6 +350,7 @@ private:
     mutable bool rootsStale_ = false;
     std::vector<SceneScript*> frameList_, fixedList_, startList_;
     bool frameDirty_ = false, fixedDirty_ = false, startDirty_ = false;
+    bool listMoved_ = false; // a list of frame or fixed-step scripts grew into new storage during a walk
     std::vector<Ref<SceneObject>> pendingDestroy_;
     std::vector<SceneObject*> activityStack_;        // children being refreshed, see refreshActivity
     std::vector<std::vector<Component*>> liveLists_; // by TypeInfo::liveList
