@@ -9,24 +9,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace casework {
 namespace {
 
 constexpr int kFinger = 7;              // the bot's finger for strokes and quick taps
 constexpr std::uint64_t kReact = 10;    // frames between choices, at least ...
 constexpr std::uint64_t kHesitate = 20; // ... plus up to this many more
-
-// The first open mini-game in scene order whose solver is asked every frame (`timed`) or only after a
-// reaction time. Asked before every frame, so it reads the mini-games' live lists, not the scene.
-const SceneScript* solvable(World& world, bool timed) {
-    const SceneScript* found = nullptr;
-    scene_query::forEachOpenMiniGame(world, [&](const SceneScript& script) {
-        const MiniGameTraits& game = *script.type().miniGame();
-        if (game.solver && game.timed == timed && (!found || scene_query::inSceneOrder(script, *found)))
-            found = &script;
-    });
-    return found;
-}
 
 std::string touchAt(const char* phase, glm::vec2 p) {
     return fmt::format("touch {} {} {:.1f} {:.1f}", phase, kFinger, p.x, p.y);
@@ -139,6 +129,25 @@ private:
     World& world_;
     std::vector<std::string> actions_;
 };
+
+const SceneScript* ExploreBot::solvable(World& world, bool timed) {
+    // The mini-games with a solver that are live, in scene order, change only with World::liveVersion;
+    // between changes a look is a test of each one's enabled flag.
+    if (&world != gamesWorld_ || world.liveVersion() != gamesVersion_) {
+        gamesWorld_ = &world;
+        gamesVersion_ = world.liveVersion();
+        games_.clear();
+        scene_query::forEachLiveMiniGame(world, [this](const SceneScript& script) {
+            if (script.type().miniGame()->solver) games_.push_back(&script);
+        });
+        std::sort(games_.begin(), games_.end(), [](const SceneScript* a, const SceneScript* b) {
+            return scene_query::inSceneOrder(*a, *b);
+        });
+    }
+    for (const SceneScript* script : games_)
+        if (script->enabled() && script->type().miniGame()->timed == timed) return script;
+    return nullptr;
+}
 
 std::string ExploreBot::solve(World& world, const SceneScript& game) {
     Moves moves(*this, world);

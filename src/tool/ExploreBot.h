@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace casework {
 
@@ -34,6 +35,9 @@ private:
 
     class Moves;
     std::string adOutcome(World& world);
+    /// The first open mini-game in scene order whose solver is asked every frame (`timed`) or only after a
+    /// reaction time; null when none. Asked before every frame.
+    const SceneScript* solvable(World& world, bool timed);
     /// The move of the mini-game's solver (its type's MiniGameTraits), as a timeline action.
     std::string solve(World& world, const SceneScript& game);
 
@@ -45,6 +49,10 @@ private:
     bool fillOff_ = false;            // "no fill" was drawn: loads stay unfilled for the rest of the run
     const World* adsWorld_ = nullptr; // the world whose ad service ads_ is
     const class SimulatedAdsSdk* ads_ = nullptr; // null when that world's is not the simulated one
+    // The live mini-games with a solver, in scene order, as of gamesVersion_ of gamesWorld_ (see solvable).
+    const World* gamesWorld_ = nullptr;
+    std::uint64_t gamesVersion_ = 0;
+    std::vector<const SceneScript*> games_;
 };
 
 } // namespace casework

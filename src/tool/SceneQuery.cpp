@@ -195,7 +195,9 @@ bool dialogueCurrent(World& world, std::string_view id) {
 
 std::vector<OpenMiniGame> openMiniGames(World& world) {
     std::vector<const SceneScript*> open;
-    forEachOpenMiniGame(world, [&](const SceneScript& game) { open.push_back(&game); });
+    forEachLiveMiniGame(world, [&](const SceneScript& game) {
+        if (game.enabled()) open.push_back(&game);
+    });
     std::sort(open.begin(), open.end(),
               [](const SceneScript* a, const SceneScript* b) { return inSceneOrder(*a, *b); });
     std::vector<OpenMiniGame> out;
@@ -204,11 +206,10 @@ std::vector<OpenMiniGame> openMiniGames(World& world) {
     return out;
 }
 
-void forEachOpenMiniGame(World& world, const std::function<void(const SceneScript&)>& visit) {
+void forEachLiveMiniGame(World& world, const std::function<void(const SceneScript&)>& visit) {
     for (const TypeInfo* type : miniGameLists())
         for (const Component* c : world.liveComponents(*type))
-            if (c->type().miniGame() && reachedLive(c->object()))
-                if (const auto& game = static_cast<const SceneScript&>(*c); game.enabled()) visit(game);
+            if (c->type().miniGame() && reachedLive(c->object())) visit(static_cast<const SceneScript&>(*c));
 }
 
 bool inSceneOrder(const Component& a, const Component& b) {

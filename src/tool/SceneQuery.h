@@ -72,10 +72,12 @@ bool dialogueCurrent(World& world, std::string_view id);
 /// The mini-games that are running, in scene order.
 std::vector<OpenMiniGame> openMiniGames(World& world);
 
-/// Calls `visit` for every mini-game that is running (as openMiniGames lists them), in no particular
-/// order: read from the mini-games' live lists (a mini-game type is tracked live), so a host that asks
-/// before every frame pays for what is open, not for the scene's size.
-void forEachOpenMiniGame(World& world, const std::function<void(const SceneScript&)>& visit);
+/// Calls `visit` for every mini-game on a live object (see live(); no ancestor being destroyed either),
+/// enabled or not, in no particular order: read from the mini-games' live lists (a mini-game type is
+/// tracked live), so a host that asks before every frame pays for what is live, not for the scene's size.
+/// What it visits changes only when World::liveVersion does; the running ones (openMiniGames) are those
+/// of them that are enabled.
+void forEachLiveMiniGame(World& world, const std::function<void(const SceneScript&)>& visit);
 
 /// True when component `a` comes before `b` in scene order: its object first in a walk of the scene
 /// (forEachObject), or on the same object, first among its components.
