@@ -54,8 +54,10 @@ enum CommandOrder : int {
 /// Registers a command when its file's statics are initialised (the tool's objects are all linked).
 struct CommandRegistration {
     using Factory = std::unique_ptr<Command> (*)();
-    /// `name` is the subcommand define() adds: a command line that names it defines that command alone
-    /// (see commandsFor). A command registered without a name is defined for every command line.
+    /// `name` is the first word of the command lines it serves: the subcommand define() adds, or the one it
+    /// adds a subcommand to (`explore merge`). A command line whose first word is a registered name defines
+    /// only the commands registered under it (see commandsFor); a command registered without a name is
+    /// defined for every command line.
     CommandRegistration(CommandOrder order, const char* name, Factory make);
     CommandRegistration(CommandOrder order, Factory make);
 };
@@ -67,9 +69,10 @@ std::vector<std::unique_ptr<Command>> makeCommands();
 std::vector<const char*> commandNames();
 
 /// The commands to define before parsing a command line whose first argument is `first`: defining one is
-/// most of what a start of the tool does itself, so a line that names a command gets that one (and those
-/// registered without a name), a version request none (it is answered before anything else is read), and
-/// any other line every command (its help lists them, and a mistyped name is matched against them).
+/// most of what a start of the tool does itself, so a line that names a command gets the commands
+/// registered under that name (and those registered without one), a version request none (it is answered
+/// before anything else is read), and any other line every command (its help lists them, and a mistyped name
+/// is matched against them).
 std::vector<std::unique_ptr<Command>> commandsFor(std::string_view first);
 
 } // namespace casework

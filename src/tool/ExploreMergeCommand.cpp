@@ -31,7 +31,7 @@ private:
     ExploreMergeOptions options_;
 };
 
-const CommandRegistration kExploreMerge{kOrderExploreMerge,
+const CommandRegistration kExploreMerge{kOrderExploreMerge, "explore",
                                         [] { return std::unique_ptr<Command>(new ExploreMergeCommand); }};
 
 } // namespace

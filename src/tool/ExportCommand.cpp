@@ -230,7 +230,8 @@ private:
     std::optional<fs::path> runtime_;
 };
 
-const CommandRegistration kExport{kOrderExport, [] { return std::unique_ptr<Command>(new ExportCommand); }};
+const CommandRegistration kExport{kOrderExport, "export",
+                                  [] { return std::unique_ptr<Command>(new ExportCommand); }};
 
 } // namespace
 

@@ -33,13 +33,13 @@ TEST(Commands, EveryRegisteredCommandHasANameOfItsOwn) {
     const std::vector<std::string> names = registeredNames();
     ASSERT_GE(names.size(), 11u); // play, check, lint, view, explore, coverage, graph, strings, ...
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    // The name a command is registered with is the one it defines: a command line that names it defines
-    // that command alone.
+    // The name a command is registered with is the first word of its command lines ("explore" for
+    // "explore merge"): a command line whose first word it is defines the commands registered under it.
     const std::vector<const char*> registered = casework::commandNames();
     ASSERT_EQ(registered.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (registered[i]) {
-            EXPECT_EQ(registered[i], names[i]);
+            EXPECT_EQ(registered[i], names[i].substr(0, names[i].find(' ')));
         }
     }
 }
@@ -48,11 +48,16 @@ TEST(Commands, ACommandLineDefinesTheCommandItNamesOrNoneForTheVersionOrAllOther
     auto defined = [](std::string_view first) {
         CLI::App app;
         std::vector<std::string> names;
-        for (const std::unique_ptr<casework::Command>& command : casework::commandsFor(first))
-            names.push_back(command->define(app)->get_name());
+        for (const std::unique_ptr<casework::Command>& command : casework::commandsFor(first)) {
+            std::string name;
+            for (const CLI::App* cmd = command->define(app); cmd != &app; cmd = cmd->get_parent())
+                name = cmd->get_name() + (name.empty() ? "" : " " + name);
+            names.push_back(name);
+        }
         return names;
     };
-    EXPECT_EQ(defined("explore"), std::vector<std::string>{"explore"});
+    EXPECT_EQ(defined("play"), std::vector<std::string>{"play"});
+    EXPECT_EQ(defined("explore"), (std::vector<std::string>{"explore", "explore merge"}));
     EXPECT_EQ(defined("lint"), std::vector<std::string>{"lint"});
     EXPECT_TRUE(defined("--version").empty());
     EXPECT_EQ(defined("--help"), registeredNames());
