@@ -102,7 +102,7 @@ public:
         const std::vector<const SceneObject*>& from = good ? right : wrong;
         if (from.empty()) return;
         const SceneObject& picked = *from[bot_.below(from.size())];
-        actions_.push_back((press == Press::Click ? "click " : "tap ") + picked.path());
+        actions_.push_back((press == Press::Click ? "click " : "tap ") + picked.indexedPath());
     }
     void press(glm::vec2 at) override { actions_.push_back(touchAt("down", at)); }
     void move(glm::vec2 at) override { actions_.push_back(touchAt("move", at)); }

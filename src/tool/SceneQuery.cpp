@@ -118,7 +118,7 @@ std::vector<ShownAnswer> shownAnswers(World& world) {
             a.love = record->AddingScaleLove;
             a.withAd = record->Type == DialogManager::Answer::TypeAnswer::AnswerWithAdvertising;
         }
-        a.path = o.path();
+        a.path = o.indexedPath();
         a.button = button;
         out.push_back(std::move(a));
     }
@@ -131,7 +131,7 @@ std::vector<std::string> pressableButtons(World& world) {
         const SceneObject& o = b->object();
         if (!o.get<AnswerButton>() && b->interactable &&
             (b->listenerCount() > 0 || !b->onClick.bindings.empty()))
-            out.push_back(o.path());
+            out.push_back(o.indexedPath());
     }
     return out;
 }
@@ -224,7 +224,7 @@ bool inSceneOrder(const Component& a, const Component& b) {
 std::vector<std::string> tappableItems(World& world) {
     std::vector<std::string> out;
     forEachObject(world, [&](SceneObject& o) {
-        if (live(o) && o.get<Item>() && screenPoint(world, o)) out.push_back(o.path());
+        if (live(o) && o.get<Item>() && screenPoint(world, o)) out.push_back(o.indexedPath());
     });
     return out;
 }

@@ -25,7 +25,8 @@ struct ShownAnswer {
     std::string text;    ///< its label
     int love = 0;        ///< the affection it adds (from its dialogue's answer record)
     bool withAd = false; ///< applied only after a rewarded video
-    std::string path;    ///< the button's object path (for `click`)
+    std::string
+        path; ///< the button's object path as timelines write it (`[k]` for a shared name), for `click`
     UiButton* button = nullptr;
 };
 
@@ -50,7 +51,8 @@ void forEachObject(World& world, const std::function<void(SceneObject&)>& visit)
 std::vector<ShownAnswer> shownAnswers(World& world);
 
 /// The buttons a player could press now: active in the hierarchy, interactable, with at least one listener,
-/// and not answer buttons (those are in shownAnswers). By path, in scene order.
+/// and not answer buttons (those are in shownAnswers). By path as timelines write it (a shared name
+/// carries `[k]`, so each copy can be clicked), in scene order.
 std::vector<std::string> pressableButtons(World& world);
 
 /// Where a player touches to reach `object`, in screen pixels (origin bottom left): a UI node's world
@@ -84,7 +86,7 @@ void forEachLiveMiniGame(World& world, const std::function<void(const SceneScrip
 bool inSceneOrder(const Component& a, const Component& b);
 
 /// The objects with an Item that a live camera shows on the screen (what an evidence pick can be tapped
-/// on), by path in scene order.
+/// on), by path as timelines write it, in scene order.
 std::vector<std::string> tappableItems(World& world);
 
 /// The tap overlays waiting for a touch anywhere on the screen (TapToContinue), by path in scene order.

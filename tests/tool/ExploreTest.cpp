@@ -271,6 +271,7 @@ namespace {
 
 // On the demo, the guided search at the same budget reaches everything random runs do and more (a pulse
 // game skipped, which takes a tap at an odd moment), and its report names why the rest stays unreached.
+// Random runs pick every detainee of the line-up.
 TEST_F(Explore, OnTheDemoTheGuidedSearchReachesMoreThanRandomRunsAtTheSameBudget) {
     const std::filesystem::path demo = CASEWORK_SOURCE_DIR "/examples/demo/game.json";
     const std::vector<std::string> guided =
@@ -281,6 +282,10 @@ TEST_F(Explore, OnTheDemoTheGuidedSearchReachesMoreThanRandomRunsAtTheSameBudget
     const std::string skipped = "Level1: MinigameCanvas1/PulseGame/Pulse skipped (not reached by these runs)";
     EXPECT_EQ(std::find(guided.begin(), guided.end(), skipped), guided.end());
     EXPECT_NE(std::find(random.begin(), random.end(), skipped), random.end());
+    // The line-up's cells share one name: the bot clicks each by its indexed path, so every wrong pick is
+    // played, not the first cell's over and over.
+    for (const std::string& item : random)
+        EXPECT_EQ(item.find("Identikit wrong Detainees"), std::string::npos) << item;
 }
 
 // A run that breaks a check stops there and is reported with a shrunk timeline that `play` replays to the

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,10 @@ using Json = nlohmann::json;
 
 class ViewServer : public casework::test::ToolFixture {
 protected:
+    // The HTTP client writes without MSG_NOSIGNAL: a connection the server closed must fail the call and
+    // its assertion, not end the whole test binary with SIGPIPE.
+    static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
+
     void TearDown() override {
         stop();
         ToolFixture::TearDown();
@@ -180,7 +185,10 @@ TEST_F(ViewServer, BadRequestsAreRefusedWithAMessageAndPlayNothing) {
     EXPECT_NE(get("/api/nothing", 404).find("no such page or API"), std::string::npos);
     get("/page/missing.js", 404);
     EXPECT_EQ(client().Post("/api/state", "{}", "application/json")->status, 404);
-    auto huge = client().Post("/api/step", std::string(2 << 20, ' '), "application/json");
+    // The smallest body refused: the server drains at most another limit's worth before it closes, so a
+    // bigger one could meet a reset before its response, which is the client's loss, not a fault here.
+    auto huge = client().Post("/api/step", std::string(casework::HttpServer::Limits{}.maxBody + 1, ' '),
+                              "application/json");
     ASSERT_TRUE(huge);
     EXPECT_EQ(huge->status, 413);
     EXPECT_NE(huge->body.find("too large"), std::string::npos) << huge->body;
