@@ -210,21 +210,24 @@ TEST_F(Explore, AnAdThatNeverFillsIsFoundAndTheReportIsTheSameForAnyNumberOfWork
     const nlohmann::json eight = explore(game, "--runs 12 --seed 1 --jobs 8", "eight");
     EXPECT_EQ(test::readAll(dir_ / "one/report.json"), test::readAll(dir_ / "eight/report.json"));
 
-    // No process left to fork: the limit binds an unprivileged user, so root plays as nobody.
-    std::filesystem::create_directories(dir_ / "nofork");
-    std::filesystem::permissions(dir_ / "nofork", std::filesystem::perms::all);
-    const std::string err = (dir_ / "nofork-err").string();
-    const int status =
-        std::system((std::string("cd " CASEWORK_SOURCE_DIR " && timeout " CASEWORK_TOOL_TIMEOUT " ") +
-                     (geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
-                     "prlimit --nproc=1 " CASEWORK_TOOL " explore " + game.string() +
-                     " --seconds 10 --runs 12 --seed 1 --jobs 4 --out " + (dir_ / "nofork").string() +
-                     " >/dev/null 2>" + err)
-                        .c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << test::readAll(err);
-    EXPECT_NE(test::readAll(err).find("cannot start worker processes"), std::string::npos)
-        << test::readAll(err);
-    EXPECT_EQ(test::readAll(dir_ / "nofork/report.json"), test::readAll(dir_ / "one/report.json"));
+    // No process left to fork: the limit binds an unprivileged user, so root plays as nobody. Under an
+    // emulator the limit would starve the emulator's own threads instead.
+    if (!CASEWORK_TOOL_EMULATED) {
+        std::filesystem::create_directories(dir_ / "nofork");
+        std::filesystem::permissions(dir_ / "nofork", std::filesystem::perms::all);
+        const std::string err = (dir_ / "nofork-err").string();
+        const int status =
+            std::system((std::string("cd " CASEWORK_SOURCE_DIR " && timeout " CASEWORK_TOOL_TIMEOUT " ") +
+                         (geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
+                         "prlimit --nproc=1 " CASEWORK_TOOL " explore " + game.string() +
+                         " --seconds 10 --runs 12 --seed 1 --jobs 4 --out " + (dir_ / "nofork").string() +
+                         " >/dev/null 2>" + err)
+                            .c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << test::readAll(err);
+        EXPECT_NE(test::readAll(err).find("cannot start worker processes"), std::string::npos)
+            << test::readAll(err);
+        EXPECT_EQ(test::readAll(dir_ / "nofork/report.json"), test::readAll(dir_ / "one/report.json"));
+    }
     const std::string reproducer = reproducerAt(one, "one", "Level1: entry \"witness\"");
     EXPECT_EQ(reproducer, reproducerAt(eight, "eight", "Level1: entry \"witness\""));
     EXPECT_NE(reproducer.find("ads fill off"), std::string::npos) << reproducer;
