@@ -50,8 +50,8 @@ protected:
         return dir_ / name;
     }
     /// Runs the tool with `args` (a shell fragment) from the source folder, without colour. A run that
-    /// hangs is stopped after a minute, fifteen under an emulator (exit 124), so that it fails its test
-    /// instead of the suite.
+    /// hangs is stopped after a minute, five under the sanitizers, fifteen under an emulator (exit 124), so
+    /// that it fails its test instead of the suite.
     ToolRun run(const std::string& args) {
         const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
         const std::string command = "cd " CASEWORK_SOURCE_DIR " && NO_COLOR=1 timeout " CASEWORK_TOOL_TIMEOUT
