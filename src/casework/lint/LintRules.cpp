@@ -14,7 +14,9 @@ struct Registry {
 };
 
 Registry& registry() {
-    static Registry r;
+    // Never destroyed, as the types its rules name (TypeRegistry::instance): a process that ends need not
+    // free them.
+    static Registry& r = *new Registry;
     return r;
 }
 

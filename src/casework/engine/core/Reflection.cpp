@@ -132,7 +132,9 @@ std::vector<ReachableItem> reachableItems(const Component& script) {
 }
 
 TypeRegistry& TypeRegistry::instance() {
-    static TypeRegistry registry;
+    // Never destroyed: every static that names a type may still do so while the others are destroyed, and
+    // freeing each type one by one was a tenth of what `casework --version` itself did.
+    static TypeRegistry& registry = *new TypeRegistry;
     return registry;
 }
 
