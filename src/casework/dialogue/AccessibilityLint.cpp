@@ -169,14 +169,13 @@ void check(const DialogManager& m, ComponentCheck& check) {
     }
 }
 
-const bool registered = [] {
+const StaticRegistration registered([] {
     LintRules::code({"CW801", "small-touch-target", "an answer button smaller than a finger can hit surely"});
     LintRules::code({"CW802", "low-contrast", "a text colour that does not stand out from its panel"});
     LintRules::code({"CW803", "reading-time",
                      "a speech on screen for less time than reading it takes at the game's speed"});
     LintRules::on<DialogManager>(check);
-    return true;
-}();
+});
 
 } // namespace
 } // namespace casework

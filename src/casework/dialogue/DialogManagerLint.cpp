@@ -177,7 +177,7 @@ void check(const DialogManager& m, ComponentCheck& check) {
     }
 }
 
-const bool registered = [] {
+const StaticRegistration registered([] {
     LintRules::code(
         {"CW101", "unknown-dialogue", "an id names no dialogue of the DialogManager it is meant for"});
     LintRules::code({"CW102", "unknown-executor", "a dialogue's ExecutorId names no executor"});
@@ -207,8 +207,7 @@ const bool registered = [] {
             if (d.LastDiologue) return std::string();
         return std::string("no dialogue of its DialogManager is marked LastDiologue");
     });
-    return true;
-}();
+});
 
 } // namespace
 } // namespace casework

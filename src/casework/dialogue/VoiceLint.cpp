@@ -47,13 +47,12 @@ void check(const DialogManager& m, ComponentCheck& check) {
     }
 }
 
-const bool registered = [] {
+const StaticRegistration registered([] {
     LintRules::code({"CW308", "voice-outlasts-line", "a voice clip longer than its line stays on screen"});
     LintRules::code(
         {"CW309", "missing-voice-file", "a voiced line whose clip's sound file is not in the game's folder"});
     LintRules::on<DialogManager>(check);
-    return true;
-}();
+});
 
 } // namespace
 } // namespace casework

@@ -23,11 +23,10 @@ void forEachString(const Json& j, F&& f) {
     }
 }
 
-const bool registered = [] {
+const StaticRegistration registered([] {
     LintRules::code({"CW701", "unused-asset", "an asset that no scene of the game uses"});
     LintRules::code({"CW702", "missing-image", "a picture whose image file is not in the game's folder"});
-    return true;
-}();
+});
 
 // A picture's "image" names a file of the game's folder, which viewers show (only looked up, never read).
 std::optional<Finding>

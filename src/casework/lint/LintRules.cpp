@@ -17,6 +17,7 @@ Registry& registry() {
     // Never destroyed, as the types its rules name (TypeRegistry::instance): a process that ends need not
     // free them.
     static Registry& r = *new Registry;
+    StaticRegistration::runPending(); // the rules are registered at the first look
     return r;
 }
 

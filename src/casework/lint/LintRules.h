@@ -4,15 +4,15 @@
 // rules and codes with no edit here.
 //
 //   // MoveManagerLint.cpp
-//   const bool registered = [] {
+//   const StaticRegistration registered([] {
 //       LintRules::code({"CW106", "unknown-path", "a path id that no MoveManager defines"});
 //       LintRules::names<MoveManager>("SetPath", "CW106", "path",
 //           [](const MoveManager& m, NameIndex& out) { for (auto& p : m.Paths) out.add(p.id); });
 //       LintRules::on<MoveManager>([](const MoveManager& m, ComponentCheck& check) { ... });
-//       return true;
-//   }();
+//   });
 
 #include "casework/engine/core/Component.h"
+#include "casework/engine/core/StaticRegistration.h"
 #include "casework/lint/ComponentCheck.h"
 #include "casework/lint/NameIndex.h"
 

@@ -29,12 +29,11 @@ const LintRules::Code kNoId{"CW507", "line-without-id", "a line has no line id, 
 const LintRules::Code kSharedId{"CW508", "shared-line-id", "one line id is given to two different texts"};
 const LintRules::Code kRepeatedRow{"CW509", "repeated-row", "a second row for an id (the first is used)"};
 
-const bool registered = [] {
+const StaticRegistration registered([] {
     for (const LintRules::Code* c : {&kMissing, &kUntranslated, &kStale, &kTooLong, &kMarkup, &kUnknownRow,
                                      &kNoId, &kSharedId, &kRepeatedRow})
         LintRules::code(*c);
-    return true;
-}();
+});
 
 // The markup tags of a text in order: "<color=#ff0000>", "</color>", "<b>".
 std::vector<std::string_view> tags(std::string_view text) {

@@ -108,7 +108,7 @@ void checkPulseHits(const Pulse& pulse, ComponentCheck& check) {
                      "give a pattern keys at two times or more, and the game a Speed above 0");
 }
 
-const bool registered = [] {
+const StaticRegistration registered([] {
     LintRules::code({"CW601", "quiz-unwinnable", "no combination of answers can win a check-box quiz"});
     LintRules::code({"CW602", "lineup-without-suspect", "an identikit line-up without the right suspect"});
     LintRules::code(
@@ -127,8 +127,7 @@ const bool registered = [] {
         return quiz.CheckBoxes.empty() ? std::string("the quiz has no boxes, so no answer is ever taken")
                                        : std::string();
     });
-    return true;
-}();
+});
 
 } // namespace
 } // namespace casework

@@ -17,11 +17,10 @@ void check(const ScenesManager& m, ComponentCheck& check) {
     scene("AdditionalSceneId", m.AdditionalSceneId);
 }
 
-const bool registered = [] {
+const StaticRegistration registered([] {
     LintRules::code({"CW105", "unknown-scene", "a routing target that is not a scene of the manifest"});
     LintRules::on<ScenesManager>(check);
-    return true;
-}();
+});
 
 } // namespace
 } // namespace casework

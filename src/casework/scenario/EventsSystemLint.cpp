@@ -96,7 +96,7 @@ void check(const EventsSystem& runner, ComponentCheck& check) {
         checkScenario(runner.Scenarios[s], s, started, check);
 }
 
-const bool registered = [] {
+const StaticRegistration registered([] {
     LintRules::code({"CW103", "unknown-scenario", "a ScenarioIndex or SetScenarioIndex names no scenario"});
     LintRules::code({"CW104", "unknown-entry", "a NextEventsID names no entry of its scenario"});
     LintRules::code(
@@ -117,8 +117,7 @@ const bool registered = [] {
                    ? std::string("it is a bare Event, and no binding calls its EndEvent")
                    : std::string();
     });
-    return true;
-}();
+});
 
 } // namespace
 } // namespace casework

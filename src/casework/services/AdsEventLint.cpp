@@ -30,10 +30,7 @@ void checkRewardedSteps(const EventsSystem& runner, ComponentCheck& check) {
     }
 }
 
-const bool registered = [] {
-    LintRules::on<EventsSystem>(checkRewardedSteps);
-    return true;
-}();
+const StaticRegistration registered([] { LintRules::on<EventsSystem>(checkRewardedSteps); });
 
 } // namespace
 } // namespace casework

@@ -5,14 +5,13 @@
 namespace casework {
 namespace {
 
-const bool registered = [] {
+const StaticRegistration registered([] {
     LintRules::code({"CW106", "unknown-path", "a SetPath argument names no path of its MoveManager"});
     LintRules::names<MoveManager>("SetPath", "CW106", "path", [](const MoveManager& m, NameIndex& out) {
         for (const auto& p : m.Paths)
             out.add(p.id);
     });
-    return true;
-}();
+});
 
 } // namespace
 } // namespace casework

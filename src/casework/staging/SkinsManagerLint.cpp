@@ -22,11 +22,10 @@ void checkSkins(const SkinsManager& skins, ComponentCheck& check) {
     }
 }
 
-const bool registered = [] {
+const StaticRegistration registered([] {
     LintRules::code({"CW107", "unknown-skin", "a SetSkin index past the SkinsManager's Materials"});
     LintRules::on<SkinsManager>(checkSkins);
-    return true;
-}();
+});
 
 } // namespace
 } // namespace casework

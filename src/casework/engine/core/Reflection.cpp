@@ -135,6 +135,7 @@ TypeRegistry& TypeRegistry::instance() {
     // Never destroyed: every static that names a type may still do so while the others are destroyed, and
     // freeing each type one by one was a tenth of what `casework --version` itself did.
     static TypeRegistry& registry = *new TypeRegistry;
+    StaticRegistration::runPending(); // the types are defined at the first look
     return registry;
 }
 

@@ -35,6 +35,7 @@
 #include "casework/engine/core/FieldCodec.h"
 #include "casework/engine/core/Reflection.h"
 #include "casework/engine/core/SceneScript.h"
+#include "casework/engine/core/StaticRegistration.h"
 #include "casework/engine/core/TypeDecl.h"
 
 #include <type_traits>
@@ -213,12 +214,15 @@ const TypeInfo& defineType(const char* name) {
 
 /// Registers a class under a name of its own, for a class whose name in scene files differs from its C++
 /// name (a name the files have always spelled with a letter that C++ code should not carry).
+/// The type is defined when a registry is first used (StaticRegistration), in the order of the files'
+/// initializers, or earlier where a registration before it names it.
 #define CASEWORK_REGISTER_AS(Class, Name)                                                                    \
     const ::casework::TypeInfo& Class::staticType() {                                                        \
+        ::casework::StaticRegistration::runPending();                                                        \
         static const ::casework::TypeInfo& type = ::casework::defineType<Class>(Name);                       \
         return type;                                                                                         \
     }                                                                                                        \
     namespace {                                                                                              \
-    [[maybe_unused]] const ::casework::TypeInfo& CASEWORK_CONCAT(registered_,                                \
-                                                                 __LINE__) = Class::staticType();            \
+    const ::casework::StaticRegistration CASEWORK_CONCAT(registered_,                                        \
+                                                         __LINE__)([] { (void)Class::staticType(); });       \
     }
