@@ -64,6 +64,19 @@ std::string readTime(const std::string& at, double frameTime, std::uint64_t& fra
     return {};
 }
 
+// The words of an action, split where a stream's `>>` would split them (any white space). The explorer
+// parses every action its bot takes, so this runs thousands of times a run: no stream is built for it.
+std::vector<std::string> splitWords(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    std::vector<std::string> words;
+    for (std::size_t at = text.find_first_not_of(kSpace); at != std::string_view::npos;) {
+        const std::size_t end = std::min(text.find_first_of(kSpace, at), text.size());
+        words.emplace_back(text.substr(at, end - at));
+        at = text.find_first_not_of(kSpace, end);
+    }
+    return words;
+}
+
 } // namespace
 
 std::string Timeline::parseAction(std::string_view action, std::uint64_t frame, TimelineEntry& out) {
@@ -71,11 +84,12 @@ std::string Timeline::parseAction(std::string_view action, std::uint64_t frame, 
     if (first == std::string_view::npos) return "an action is missing";
     const std::string text(action.substr(first, action.find_last_not_of(" \t") - first + 1));
     TimelineArgs args;
-    std::istringstream words(text);
+    args.words = splitWords(text);
     std::string verb;
-    words >> verb;
-    for (std::string w; words >> w;)
-        args.words.push_back(w);
+    if (!args.words.empty()) {
+        verb = std::move(args.words.front());
+        args.words.erase(args.words.begin());
+    }
     const auto restAt = text.find_first_not_of(" \t", verb.size());
     args.rest = restAt == std::string::npos ? "" : text.substr(restAt);
 

@@ -186,9 +186,32 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
 }
 
 glm::mat4 SceneObject::localToWorld() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                  glm::scale(glm::mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
+    return worldMatrix();
+}
+
+bool SceneObject::worldMatrixCached() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->toWorldValid_ || o->toWorldParent_ != o->parent_) return false;
+    return true;
+}
+
+const glm::mat4& SceneObject::worldMatrix() const {
+    if (worldMatrixCached()) return toWorld_;
+    const glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                        glm::scale(glm::mat4(1.0f), localScale_);
+    toWorld_ = parent_ ? parent_->worldMatrix() * m : m;
+    toWorldParent_ = parent_;
+    toWorldValid_ = true;
+    fromWorldValid_ = false;
+    return toWorld_;
+}
+
+const glm::mat4& SceneObject::worldInverse() const {
+    const glm::mat4& toWorld = worldMatrix();
+    if (fromWorldValid_) return fromWorld_;
+    fromWorld_ = glm::inverse(toWorld);
+    fromWorldValid_ = true;
+    return fromWorld_;
 }
 
 glm::vec3 SceneObject::position() const {
@@ -198,6 +221,7 @@ glm::vec3 SceneObject::position() const {
 
 void SceneObject::forgetExactPositions(bool self) {
     if (self) exactPositionValid_ = false;
+    toWorldValid_ = false;
     for (auto& c : children())
         c->forgetExactPositions(true);
 }
@@ -228,11 +252,11 @@ void SceneObject::lookAt(glm::vec3 worldTarget, glm::vec3 worldUp) {
 }
 
 glm::vec3 SceneObject::transformPoint(glm::vec3 local) const {
-    return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
+    return glm::vec3(worldMatrix() * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 SceneObject::inverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
+    return glm::vec3(worldInverse() * glm::vec4(world, 1.0f));
 }
 
 Component* SceneObject::add(const TypeInfo& type) {

@@ -166,8 +166,14 @@ private:
     friend Life* lifeOfObject(const SceneObject&);
 
     SceneObject(World& world, std::string name);
-    /// Drops the remembered exact world positions of the children (and of this object when `self`).
+    /// Drops the remembered exact world positions of the children (and of this object when `self`) and the
+    /// remembered matrices of the whole subtree.
     void forgetExactPositions(bool self);
+    /// True while the remembered local-to-world matrix still holds: nothing placed this object or a parent
+    /// since, and no object up the chain changed its parent.
+    bool worldMatrixCached() const;
+    const glm::mat4& worldMatrix() const;
+    const glm::mat4& worldInverse() const;
     std::vector<Ref<SceneObject>>& siblings();
     /// Removes the children whose destruction took effect since the list was last read.
     void dropDestroyedChildren() const;
@@ -197,6 +203,14 @@ private:
     glm::vec3 localScale_{1.0f};
     glm::vec3 exactPosition_{0.0f}; // the world position last set, while still valid
     bool exactPositionValid_ = false;
+    // Placement is read far more often than it changes (a ray cast or an inverse per moved child), so the
+    // composed matrices are kept until forgetExactPositions walks this object's subtree. The parent they
+    // were composed under is kept too: the world detaches a destroyed subtree by resetting `parent_`.
+    mutable glm::mat4 toWorld_{1.0f};
+    mutable glm::mat4 fromWorld_{1.0f};
+    mutable const SceneObject* toWorldParent_ = nullptr;
+    mutable bool toWorldValid_ = false;
+    mutable bool fromWorldValid_ = false;
 };
 
 /// Calls `f` on `root`, then on every object below it, depth first in sibling order. `f` must not add,
