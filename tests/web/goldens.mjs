@@ -1,6 +1,6 @@
 // The golden runs of scripts/test.sh (play_goldens) played by the WebAssembly player runtime, in Node or in
 // a page: each transcript must be the native golden, byte for byte. Shared by tests/web/node.test.mjs and
-// tests/web/browser.test.mjs (which runs it inside Chromium).
+// tests/view/web.test.mjs (which runs it inside Chromium).
 
 // Every run: the game's folder, the arguments of casework_play (paths from the repository's root, as the test script gives
 // them) and the golden it must print.
