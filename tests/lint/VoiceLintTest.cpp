@@ -3,12 +3,12 @@
 // folder (the files beside the folder exist, so only the folder's bounds keep them out).
 #include "casework/lint/Linter.h"
 #include "casework/loader/Game.h"
+#include "support/ScratchFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -21,15 +21,9 @@ TEST(VoiceLint, VoiceFaultsInTheDemoAreFoundWhereTheyWereWritten) {
     const std::filesystem::path copy = root / "demo";
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
-    std::filesystem::copy(std::filesystem::path(CASEWORK_SOURCE_DIR) / "examples/demo", copy,
-                          std::filesystem::copy_options::recursive);
+    copyExample("demo", copy);
     auto replace = [&](const std::string& file, const std::string& from, const std::string& to) {
-        std::ifstream in(copy / file);
-        std::string text(std::istreambuf_iterator<char>(in), {});
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-        std::ofstream(copy / file) << text;
+        replaceInFile(copy / file, from, to);
     };
     std::filesystem::create_directories(copy / "voices");
     std::ofstream(copy / "voices/l1-intro.1.ogg") << "a recording";
