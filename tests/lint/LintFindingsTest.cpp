@@ -316,12 +316,7 @@ TEST(LintFindings, ARenamedDialogueOfTheDemoIsFoundInItsScript) {
     copyExample("demo", copy);
     replaceInFile(copy / "parts/dialogue-level1.dlg", "== l1-more ", "== l1-mroe ");
 
-    LoadErrors errors;
-    std::unique_ptr<Game> game = Game::open(copy / "game.json", errors);
-    ASSERT_TRUE(game);
-    std::string findings;
-    for (const Finding& f : Linter(*game).run())
-        findings += f.text() + "\n";
+    const std::string findings = lintFindingsText(copy / "game.json");
     std::filesystem::remove_all(copy);
     EXPECT_EQ(
         findings,
@@ -352,12 +347,7 @@ TEST(LintFindings, FaultsInTheDemoAreFoundWhereTheyWereWritten) {
             R"({"type": "UiButton", "onClick": [{"target": "adRewarded", "call": "Event.EndEvent"}]})",
             R"({"type": "UiButton"})");
 
-    LoadErrors errors;
-    std::unique_ptr<Game> game = Game::open(copy / "game.json", errors);
-    ASSERT_TRUE(game) << (errors.size() ? errors.list().front().text() : "");
-    std::string findings;
-    for (const Finding& f : Linter(*game).run())
-        findings += f.text() + "\n";
+    const std::string findings = lintFindingsText(copy / "game.json");
     std::filesystem::remove_all(copy);
     EXPECT_EQ(
         findings,

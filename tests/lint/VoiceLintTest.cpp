@@ -1,8 +1,7 @@
 // Voice faults written in the demo's own files, found where they were written: a line that moves on once
 // typed while its voice still talks, and clips whose recordings are missing or named outside the game's
 // folder (the files beside the folder exist, so only the folder's bounds keep them out).
-#include "casework/lint/Linter.h"
-#include "casework/loader/Game.h"
+#include "lint/LintTestGame.h"
 #include "support/ScratchFiles.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +36,7 @@ TEST(VoiceLint, VoiceFaultsInTheDemoAreFoundWhereTheyWereWritten) {
             R"("length": 0.9, "file": ")" + (root / "outside.ogg").string() + R"("})");
     replace("parts/dialogue-level1.dlg", "speed=0.6 end=0.3 id=l1-more.1", "speed=0.6 id=l1-more.1");
 
-    LoadErrors errors;
-    const std::unique_ptr<Game> game = Game::open(copy / "game.json", errors);
-    ASSERT_TRUE(game);
-    std::string findings;
-    for (const Finding& f : Linter(*game).run())
-        findings += f.text() + "\n";
+    const std::string findings = lintFindingsText(copy / "game.json");
     std::filesystem::remove_all(root);
     const std::string hint =
         " (record it there, or correct the clip's file: its path is relative to the folder of game.json)\n";
