@@ -17,12 +17,18 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <system_error>
 
 namespace casework {
 namespace {
+
+// How long the command waits for another connection's lock at each step. It is run once, often many at a
+// time from a script, and no frame waits on it: it waits out the others' opens, writes and closes, and
+// fails (exit 74, "database is locked") only when a lock is held that long, by another program.
+constexpr std::chrono::milliseconds kLockWait{10000};
 
 void printError(const std::string& text) {
     std::fprintf(stderr, "casework: %s\n", text.c_str());
@@ -115,7 +121,7 @@ int prefsCommand(const PrefsOptions& opt) {
     const std::filesystem::path path = storePath(opt, code);
     if (path.empty()) return code;
     if (opt.action == PrefsOptions::Action::Reset || opt.action == PrefsOptions::Action::Set) {
-        if (const std::string why = whyNotAWritableStore(path, !opt.prefs); !why.empty()) {
+        if (const std::string why = whyNotAWritableStore(path, !opt.prefs, kLockWait); !why.empty()) {
             printError("--prefs " + why);
             return exit_code::kIoError;
         }
@@ -131,7 +137,8 @@ int prefsCommand(const PrefsOptions& opt) {
     std::string error;
     // Looking changes nothing in the file, so a store in a folder that cannot be written can still be shown.
     std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::open(
-        path, error, reading ? SqlitePrefsStore::Access::ReadOnly : SqlitePrefsStore::Access::ReadWrite);
+        path, error, reading ? SqlitePrefsStore::Access::ReadOnly : SqlitePrefsStore::Access::ReadWrite,
+        kLockWait);
     if (!store) {
         printError(error);
         return exit_code::kIoError;

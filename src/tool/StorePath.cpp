@@ -4,6 +4,7 @@
 #include "casework/engine/store/SqlitePrefsStore.h"
 #endif
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <memory>
@@ -27,7 +28,8 @@ bool startsAsSqlite(const std::filesystem::path& path) {
 
 } // namespace
 
-std::string whyNotAWritableStore(const std::filesystem::path& path, bool createFolder) {
+std::string whyNotAWritableStore(const std::filesystem::path& path, bool createFolder,
+                                 std::optional<std::chrono::milliseconds> lockWait) {
     const std::string name = path.string();
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
@@ -45,8 +47,22 @@ std::string whyNotAWritableStore(const std::filesystem::path& path, bool createF
     std::string cause = "it is not an SQLite file";
 #ifdef CASEWORK_WITHOUT_SQLITE
     cause = "this build reads no SQLite file";
+    (void)lockWait;
 #else
-    if (startsAsSqlite(path) && SqlitePrefsStore::open(path, cause, SqlitePrefsStore::Access::ReadOnly))
+    // The whole look waits no longer than one step of a store would.
+    const auto until = std::chrono::steady_clock::now() + lockWait.value_or(SqlitePrefsStore::kLockWait);
+    auto left = [&] {
+        const auto rest = until - std::chrono::steady_clock::now();
+        return std::max(std::chrono::milliseconds(0),
+                        std::chrono::duration_cast<std::chrono::milliseconds>(rest));
+    };
+    auto isStore = [&] {
+        return SqlitePrefsStore::open(path, cause, SqlitePrefsStore::Access::ReadOnly, left());
+    };
+    // A store that another run is creating holds no table until that run's first commit, which may land
+    // between two looks (and a table, once there, stays): a file that holds no table is taken, and one
+    // whose table came in the meantime is looked at again.
+    if (startsAsSqlite(path) && (isStore() || SqlitePrefsStore::holdsNoTable(path, left()) || isStore()))
         return "";
 #endif
     if (const std::size_t at = cause.find("': "); at != std::string::npos) cause.erase(0, at + 3);

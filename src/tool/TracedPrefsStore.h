@@ -8,7 +8,7 @@
 //   TracedPrefsStore resumed(old.values()); // the same save, with no reads yet
 //   resumed.reads();                      // {"saveScene": {int}}, once a run has played on it
 
-#include "casework/engine/store/PrefsStore.h"
+#include "casework/engine/store/MemoryPrefsStore.h"
 
 #include <map>
 #include <set>
@@ -16,35 +16,27 @@
 
 namespace casework {
 
-class TracedPrefsStore : public PrefsStore {
+class TracedPrefsStore : public MemoryPrefsStore {
 public:
     /// What a read asked for.
     enum class ReadType { Int, String };
-    using Values = std::map<std::string, PrefsValue, std::less<>>;
     using Reads = std::map<std::string, std::set<ReadType>, std::less<>>;
 
     TracedPrefsStore() = default;
     /// A store holding `values`, as a save on disk would before a run opens it.
-    explicit TracedPrefsStore(Values values) : values_(std::move(values)) {}
+    explicit TracedPrefsStore(Values values) : MemoryPrefsStore(std::move(values)) {}
 
     [[nodiscard]] int getInt(std::string_view key, int defaultValue = 0) const override;
-    void setInt(std::string_view key, int value) override;
     [[nodiscard]] std::string getString(std::string_view key,
                                         std::string_view defaultValue = "") const override;
-    void setString(std::string_view key, std::string_view value) override;
-    [[nodiscard]] bool hasKey(std::string_view key) const override;
 
-    /// Every key and its value now.
-    const Values& values() const { return values_; }
     /// Every key read since the store was made (also a key that was missing), with the types asked for.
     /// `hasKey` is no read of a type and is not counted.
     const Reads& reads() const { return reads_; }
 
 private:
-    void store(std::string_view key, PrefsValue value);
     void noteRead(std::string_view key, ReadType type) const;
 
-    Values values_;
     // Reads are const on the store's interface; remembering them changes nothing a reader sees.
     mutable Reads reads_;
 };

@@ -486,6 +486,57 @@ TEST_F(SqlitePrefsStoreTest, AFirstWriteThatFindsTheFileLockedWaitsAndLandsOnceT
     EXPECT_EQ(holder->getInt("LevelTry"), 3);
 }
 
+// A store opened with a lock wait of its own waits that long, not the game's second, for a lock another
+// connection holds, and then fails the batch as any locked batch does.
+TEST_F(SqlitePrefsStoreTest, AStoreWaitsForALockAsLongAsItWasOpenedTo) {
+    const fs::path file = dir_.path() / "prefs.db";
+    auto holder = openOrFail(file);
+    std::string error;
+    constexpr std::chrono::milliseconds kWait{150};
+    auto store = SqlitePrefsStore::open(file, error, SqlitePrefsStore::Access::ReadWrite, kWait);
+    ASSERT_TRUE(holder && store) << error;
+    std::vector<std::string> errors;
+    store->setErrorHandler([&](std::string_view message) { errors.emplace_back(message); });
+    holder->setInt("LevelTry", 1); // its batch holds the write lock until it commits
+    const auto start = std::chrono::steady_clock::now();
+    store->setInt("saveScene", 2);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(store->commit());
+    EXPECT_GE(waited, kWait);
+    EXPECT_LT(waited, SqlitePrefsStore::kLockWait) << "the default wait is not the one it was opened with";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("cannot write key 'saveScene': database is locked"), std::string::npos)
+        << errors[0];
+}
+
+// Only a database that holds no table at all is one a store may be made in without losing anything (as it
+// is while another process creates its store); a store, another program's table or a file that is no
+// database is not.
+TEST_F(SqlitePrefsStoreTest, HoldsNoTableOnlyForADatabaseWithoutTables) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> prepare;
+        bool holdsNoTable;
+    } cases[] = {
+        {"a database nothing was written to", [](const fs::path& f) { runSql(f, "PRAGMA user_version = 7"); },
+         true},
+        {"a store", [](const fs::path& f) { openOrFail(f)->setInt("LevelTry", 1); }, false},
+        {"another program's table", [](const fs::path& f) { runSql(f, "CREATE TABLE notes(text TEXT)"); },
+         false},
+        {"a text file", [](const fs::path& f) { writeBytes(f, "LevelTry=2\n"); }, false},
+        {"nothing", [](const fs::path&) {}, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir_.path() / ("case" + std::to_string(n++) + ".db");
+        c.prepare(file);
+        const std::string before = fs::exists(file) ? readBytes(file) : "";
+        EXPECT_EQ(SqlitePrefsStore::holdsNoTable(file), c.holdsNoTable);
+        EXPECT_EQ(fs::exists(file) ? readBytes(file) : "", before) << "looking changes nothing";
+    }
+}
+
 // Writers that each open the store, write a key and close it again, as three `casework prefs set` loops
 // do: every open and every write waits for the others' locks up to its second (the opens and closes
 // switch the file's journal mode, which SQLite refuses at once instead of waiting), so no write is refused

@@ -3,6 +3,7 @@
 #include "lint/LintTestGame.h"
 
 #include "casework/lint/NameIndex.h"
+#include "support/ScratchFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -309,28 +310,13 @@ TEST(LintFindings, AnImageBesideTheGameFolderIsOutsideIt) {
 // The issue's own example: one dialogue renamed in the demo, whose dialogues are a script (.dlg). Every
 // finding points at the script's line and column.
 TEST(LintFindings, ARenamedDialogueOfTheDemoIsFoundInItsScript) {
-    const std::filesystem::path demo = std::filesystem::path(CASEWORK_SOURCE_DIR) / "examples/demo";
     const std::filesystem::path copy =
         std::filesystem::temp_directory_path() / ("casework-lint-demo-" + std::to_string(::getpid()));
     std::filesystem::remove_all(copy);
-    std::filesystem::copy(demo, copy, std::filesystem::copy_options::recursive);
-    const std::filesystem::path script = copy / "parts/dialogue-level1.dlg";
-    std::string text;
-    {
-        std::ifstream in(script);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    const std::size_t at = text.find("== l1-more ");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, 10, "== l1-mroe");
-    std::ofstream(script) << text;
+    copyExample("demo", copy);
+    replaceInFile(copy / "parts/dialogue-level1.dlg", "== l1-more ", "== l1-mroe ");
 
-    LoadErrors errors;
-    std::unique_ptr<Game> game = Game::open(copy / "game.json", errors);
-    ASSERT_TRUE(game);
-    std::string findings;
-    for (const Finding& f : Linter(*game).run())
-        findings += f.text() + "\n";
+    const std::string findings = lintFindingsText(copy / "game.json");
     std::filesystem::remove_all(copy);
     EXPECT_EQ(
         findings,
@@ -351,15 +337,9 @@ TEST(LintFindings, FaultsInTheDemoAreFoundWhereTheyWereWritten) {
     const std::filesystem::path copy =
         std::filesystem::temp_directory_path() / ("casework-lint-faults-" + std::to_string(::getpid()));
     std::filesystem::remove_all(copy);
-    std::filesystem::copy(std::filesystem::path(CASEWORK_SOURCE_DIR) / "examples/demo", copy,
-                          std::filesystem::copy_options::recursive);
+    copyExample("demo", copy);
     auto replace = [&](const std::string& file, const std::string& from, const std::string& to) {
-        std::ifstream in(copy / file);
-        std::string text(std::istreambuf_iterator<char>(in), {});
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-        std::ofstream(copy / file) << text;
+        replaceInFile(copy / file, from, to);
     };
     replace("parts/dialogue-level1.dlg", "* You are lying! (-3)", "* You are lying! (-three)");
     replace("parts/dialogue-level1.dlg", "== l1-more ", "== l1-ask ");
@@ -367,12 +347,7 @@ TEST(LintFindings, FaultsInTheDemoAreFoundWhereTheyWereWritten) {
             R"({"type": "UiButton", "onClick": [{"target": "adRewarded", "call": "Event.EndEvent"}]})",
             R"({"type": "UiButton"})");
 
-    LoadErrors errors;
-    std::unique_ptr<Game> game = Game::open(copy / "game.json", errors);
-    ASSERT_TRUE(game) << (errors.size() ? errors.list().front().text() : "");
-    std::string findings;
-    for (const Finding& f : Linter(*game).run())
-        findings += f.text() + "\n";
+    const std::string findings = lintFindingsText(copy / "game.json");
     std::filesystem::remove_all(copy);
     EXPECT_EQ(
         findings,

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <string>
 
 namespace casework::test {
 
@@ -43,6 +45,18 @@ inline std::vector<Finding> lintGame(const GameFiles::Files& files) {
 
 inline std::vector<Finding> lintScene(const std::string& scene) {
     return lintGame({{"scene.json", scene}});
+}
+
+/// The findings of the game at `manifest` (a copy of an example with a fault planted), one text a line; a
+/// game that does not load fails the test, naming its first error, and has none.
+inline std::string lintFindingsText(const std::filesystem::path& manifest) {
+    LoadErrors errors;
+    const std::unique_ptr<Game> game = Game::open(manifest, errors);
+    EXPECT_TRUE(game) << (errors.size() ? errors.list().front().text() : "");
+    std::string findings;
+    for (const Finding& f : game ? Linter(*game).run() : std::vector<Finding>{})
+        findings += f.text() + "\n";
+    return findings;
 }
 
 } // namespace casework::test

@@ -1,14 +1,13 @@
 // Voice faults written in the demo's own files, found where they were written: a line that moves on once
 // typed while its voice still talks, and clips whose recordings are missing or named outside the game's
 // folder (the files beside the folder exist, so only the folder's bounds keep them out).
-#include "casework/lint/Linter.h"
-#include "casework/loader/Game.h"
+#include "lint/LintTestGame.h"
+#include "support/ScratchFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -21,15 +20,9 @@ TEST(VoiceLint, VoiceFaultsInTheDemoAreFoundWhereTheyWereWritten) {
     const std::filesystem::path copy = root / "demo";
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
-    std::filesystem::copy(std::filesystem::path(CASEWORK_SOURCE_DIR) / "examples/demo", copy,
-                          std::filesystem::copy_options::recursive);
+    copyExample("demo", copy);
     auto replace = [&](const std::string& file, const std::string& from, const std::string& to) {
-        std::ifstream in(copy / file);
-        std::string text(std::istreambuf_iterator<char>(in), {});
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-        std::ofstream(copy / file) << text;
+        replaceInFile(copy / file, from, to);
     };
     std::filesystem::create_directories(copy / "voices");
     std::ofstream(copy / "voices/l1-intro.1.ogg") << "a recording";
@@ -43,12 +36,7 @@ TEST(VoiceLint, VoiceFaultsInTheDemoAreFoundWhereTheyWereWritten) {
             R"("length": 0.9, "file": ")" + (root / "outside.ogg").string() + R"("})");
     replace("parts/dialogue-level1.dlg", "speed=0.6 end=0.3 id=l1-more.1", "speed=0.6 id=l1-more.1");
 
-    LoadErrors errors;
-    const std::unique_ptr<Game> game = Game::open(copy / "game.json", errors);
-    ASSERT_TRUE(game);
-    std::string findings;
-    for (const Finding& f : Linter(*game).run())
-        findings += f.text() + "\n";
+    const std::string findings = lintFindingsText(copy / "game.json");
     std::filesystem::remove_all(root);
     const std::string hint =
         " (record it there, or correct the clip's file: its path is relative to the folder of game.json)\n";

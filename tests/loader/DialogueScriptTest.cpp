@@ -8,6 +8,7 @@
 #include "casework/loader/DialogueScriptWriter.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/StateDump.h"
+#include "support/ScratchFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -283,8 +284,7 @@ public:
         dir_ = std::filesystem::temp_directory_path() /
                ("casework-demo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(dir_);
-        std::filesystem::copy(std::filesystem::path(CASEWORK_SOURCE_DIR) / "examples/demo", dir_,
-                              std::filesystem::copy_options::recursive);
+        test::copyExample("demo", dir_);
     }
     ~DemoCopy() { std::filesystem::remove_all(dir_); }
     const std::filesystem::path& dir() const { return dir_; }

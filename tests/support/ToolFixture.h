@@ -3,13 +3,14 @@
 // test's own. Header-only: CASEWORK_TOOL, CASEWORK_TOOL_TIMEOUT (seconds) and CASEWORK_SOURCE_DIR are
 // definitions of each test program.
 
+#include "support/ScratchFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -22,13 +23,6 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
-
-inline std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ToolFixture : public ::testing::Test {
 protected:

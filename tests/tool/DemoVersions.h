@@ -15,20 +15,14 @@ namespace casework::test {
 class DemoVersions : public ToolFixture {
 protected:
     /// Copies examples/demo to `name` under the scratch folder; returns its manifest.
-    std::filesystem::path copyDemo(const std::string& name) {
-        const std::filesystem::path to = dir_ / name;
-        std::filesystem::copy(CASEWORK_SOURCE_DIR "/examples/demo", to,
-                              std::filesystem::copy_options::recursive);
-        return to / "game.json";
-    }
+    std::filesystem::path copyDemo(const std::string& name) { return copyExample("demo", dir_ / name); }
     /// Replaces the one `from` of the file `path` by `to` (the test fails when it is not there once).
     static void edit(const std::filesystem::path& path, const std::string& from, const std::string& to) {
-        std::string text = readAll(path);
+        const std::string text = readAll(path);
         const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << path << ": no " << from;
-        ASSERT_EQ(text.find(from, at + 1), std::string::npos) << path << ": " << from << " twice";
-        text.replace(at, from.size(), to);
-        std::ofstream(path, std::ios::binary) << text;
+        ASSERT_TRUE(at == std::string::npos || text.find(from, at + 1) == std::string::npos)
+            << path << ": " << from << " twice";
+        replaceInFile(path, from, to);
     }
     /// v2 of the demo at `name`: its manifest.
     std::filesystem::path makeV2(const std::string& name) {

@@ -31,7 +31,7 @@ class ExportWeb : public casework::test::ToolFixture {
 protected:
     void SetUp() override {
         ToolFixture::SetUp();
-        fs::copy(CASEWORK_SOURCE_DIR "/examples/tutorial", dir_ / "game", fs::copy_options::recursive);
+        casework::test::copyExample("tutorial", dir_ / "game");
         file("runtime/casework-player.js", "/* the runtime */\n");
     }
     casework::test::ToolRun exportTo(const std::string& out, const std::string& extra = "") {

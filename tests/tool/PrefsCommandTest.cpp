@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -89,6 +90,32 @@ TEST_F(Prefs, ValuesKeepTheirTypeAndMistakesAreNamed) {
         EXPECT_EQ(r.out, c.out) << c.args;
         EXPECT_NE(r.err.find(c.errHas), std::string::npos) << c.args << "\n" << r.err;
     }
+}
+
+// Writers that all start at once on one new store, as a script that sets many keys in parallel does: each
+// waits out the others' locks (their opens create the file and its table, switch its journal, commit and
+// close), so none fails and every value lands.
+TEST_F(Prefs, ManyWritersAtOnceAllSucceedAndEveryValueLands) {
+    constexpr int kWriters = 100;
+    const std::string store = (dir_ / "many.prefs").string(), failed = (dir_ / "failed").string();
+    const std::string script = "cd " CASEWORK_SOURCE_DIR " && for i in $(seq 1 " + std::to_string(kWriters) +
+                               "); do (NO_COLOR=1 timeout " CASEWORK_TOOL_TIMEOUT " " CASEWORK_TOOL
+                               " prefs set examples/demo/game.json k$i $i --new-key --prefs " +
+                               store + " >/dev/null 2>" + failed + ".$i && rm " + failed +
+                               ".$i) & done; wait";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    std::string failures;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        if (entry.path().filename().string().rfind("failed.", 0) == 0)
+            failures += entry.path().filename().string() + ": " + casework::test::readAll(entry.path());
+    EXPECT_EQ(failures, "");
+    std::map<std::string, int> values; // in the order `show` lists them
+    for (int i = 1; i <= kWriters; ++i)
+        values["k" + std::to_string(i)] = i;
+    std::string expected;
+    for (const auto& [key, value] : values)
+        expected += key + " = " + std::to_string(value) + "\n";
+    EXPECT_EQ(prefs("show examples/demo/game.json --prefs " + store).out, expected);
 }
 
 } // namespace

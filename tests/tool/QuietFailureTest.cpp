@@ -163,15 +163,10 @@ TEST_F(Goldens, AnEditedLineOfDialogueFailsTheComparison) {
     for (const Case& c : cases) {
         const std::filesystem::path copy = dir_ / c.example;
         std::filesystem::remove_all(copy);
-        std::filesystem::copy(std::filesystem::path(CASEWORK_SOURCE_DIR) / "examples" / c.example, copy,
-                              std::filesystem::copy_options::recursive);
+        casework::test::copyExample(c.example, copy);
         const ToolRun same = run("play " + (copy / "game.json").string() + " " + c.flags);
         EXPECT_EQ(same.code, 0) << c.example << ": the copy plays its golden\n" << same.err;
-        std::string text = casework::test::readAll(copy / c.script);
-        const std::size_t at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos) << c.from;
-        text.replace(at, std::string(c.from).size(), c.to);
-        std::ofstream(copy / c.script) << text;
+        casework::test::replaceInFile(copy / c.script, c.from, c.to);
         const ToolRun edited = run("play " + (copy / "game.json").string() + " " + c.flags);
         EXPECT_EQ(edited.code, 1) << c.to;
         EXPECT_NE(edited.err.find(c.to), std::string::npos) << "the diff shows the edited line\n"

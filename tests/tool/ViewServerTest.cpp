@@ -364,8 +364,7 @@ TEST_F(ViewServer, AnEditReloadsAtTheSameFrameAndABrokenOneKeepsTheLastGoodGame)
 // A reload replays from the progress the session started from, not from what the run wrote since: the
 // demo counts its level starts in the store, so a replay on the run's own store would show other lines.
 TEST_F(ViewServer, AReloadReplaysFromTheStoredProgressTheSessionStartedFrom) {
-    std::filesystem::copy(CASEWORK_SOURCE_DIR "/examples/demo", dir_ / "demo",
-                          std::filesystem::copy_options::recursive);
+    casework::test::copyExample("demo", dir_ / "demo");
     const std::filesystem::path prefs = dir_ / "demo.prefs";
     ASSERT_EQ(
         run("play " + (dir_ / "demo/game.json").string() + " --frames 200 --prefs " + prefs.string()).code,

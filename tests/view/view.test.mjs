@@ -13,32 +13,21 @@
 // frames. Chromium is the one on PATH (Debian's `chromium`).
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
 import pixelmatch from 'pixelmatch';
 import { PNG } from 'pngjs';
 import { playDemoBySight } from './bysight.mjs';
+import { check, finish, pathArguments, root } from '../web/harness.mjs';
 
-const [tool, outDir] = process.argv.slice(2).map((p) => resolve(p));
-if (!tool || !outDir) {
-  console.error('usage: node view.test.mjs CASEWORK_BINARY OUTPUT_FOLDER');
-  process.exit(2);
-}
+const [tool, outDir] = pathArguments('node view.test.mjs CASEWORK_BINARY OUTPUT_FOLDER');
 mkdirSync(outDir, { recursive: true });
-const root = resolve(new URL('../..', import.meta.url).pathname);
 // A copy of the demo, so that the test can edit one of its files while the page shows it.
 const demoFolder = join(outDir, 'demo');
 rmSync(demoFolder, { recursive: true, force: true });
 cpSync(join(root, 'examples/demo'), demoFolder, { recursive: true });
 const demo = join(demoFolder, 'game.json');
-let passed = 0;
-let failed = 0;
-function check(what, ok, detail = '') {
-  if (ok) ++passed;
-  else ++failed;
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}${ok || !detail ? '' : `\n  ${detail}`}`);
-}
 
 // The server: its first stdout line is the page's URL.
 const server = spawn(tool, ['view', demo, '--fresh'], { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -227,5 +216,4 @@ try {
 }
 const code = await new Promise((done) => (server.exitCode !== null ? done(server.exitCode) : server.once('exit', done)));
 check('casework view stops cleanly on SIGTERM', code === 0, `exit code ${code}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

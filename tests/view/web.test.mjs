@@ -10,24 +10,13 @@
 import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { extname, join, normalize, resolve } from 'node:path';
+import { extname, join, normalize } from 'node:path';
 import { chromium } from 'playwright-core';
 import { playDemoBySight } from './bysight.mjs';
 import { GOLDEN_RUNS, exportGames, packFiles, playGolden } from '../web/goldens.mjs';
+import { check, finish, pathArguments, root } from '../web/harness.mjs';
 
-const [tool, runtimeDir, outDir] = process.argv.slice(2).map((p) => resolve(p));
-if (!tool || !runtimeDir || !outDir) {
-  console.error('usage: node tests/view/web.test.mjs CASEWORK_BINARY RUNTIME_FOLDER OUTPUT_FOLDER');
-  process.exit(2);
-}
-const root = resolve(new URL('../..', import.meta.url).pathname);
-let passed = 0;
-let failed = 0;
-function check(what, ok, detail = '') {
-  if (ok) ++passed;
-  else ++failed;
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}${ok || !detail ? '' : `\n  ${detail}`}`);
-}
+const [tool, runtimeDir, outDir] = pathArguments('node tests/view/web.test.mjs CASEWORK_BINARY RUNTIME_FOLDER OUTPUT_FOLDER');
 
 rmSync(outDir, { recursive: true, force: true });
 const sites = exportGames(spawnSync, tool, runtimeDir, join(outDir, 'site'), root);
@@ -110,5 +99,4 @@ try {
   await browser.close();
   server.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

@@ -7,22 +7,11 @@
 import { spawnSync } from 'node:child_process';
 import { readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { GOLDEN_RUNS, playGolden, exportGames, packFiles } from './goldens.mjs';
+import { check, finish, pathArguments, root } from './harness.mjs';
 
-const [tool, runtimeDir, outDir] = process.argv.slice(2).map((p) => resolve(p));
-if (!tool || !runtimeDir || !outDir) {
-  console.error('usage: node tests/web/node.test.mjs CASEWORK_BINARY RUNTIME_FOLDER OUTPUT_FOLDER');
-  process.exit(2);
-}
-const root = resolve(new URL('../..', import.meta.url).pathname);
-let passed = 0;
-let failed = 0;
-function check(what, ok, detail = '') {
-  if (ok) ++passed;
-  else ++failed;
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}${ok || !detail ? '' : `\n  ${detail}`}`);
-}
+const [tool, runtimeDir, outDir] = pathArguments('node tests/web/node.test.mjs CASEWORK_BINARY RUNTIME_FOLDER OUTPUT_FOLDER');
 
 rmSync(outDir, { recursive: true, force: true });
 const sites = exportGames(spawnSync, tool, runtimeDir, outDir, root);
@@ -88,5 +77,4 @@ for (const run of GOLDEN_RUNS) {
     timeline.json.startsWith('# Recorded by casework view from game.json') && timeline.json.includes('touch down 1 540 960'), String(timeline.json).slice(0, 200));
 }
 
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

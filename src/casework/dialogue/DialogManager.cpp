@@ -3,6 +3,7 @@
 #include "casework/dialogue/AnswerButton.h"
 #include "casework/dialogue/SpeechTiming.h"
 #include "casework/engine/core/ContentFault.h"
+#include "casework/engine/core/JsonField.h"
 #include "casework/engine/core/JsonText.h"
 #include "casework/engine/core/Log.h"
 #include "casework/engine/core/TypeBuilder.h"
@@ -223,16 +224,6 @@ void listReachable(const DialogManager& m, std::vector<ReachableItem>& out) {
                            fmt::format("answer {} of {} ({})", jsonQuoted(dialog.Answers[k].Text),
                                        jsonQuoted(dialog.id), answerKind(m, dialog.Answers[k]))});
     }
-}
-
-// A text field of an authored record (empty when it is missing or not a string), and an integer one.
-std::string stringOf(const Json& record, const char* key) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-int intOf(const Json& record, const char* key) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_number_integer() ? it->get<int>() : 0;
 }
 
 // "l1-ask: answer 2 of 3 (-3) -> l1-angry": where a translator reads an answer.

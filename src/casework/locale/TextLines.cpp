@@ -1,5 +1,6 @@
 #include "casework/locale/TextLines.h"
 
+#include "casework/engine/core/JsonField.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/SceneKeys.h"
 
@@ -9,16 +10,6 @@
 
 namespace casework {
 namespace {
-
-std::string stringOf(const Json& record, const char* key) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-int intOf(const Json& record, const char* key) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_number_integer() ? it->get<int>() : 0;
-}
 
 // The list `key` of a record itself (not a copy: positions are looked up by address), or an empty one.
 const Json& listOf(const Json& record, const char* key) {

@@ -1,5 +1,6 @@
 #include "tool/lsp/LanguageServer.h"
 
+#include "casework/engine/core/JsonField.h"
 #include "casework/engine/core/JsonText.h"
 #include "casework/lint/Linter.h"
 #include "casework/loader/DialogueScript.h"
@@ -40,10 +41,6 @@ const Json& member(const Json& j, const char* key) {
     if (!j.is_object()) return none;
     const auto it = j.find(key);
     return it == j.end() ? none : *it;
-}
-std::string stringOf(const Json& j, const char* key) {
-    const Json& m = member(j, key);
-    return m.is_string() ? m.get<std::string>() : std::string();
 }
 
 std::string percentDecode(const std::string& s) {

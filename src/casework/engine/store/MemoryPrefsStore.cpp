@@ -29,9 +29,9 @@ bool MemoryPrefsStore::hasKey(std::string_view key) const {
 }
 
 void MemoryPrefsStore::store(std::string_view key, PrefsValue value) {
-    auto& slot = values_[std::string(key)];
-    slot = std::move(value);
-    notifyWrite(key, slot);
+    const auto slot = values_.insert_or_assign(std::string(key), std::move(value)).first;
+    stored(slot->first, slot->second);
+    notifyWrite(key, slot->second);
 }
 
 } // namespace casework

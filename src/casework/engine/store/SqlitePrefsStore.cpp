@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -15,10 +16,6 @@ namespace {
 
 constexpr int kKindInt = 0;
 constexpr int kKindString = 1;
-
-// How long a statement waits for another connection's lock (another store or a tool reading the
-// file) before it gives up and reports the failure.
-constexpr int kBusyTimeoutMs = 1000;
 
 // The size of the write-ahead log, in pages of 4 KiB, at which a commit asks for a fold into the file
 // (SQLite's own default size, about 300 level starts; the fold runs on the LogFolder's thread).
@@ -145,8 +142,9 @@ std::string journalMode(sqlite3* db, const char* sql, std::string& cause) {
 
 // Brings a freshly opened connection into the state the store relies on, or says why it cannot; `logged`
 // tells whether it writes ahead to a log. A connection that only reads changes nothing in the file.
-bool prepareDatabase(sqlite3* db, bool readOnly, bool& logged, std::string& cause) {
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+bool prepareDatabase(sqlite3* db, bool readOnly, std::chrono::milliseconds lockWait, bool& logged,
+                     std::string& cause) {
+    sqlite3_busy_timeout(db, static_cast<int>(lockWait.count()));
     // A file refused here is left as it was found.
     if (!passesQuickCheck(db, cause) || !hasExpectedShape(db, !readOnly, cause)) return false;
     if (readOnly) return true;
@@ -180,7 +178,8 @@ void SqlitePrefsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) c
 }
 
 std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::path& file,
-                                                         std::string& error, Access access) {
+                                                         std::string& error, Access access,
+                                                         std::chrono::milliseconds lockWait) {
     auto fail = [&](const std::string& cause) {
         error = "cannot open prefs file '" + file.string() + "': " + cause;
         return nullptr;
@@ -194,8 +193,8 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     // Some steps of an open do not wait for a lock (a connection that is switching the file's journal
     // mode, or folding and deleting its log, makes another's open fail at once, whatever the busy
-    // timeout), so a lock met while opening is waited out here, up to the same second.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    // timeout), so a lock met while opening is waited out here, up to the same wait.
+    const auto deadline = std::chrono::steady_clock::now() + lockWait;
     Database db;
     std::string cause;
     bool logged = false;
@@ -204,7 +203,7 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::
         const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
         db.reset(raw);
         if (rc != SQLITE_OK) return fail(errorText(raw));
-        if (prepareDatabase(db.get(), readOnly, logged, cause)) break;
+        if (prepareDatabase(db.get(), readOnly, lockWait, logged, cause)) break;
         const int code = sqlite3_extended_errcode(db.get()) & 0xff;
         if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline)
             return fail(cause);
@@ -223,7 +222,23 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::
         !statements.commit || !statements.rollback)
         return fail(errorText(db.get()));
     return std::unique_ptr<SqlitePrefsStore>(
-        new SqlitePrefsStore(file, std::move(db), std::move(statements), logged));
+        new SqlitePrefsStore(file, std::move(db), std::move(statements), logged, lockWait));
+}
+
+bool SqlitePrefsStore::holdsNoTable(const std::filesystem::path& file, std::chrono::milliseconds lockWait) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const Database db(raw);
+    if (rc != SQLITE_OK) return false;
+    sqlite3_busy_timeout(db.get(), static_cast<int>(lockWait.count()));
+    int tables = -1;
+    auto count = [](void* out, int columns, char** values, char**) {
+        if (columns > 0 && values[0] != nullptr) *static_cast<int*>(out) = std::atoi(values[0]);
+        return 0;
+    };
+    const int found = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema WHERE type = 'table'", count,
+                                   &tables, nullptr);
+    return found == SQLITE_OK && tables == 0;
 }
 
 bool SqlitePrefsStore::remove(const std::filesystem::path& file, std::string& error) {
@@ -245,8 +260,9 @@ bool SqlitePrefsStore::remove(const std::filesystem::path& file, std::string& er
 }
 
 SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, Database db, Statements statements,
-                                   bool logged)
-    : file_(std::move(file)), db_(std::move(db)), statements_(std::move(statements)), logged_(logged) {
+                                   bool logged, std::chrono::milliseconds lockWait)
+    : file_(std::move(file)), db_(std::move(db)), statements_(std::move(statements)), logged_(logged),
+      lockWait_(lockWait) {
     if (!logged_) return;
     // In place of SQLite's own fold, which would run inside the commit of a frame: the commit only asks.
     folder_ = std::make_unique<LogFolder>(file_);
@@ -383,8 +399,8 @@ std::string SqlitePrefsStore::firstWrite(std::string_view key, const PrefsValue&
     endRead();
     // BEGIN IMMEDIATE waits for the write lock, but a file in the middle of another connection's change
     // of journal mode (a store opening or closing) refuses it at once; nothing is held yet, so the write
-    // is tried again until the second a lock may take is up.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    // is tried again until the store's lock wait is up.
+    const auto deadline = std::chrono::steady_clock::now() + lockWait_;
     for (;;) {
         std::string cause = batchedUpsert(key, value);
         if (cause.empty() || (sqlite3_extended_errcode(db_.get()) & 0xff) != SQLITE_BUSY ||

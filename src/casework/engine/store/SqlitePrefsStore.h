@@ -3,6 +3,7 @@
 #include "casework/engine/store/LogFolder.h"
 #include "casework/engine/store/PrefsStore.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -44,8 +45,9 @@ namespace casework {
 /// of range) is reported the same way and read as missing. Several stores, in one process or several,
 /// may use the same file at once; each read sees the latest committed batch of any of them (and this
 /// store's own uncommitted one). While a batch is open the file is locked for other writers; a batch
-/// that finds the file locked by another connection waits up to a second, then every write of that
-/// batch fails as above. Not for use from more than one thread at a time.
+/// that finds the file locked by another connection waits up to the store's lock wait (a second, unless
+/// `open` is given another), then every write of that batch fails as above. Not for use from more than one
+/// thread at a time.
 class SqlitePrefsStore : public PrefsStore {
 public:
     /// Receives one human-readable line per failure, naming the file and the key concerned.
@@ -57,14 +59,27 @@ public:
         ReadOnly,  ///< a tool that only looks: the file must exist and is never changed; writes fail
     };
 
+    /// How long a step (opening, a statement, the first write of a batch) waits for another connection's
+    /// lock before it fails: the game's frame waits for it, so a second unless the caller can wait longer.
+    static constexpr std::chrono::milliseconds kLockWait{1000};
+
     /// Opens the store kept in `file`, creating the file, its missing parent folders and the table
     /// when they do not exist (ReadWrite). Before returning it checks the file with SQLite's quick
     /// integrity check and checks the shape of the `prefs` table. Returns null, and sets `error` to a
     /// message that names the file and the cause, when a folder cannot be created, the file cannot be
     /// opened (or, ReadOnly, does not exist), is not a database, is damaged, or holds no `prefs` table of
-    /// the shape above; such a file is not modified. On success `error` is left unchanged.
+    /// the shape above; such a file is not modified. On success `error` is left unchanged. Every step
+    /// of the open and of the store's later work waits up to `lockWait` for another connection's lock.
     [[nodiscard]] static std::unique_ptr<SqlitePrefsStore>
-    open(const std::filesystem::path& file, std::string& error, Access access = Access::ReadWrite);
+    open(const std::filesystem::path& file, std::string& error, Access access = Access::ReadWrite,
+         std::chrono::milliseconds lockWait = kLockWait);
+
+    /// True when `file` is an SQLite database that holds no table at all: one that nothing was written
+    /// to, or a store that another process is creating at this moment (its table is not committed yet).
+    /// A store made there loses nothing. False when it holds a table or cannot be read. Waits up to
+    /// `lockWait` for another connection's lock; changes nothing in the file.
+    [[nodiscard]] static bool holdsNoTable(const std::filesystem::path& file,
+                                           std::chrono::milliseconds lockWait = kLockWait);
 
     /// Deletes the store kept in `file` with the companion files SQLite keeps beside it (`-journal`,
     /// `-wal`, `-shm`), so that a store opened there next starts empty. A file that does not exist is
@@ -136,7 +151,8 @@ private:
         PrefsValue value;
     };
 
-    SqlitePrefsStore(std::filesystem::path file, Database db, Statements statements, bool logged);
+    SqlitePrefsStore(std::filesystem::path file, Database db, Statements statements, bool logged,
+                     std::chrono::milliseconds lockWait);
 
     // A read that leaves reporting to the caller: `cause` is set when the row cannot be read.
     [[nodiscard]] Lookup lookup(std::string_view key, std::string& cause) const;
@@ -169,12 +185,13 @@ private:
     Database db_;
     Statements statements_;
     ErrorHandler errorHandler_;
-    bool logged_;                       // writes ahead to a log (else the rollback journal)
-    bool inBatch_ = false;              // the batch's transaction is open
-    std::string batchRefused_;          // why the batch's transaction could not be opened
-    bool batchFailed_ = false;          // some write since the last commit was lost
-    std::vector<HeldWrite> held_;       // the writes of the open transaction, in order
-    std::unique_ptr<LogFolder> folder_; // folds the log off the game's thread (with a log only)
+    bool logged_;                        // writes ahead to a log (else the rollback journal)
+    std::chrono::milliseconds lockWait_; // how long a step waits for another connection's lock
+    bool inBatch_ = false;               // the batch's transaction is open
+    std::string batchRefused_;           // why the batch's transaction could not be opened
+    bool batchFailed_ = false;           // some write since the last commit was lost
+    std::vector<HeldWrite> held_;        // the writes of the open transaction, in order
+    std::unique_ptr<LogFolder> folder_;  // folds the log off the game's thread (with a log only)
 };
 
 } // namespace casework

@@ -7,16 +7,15 @@
 // world commits one batch per frame); what a storage that refuses the item (full) loses is the batch, which
 // the store reports, as a file store reports a failed commit, and reads as it did before it.
 
-#include "casework/engine/store/PrefsStore.h"
+#include "casework/engine/store/MemoryPrefsStore.h"
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace casework {
 
-class TextItemPrefsStore : public PrefsStore {
+class TextItemPrefsStore : public MemoryPrefsStore {
 public:
     /// Writes `text` as the storage's item; false when the storage refused it (the item is unchanged).
     using Writer = std::function<bool(const std::string& text)>;
@@ -28,12 +27,6 @@ public:
     /// commit replaces it).
     TextItemPrefsStore(const std::string& item, Writer write, std::string& error);
 
-    [[nodiscard]] int getInt(std::string_view key, int defaultValue = 0) const override;
-    void setInt(std::string_view key, int value) override;
-    [[nodiscard]] std::string getString(std::string_view key,
-                                        std::string_view defaultValue = "") const override;
-    void setString(std::string_view key, std::string_view value) override;
-    [[nodiscard]] bool hasKey(std::string_view key) const override;
     /// Writes the whole store when anything changed since the last commit. On a refusal (or a key or
     /// string value that is not UTF-8 text, which the item cannot hold) the batch is lost: the error
     /// handler is told, every write of it is reported lost, and the store reads as it did before it.
@@ -41,13 +34,11 @@ public:
     void setErrorHandler(ErrorHandler handler) { onError_ = std::move(handler); }
 
     /// The item that holds `values` (for tests and for a host that seeds a storage).
-    static std::string itemText(const std::map<std::string, PrefsValue, std::less<>>& values, bool& utf8);
+    static std::string itemText(const Values& values, bool& utf8);
 
 private:
-    void store(std::string_view key, PrefsValue value);
+    void stored(const std::string& key, const PrefsValue& value) override;
 
-    using Values = std::map<std::string, PrefsValue, std::less<>>;
-    Values values_;
     Values committed_; ///< as the storage holds it
     std::vector<std::pair<std::string, PrefsValue>> batch_;
     Writer write_;
