@@ -5,11 +5,11 @@
 #include "casework/engine/core/World.h"
 #include "casework/engine/services/AdsSdk.h"
 #include "casework/host/SimulatedAdsSdk.h"
+#include "tool/NumberText.h"
 #include "tool/SceneQuery.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <optional>
 
 namespace casework {
 namespace {
@@ -18,8 +18,34 @@ constexpr int kFinger = 7;              // the bot's finger for strokes and quic
 constexpr std::uint64_t kReact = 10;    // frames between choices, at least ...
 constexpr std::uint64_t kHesitate = 20; // ... plus up to this many more
 
-std::string touchAt(const char* phase, glm::vec2 p) {
-    return fmt::format("touch {} {} {:.1f} {:.1f}", phase, kFinger, p.x, p.y);
+// An action from its text, prepared as a timeline line's; one that the timeline would refuse keeps its
+// text and has no `run` (the host then drops it).
+TimelineEntry parsed(const std::string& text) {
+    TimelineEntry e;
+    if (!Timeline::parseAction(text, 1, e).empty()) e = TimelineEntry{};
+    e.text = text;
+    return e;
+}
+
+// A touch of the bot's finger made from its words, the words parseAction splits its text into: the bot
+// touches nearly every frame of a stroke, and writing each line through fmt only to split it again was a
+// tenth of a run. The position is written as every timeline holds it (tenths) and read back by the verb's
+// own parser, so the run plays what a replay of the line plays.
+TimelineEntry touch(const char* phase, std::optional<glm::vec2> at = std::nullopt) {
+    static const TimelineActions::Action* const verb = TimelineActions::find("touch");
+    TimelineArgs args;
+    args.words = {phase, std::to_string(kFinger)};
+    if (at) {
+        args.words.push_back(number_text::tenths(at->x));
+        args.words.push_back(number_text::tenths(at->y));
+    }
+    for (const std::string& word : args.words)
+        args.rest += (args.rest.empty() ? "" : " ") + word;
+    TimelineEntry e;
+    e.text = std::string("touch ") + args.rest;
+    if (!verb || !verb->parse(args, e.run).empty()) e.run = nullptr;
+    e.verb = "touch";
+    return e;
 }
 
 } // namespace
@@ -34,31 +60,37 @@ std::uint64_t ExploreBot::next() {
     return z ^ (z >> 31);
 }
 
-std::string ExploreBot::decide(World& world, std::uint64_t frame) {
+TimelineEntry ExploreBot::decide(World& world, std::uint64_t frame) {
+    TimelineEntry action = choose(world, frame);
+    action.frame = frame;
+    return action;
+}
+
+TimelineEntry ExploreBot::choose(World& world, std::uint64_t frame) {
     if (!queue_.empty()) {
-        std::string action = std::move(queue_.front());
+        TimelineEntry action = std::move(queue_.front());
         queue_.pop_front();
         return action;
     }
-    if (std::string ad = adOutcome(world); !ad.empty()) return ad;
+    if (TimelineEntry ad = adOutcome(world); !ad.text.empty()) return ad;
     if (const SceneScript* game = solvable(world, true)) return solve(world, *game);
     if (frame < idleUntil_) return {};
     idleUntil_ = frame + kReact + below(kHesitate);
     if (const SceneScript* game = solvable(world, false))
-        if (std::string move = solve(world, *game); !move.empty()) return move;
+        if (TimelineEntry move = solve(world, *game); !move.text.empty()) return move;
     const std::vector<ShownAnswer> answers = scene_query::shownAnswers(world);
-    if (!answers.empty()) return "answer " + scene_query::quote(answers[below(answers.size())].text);
+    if (!answers.empty()) return parsed("answer " + scene_query::quote(answers[below(answers.size())].text));
     if (!scene_query::tapOverlays(world).empty()) {
-        queue_.push_back("touch up " + std::to_string(kFinger));
-        return touchAt("down", glm::vec2(world.screenSize()) * 0.5f);
+        queue_.push_back(touch("up"));
+        return touch("down", glm::vec2(world.screenSize()) * 0.5f);
     }
     const std::vector<std::string> buttons = scene_query::pressableButtons(world);
-    if (!buttons.empty() && chance(0.5)) return "click " + buttons[below(buttons.size())];
+    if (!buttons.empty() && chance(0.5)) return parsed("click " + buttons[below(buttons.size())]);
     return {};
 }
 
 // An ad on screen gets an outcome; when one has gone (and at the start) the next load's fate is drawn.
-std::string ExploreBot::adOutcome(World& world) {
+TimelineEntry ExploreBot::adOutcome(World& world) {
     // Looked up once per world: the bot asks before every frame.
     if (&world != adsWorld_) {
         adsWorld_ = &world;
@@ -71,10 +103,10 @@ std::string ExploreBot::adOutcome(World& world) {
     if (shown) {
         adSeen_ = true;
         if (*shown == AdKind::Rewarded && chance(0.6)) {
-            queue_.push_back("ads close");
-            return "ads reward";
+            queue_.push_back(parsed("ads close"));
+            return parsed("ads reward");
         }
-        return "ads close";
+        return parsed("ads close");
     }
     if (!first && !adSeen_) return {};
     adSeen_ = false;
@@ -82,9 +114,9 @@ std::string ExploreBot::adOutcome(World& world) {
     const double draw = static_cast<double>(next() >> 11) * 0x1.0p-53;
     if (draw < 0.05) {
         fillOff_ = true;
-        return "ads fill off";
+        return parsed("ads fill off");
     }
-    if (draw < 0.15) return chance(0.5) ? "ads fail rewarded" : "ads fail interstitial";
+    if (draw < 0.15) return parsed(chance(0.5) ? "ads fail rewarded" : "ads fail interstitial");
     return {};
 }
 
@@ -102,11 +134,11 @@ public:
         const std::vector<const SceneObject*>& from = good ? right : wrong;
         if (from.empty()) return;
         const SceneObject& picked = *from[bot_.below(from.size())];
-        actions_.push_back((press == Press::Click ? "click " : "tap ") + picked.indexedPath());
+        actions_.push_back(parsed((press == Press::Click ? "click " : "tap ") + picked.indexedPath()));
     }
-    void press(glm::vec2 at) override { actions_.push_back(touchAt("down", at)); }
-    void move(glm::vec2 at) override { actions_.push_back(touchAt("move", at)); }
-    void lift() override { actions_.push_back("touch up " + std::to_string(kFinger)); }
+    void press(glm::vec2 at) override { actions_.push_back(touch("down", at)); }
+    void move(glm::vec2 at) override { actions_.push_back(touch("move", at)); }
+    void lift() override { actions_.push_back(touch("up")); }
     void forEachLive(const std::function<void(SceneObject&)>& visit) override {
         scene_query::forEachObject(world_, [&](SceneObject& o) {
             if (scene_query::live(o)) visit(o);
@@ -117,7 +149,7 @@ public:
     }
 
     // The first move (empty: none); the others wait in the bot's queue.
-    std::string take() {
+    TimelineEntry take() {
         if (actions_.empty()) return {};
         for (std::size_t i = 1; i < actions_.size(); ++i)
             bot_.queue_.push_back(std::move(actions_[i]));
@@ -127,7 +159,7 @@ public:
 private:
     ExploreBot& bot_;
     World& world_;
-    std::vector<std::string> actions_;
+    std::vector<TimelineEntry> actions_;
 };
 
 const SceneScript* ExploreBot::solvable(World& world, bool timed) {
@@ -149,7 +181,7 @@ const SceneScript* ExploreBot::solvable(World& world, bool timed) {
     return nullptr;
 }
 
-std::string ExploreBot::solve(World& world, const SceneScript& game) {
+TimelineEntry ExploreBot::solve(World& world, const SceneScript& game) {
     Moves moves(*this, world);
     game.type().miniGame()->solver(game, moves);
     return moves.take();

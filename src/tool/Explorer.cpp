@@ -267,14 +267,11 @@ Played playOne(const Setup& setup, int index, const std::string* replay, std::ui
     for (;;) {
         const std::uint64_t frame = session.framesPlayed() + 1;
         if (!replay && !session.inputLeft())
-            if (std::string action = bot.decide(session.world(), frame); !action.empty()) {
-                TimelineEntry e;
-                if (Timeline::parseAction(action, frame, e).empty()) {
-                    const std::string line = fmt::format("@f{} {}", frame, action);
-                    if (acted) acted(line);
-                    r.timeline += line + "\n";
-                    session.queue(std::move(e));
-                }
+            if (TimelineEntry e = bot.decide(session.world(), frame); e.run) {
+                const std::string line = "@f" + std::to_string(frame) + " " + e.text;
+                if (acted) acted(line);
+                r.timeline += line + "\n";
+                session.queue(std::move(e));
             }
         if (!session.step()) break;
         if (watch.checks.broken()) {
