@@ -34,15 +34,17 @@ TimelineEntry parsed(const std::string& text) {
 TimelineEntry touch(const char* phase, std::optional<glm::vec2> at = std::nullopt) {
     static const TimelineActions::Action* const verb = TimelineActions::find("touch");
     TimelineArgs args;
-    args.words = {phase, std::to_string(kFinger)};
+    args.words.reserve(4);
+    args.words.emplace_back(phase);
+    args.words.push_back(std::to_string(kFinger));
     if (at) {
         args.words.push_back(number_text::tenths(at->x));
         args.words.push_back(number_text::tenths(at->y));
     }
     for (const std::string& word : args.words)
-        args.rest += (args.rest.empty() ? "" : " ") + word;
+        args.rest.append(args.rest.empty() ? "" : " ").append(word);
     TimelineEntry e;
-    e.text = std::string("touch ") + args.rest;
+    e.text = "touch " + args.rest;
     if (!verb || !verb->parse(args, e.run).empty()) e.run = nullptr;
     e.verb = "touch";
     return e;
@@ -140,9 +142,8 @@ public:
     void move(glm::vec2 at) override { actions_.push_back(touch("move", at)); }
     void lift() override { actions_.push_back(touch("up")); }
     void forEachLive(const std::function<void(SceneObject&)>& visit) override {
-        scene_query::forEachObject(world_, [&](SceneObject& o) {
-            if (scene_query::live(o)) visit(o);
-        });
+        for (SceneObject* root : world_.roots())
+            if (root) visitLive(*root, visit);
     }
     bool onScreen(const SceneObject& object) override {
         return scene_query::screenPoint(world_, object).has_value();
@@ -157,6 +158,16 @@ public:
     }
 
 private:
+    // The live objects of `object`'s tree in scene order (scene_query::forEachObject's, less the others).
+    // Only the children of an object active in the hierarchy can be, so a subtree switched off is passed
+    // over whole: solvers that look for their pieces ask every frame.
+    static void visitLive(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
+        if (!scene_query::live(object)) return;
+        visit(object);
+        for (const Ref<SceneObject>& child : object.children())
+            if (child) visitLive(*child, visit);
+    }
+
     ExploreBot& bot_;
     World& world_;
     std::vector<TimelineEntry> actions_;

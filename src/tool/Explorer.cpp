@@ -304,8 +304,11 @@ Played playOne(const Setup& setup, int index, const std::string* replay, std::ui
     r.frames = session.framesPlayed();
     if (r.where.empty()) r.where = where(session.world());
     r.covered = coveredBy(coverage, watch.values);
-    for (const std::string& line : splitLines(r.timeline))
-        r.adsWatched += line.ends_with(" ads close");
+    for (std::string_view rest = r.timeline; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        r.adsWatched += rest.substr(0, end).ends_with(" ads close");
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
     return p;
 }
 
