@@ -1,6 +1,8 @@
 // One run of the explorer on the demo (a bot playing up to a soft-lock or the run's end) against one play
-// of the demo's walkthrough by the player; the runner prints the ratio. Runs per second on one core are
-// 1 / the run's time; `casework explore --jobs N` runs N of them at once.
+// of the demo's walkthrough by the player; the runner prints the ratio, and runs_per_minute is what one
+// core plays (`casework explore --jobs N` runs N of them at once). An older build's runs per minute cannot
+// be measured in this run: scripts/explore-speed.sh plays the two builds' `casework explore --jobs 1` side
+// by side (docs/engine.md).
 // ExploreFrame: the same explorer run against a replay of the timeline it recorded, for as many frames:
 // the same game, frame by frame, so the ratio is what the bot's looks and the progress check add to a
 // frame.
@@ -33,8 +35,8 @@ void BM_ExploreRun(benchmark::State& state) {
     for (auto _ : state)
         frames += exploreRun(*game, options, index++).frames;
     state.counters["frames_per_run"] = benchmark::Counter(static_cast<double>(frames) / index);
-    state.counters["runs_per_second"] =
-        benchmark::Counter(static_cast<double>(index), benchmark::Counter::kIsRate);
+    state.counters["runs_per_minute"] =
+        benchmark::Counter(60.0 * static_cast<double>(index), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ExploreRun)->Unit(benchmark::kMillisecond);
 

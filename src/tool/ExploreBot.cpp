@@ -86,8 +86,10 @@ TimelineEntry ExploreBot::choose(World& world, std::uint64_t frame) {
         queue_.push_back(touch("up"));
         return touch("down", glm::vec2(world.screenSize()) * 0.5f);
     }
-    const std::vector<std::string> buttons = scene_query::pressableButtons(world);
-    if (!buttons.empty() && chance(0.5)) return parsed("click " + buttons[below(buttons.size())]);
+    // Only the path of the button pressed is written.
+    const std::vector<const SceneObject*> buttons = scene_query::pressableButtonObjects(world);
+    if (!buttons.empty() && chance(0.5))
+        return parsed("click " + buttons[below(buttons.size())]->indexedPath());
     return {};
 }
 
