@@ -62,24 +62,24 @@ std::uint64_t ExploreBot::next() {
     return z ^ (z >> 31);
 }
 
-TimelineEntry ExploreBot::decide(World& world, std::uint64_t frame) {
-    TimelineEntry action = choose(world, frame);
-    action.frame = frame;
+std::optional<TimelineEntry> ExploreBot::decide(World& world, std::uint64_t frame) {
+    std::optional<TimelineEntry> action = choose(world, frame);
+    if (action) action->frame = frame;
     return action;
 }
 
-TimelineEntry ExploreBot::choose(World& world, std::uint64_t frame) {
+std::optional<TimelineEntry> ExploreBot::choose(World& world, std::uint64_t frame) {
     if (!queue_.empty()) {
         TimelineEntry action = std::move(queue_.front());
         queue_.pop_front();
         return action;
     }
-    if (TimelineEntry ad = adOutcome(world); !ad.text.empty()) return ad;
+    if (std::optional<TimelineEntry> ad = adOutcome(world)) return ad;
     if (const SceneScript* game = solvable(world, true)) return solve(world, *game);
     if (frame < idleUntil_) return {};
     idleUntil_ = frame + kReact + below(kHesitate);
     if (const SceneScript* game = solvable(world, false))
-        if (TimelineEntry move = solve(world, *game); !move.text.empty()) return move;
+        if (std::optional<TimelineEntry> move = solve(world, *game)) return move;
     const std::vector<ShownAnswer> answers = scene_query::shownAnswers(world);
     if (!answers.empty()) return parsed("answer " + scene_query::quote(answers[below(answers.size())].text));
     if (!scene_query::tapOverlays(world).empty()) {
@@ -94,7 +94,7 @@ TimelineEntry ExploreBot::choose(World& world, std::uint64_t frame) {
 }
 
 // An ad on screen gets an outcome; when one has gone (and at the start) the next load's fate is drawn.
-TimelineEntry ExploreBot::adOutcome(World& world) {
+std::optional<TimelineEntry> ExploreBot::adOutcome(World& world) {
     // Looked up once per world: the bot asks before every frame.
     if (&world != adsWorld_) {
         adsWorld_ = &world;
@@ -151,8 +151,8 @@ public:
         return scene_query::screenPoint(world_, object).has_value();
     }
 
-    // The first move (empty: none); the others wait in the bot's queue.
-    TimelineEntry take() {
+    // The first move (none: no move); the others wait in the bot's queue.
+    std::optional<TimelineEntry> take() {
         if (actions_.empty()) return {};
         for (std::size_t i = 1; i < actions_.size(); ++i)
             bot_.queue_.push_back(std::move(actions_[i]));
@@ -194,7 +194,7 @@ const SceneScript* ExploreBot::solvable(World& world, bool timed) {
     return nullptr;
 }
 
-TimelineEntry ExploreBot::solve(World& world, const SceneScript& game) {
+std::optional<TimelineEntry> ExploreBot::solve(World& world, const SceneScript& game) {
     Moves moves(*this, world);
     game.type().miniGame()->solver(game, moves);
     return moves.take();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,11 @@ public:
     /// `skill` is the chance of a right choice in a mini-game (1: always right).
     ExploreBot(std::uint64_t seed, double skill);
 
-    /// What to do before the next frame, to run before `frame`: `text` is the action as a timeline line
-    /// holds it (empty: nothing now) and the rest is what Timeline::parseAction(text, frame) makes of it;
-    /// an action that parseAction would refuse has no `run` (not to be played).
-    /// Called before every frame the host plays with no action of the bot still running; `frame` is the
-    /// coming frame.
-    TimelineEntry decide(World& world, std::uint64_t frame);
+    /// What to do before the next frame, to run before `frame` (none: nothing now): `text` is the action as
+    /// a timeline line holds it and the rest is what Timeline::parseAction(text, frame) makes of it; an
+    /// action that parseAction would refuse has no `run` (not to be played). Called before every frame the
+    /// host plays with no action of the bot still running; `frame` is the coming frame.
+    std::optional<TimelineEntry> decide(World& world, std::uint64_t frame);
 
     double skill() const { return skill_; }
 
@@ -42,13 +42,13 @@ private:
 
     class Moves;
     /// decide() but the entry's frame.
-    TimelineEntry choose(World& world, std::uint64_t frame);
-    TimelineEntry adOutcome(World& world);
+    std::optional<TimelineEntry> choose(World& world, std::uint64_t frame);
+    std::optional<TimelineEntry> adOutcome(World& world);
     /// The first open mini-game in scene order whose solver is asked every frame (`timed`) or only after a
     /// reaction time; null when none. Asked before every frame.
     const SceneScript* solvable(World& world, bool timed);
     /// The move of the mini-game's solver (its type's MiniGameTraits), as a timeline action.
-    TimelineEntry solve(World& world, const SceneScript& game);
+    std::optional<TimelineEntry> solve(World& world, const SceneScript& game);
 
     std::uint64_t state_;
     double skill_;

@@ -267,11 +267,11 @@ Played playOne(const Setup& setup, int index, const std::string* replay, std::ui
     for (;;) {
         const std::uint64_t frame = session.framesPlayed() + 1;
         if (!replay && !session.inputLeft())
-            if (TimelineEntry e = bot.decide(session.world(), frame); e.run) {
-                const std::string line = "@f" + std::to_string(frame) + " " + e.text;
+            if (std::optional<TimelineEntry> e = bot.decide(session.world(), frame); e && e->run) {
+                const std::string line = "@f" + std::to_string(frame) + " " + e->text;
                 if (acted) acted(line);
                 r.timeline += line + "\n";
-                session.queue(std::move(e));
+                session.queue(std::move(*e));
             }
         if (!session.step()) break;
         if (watch.checks.broken()) {
