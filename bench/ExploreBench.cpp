@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -32,11 +33,13 @@ void BM_ExploreRun(benchmark::State& state) {
     ExploreOptions options;
     int index = 0;
     std::uint64_t frames = 0;
+    // Timed here, since a rate counter would be shown per second.
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         frames += exploreRun(*game, options, index++).frames;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.counters["frames_per_run"] = benchmark::Counter(static_cast<double>(frames) / index);
-    state.counters["runs_per_minute"] =
-        benchmark::Counter(60.0 * static_cast<double>(index), benchmark::Counter::kIsRate);
+    state.counters["runs_per_minute"] = benchmark::Counter(60.0 * index / took.count());
 }
 BENCHMARK(BM_ExploreRun)->Unit(benchmark::kMillisecond);
 
