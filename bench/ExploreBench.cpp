@@ -1,6 +1,8 @@
 // One run of the explorer on the demo (a bot playing up to a soft-lock or the run's end) against one play
-// of the demo's walkthrough by the player; the runner prints the ratio. Runs per second on one core are
-// 1 / the run's time; `casework explore --jobs N` runs N of them at once.
+// of the demo's walkthrough by the player; the runner prints the ratio, and runs_per_minute is what one
+// core plays (`casework explore --jobs N` runs N of them at once). An older build's runs per minute cannot
+// be measured in this run: scripts/explore-speed.sh plays the two builds' `casework explore --jobs 1` side
+// by side (docs/engine.md).
 // ExploreFrame: the same explorer run against a replay of the timeline it recorded, for as many frames:
 // the same game, frame by frame, so the ratio is what the bot's looks and the progress check add to a
 // frame.
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -30,11 +33,13 @@ void BM_ExploreRun(benchmark::State& state) {
     ExploreOptions options;
     int index = 0;
     std::uint64_t frames = 0;
+    // Timed here, since a rate counter would be shown per second.
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         frames += exploreRun(*game, options, index++).frames;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.counters["frames_per_run"] = benchmark::Counter(static_cast<double>(frames) / index);
-    state.counters["runs_per_second"] =
-        benchmark::Counter(static_cast<double>(index), benchmark::Counter::kIsRate);
+    state.counters["runs_per_minute"] = benchmark::Counter(60.0 * index / took.count());
 }
 BENCHMARK(BM_ExploreRun)->Unit(benchmark::kMillisecond);
 

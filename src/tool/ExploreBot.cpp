@@ -5,11 +5,11 @@
 #include "casework/engine/core/World.h"
 #include "casework/engine/services/AdsSdk.h"
 #include "casework/host/SimulatedAdsSdk.h"
+#include "tool/NumberText.h"
 #include "tool/SceneQuery.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <optional>
 
 namespace casework {
 namespace {
@@ -18,8 +18,36 @@ constexpr int kFinger = 7;              // the bot's finger for strokes and quic
 constexpr std::uint64_t kReact = 10;    // frames between choices, at least ...
 constexpr std::uint64_t kHesitate = 20; // ... plus up to this many more
 
-std::string touchAt(const char* phase, glm::vec2 p) {
-    return fmt::format("touch {} {} {:.1f} {:.1f}", phase, kFinger, p.x, p.y);
+// An action from its text, prepared as a timeline line's; one that the timeline would refuse keeps its
+// text and has no `run` (the host then drops it).
+TimelineEntry parsed(const std::string& text) {
+    TimelineEntry e;
+    if (!Timeline::parseAction(text, 1, e).empty()) e = TimelineEntry{};
+    e.text = text;
+    return e;
+}
+
+// A touch of the bot's finger made from its words, the words parseAction splits its text into: the bot
+// touches nearly every frame of a stroke, and writing each line through fmt only to split it again was a
+// tenth of a run. The position is written as every timeline holds it (tenths) and read back by the verb's
+// own parser, so the run plays what a replay of the line plays.
+TimelineEntry touch(const char* phase, std::optional<glm::vec2> at = std::nullopt) {
+    static const TimelineActions::Action* const verb = TimelineActions::find("touch");
+    TimelineArgs args;
+    args.words.reserve(4);
+    args.words.emplace_back(phase);
+    args.words.push_back(std::to_string(kFinger));
+    if (at) {
+        args.words.push_back(number_text::tenths(at->x));
+        args.words.push_back(number_text::tenths(at->y));
+    }
+    for (const std::string& word : args.words)
+        args.rest.append(args.rest.empty() ? "" : " ").append(word);
+    TimelineEntry e;
+    e.text = "touch " + args.rest;
+    if (!verb || !verb->parse(args, e.run).empty()) e.run = nullptr;
+    e.verb = "touch";
+    return e;
 }
 
 } // namespace
@@ -34,31 +62,39 @@ std::uint64_t ExploreBot::next() {
     return z ^ (z >> 31);
 }
 
-std::string ExploreBot::decide(World& world, std::uint64_t frame) {
+std::optional<TimelineEntry> ExploreBot::decide(World& world, std::uint64_t frame) {
+    std::optional<TimelineEntry> action = choose(world, frame);
+    if (action) action->frame = frame;
+    return action;
+}
+
+std::optional<TimelineEntry> ExploreBot::choose(World& world, std::uint64_t frame) {
     if (!queue_.empty()) {
-        std::string action = std::move(queue_.front());
+        TimelineEntry action = std::move(queue_.front());
         queue_.pop_front();
         return action;
     }
-    if (std::string ad = adOutcome(world); !ad.empty()) return ad;
+    if (std::optional<TimelineEntry> ad = adOutcome(world)) return ad;
     if (const SceneScript* game = solvable(world, true)) return solve(world, *game);
     if (frame < idleUntil_) return {};
     idleUntil_ = frame + kReact + below(kHesitate);
     if (const SceneScript* game = solvable(world, false))
-        if (std::string move = solve(world, *game); !move.empty()) return move;
+        if (std::optional<TimelineEntry> move = solve(world, *game)) return move;
     const std::vector<ShownAnswer> answers = scene_query::shownAnswers(world);
-    if (!answers.empty()) return "answer " + scene_query::quote(answers[below(answers.size())].text);
+    if (!answers.empty()) return parsed("answer " + scene_query::quote(answers[below(answers.size())].text));
     if (!scene_query::tapOverlays(world).empty()) {
-        queue_.push_back("touch up " + std::to_string(kFinger));
-        return touchAt("down", glm::vec2(world.screenSize()) * 0.5f);
+        queue_.push_back(touch("up"));
+        return touch("down", glm::vec2(world.screenSize()) * 0.5f);
     }
-    const std::vector<std::string> buttons = scene_query::pressableButtons(world);
-    if (!buttons.empty() && chance(0.5)) return "click " + buttons[below(buttons.size())];
+    // Only the path of the button pressed is written.
+    const std::vector<const SceneObject*> buttons = scene_query::pressableButtonObjects(world);
+    if (!buttons.empty() && chance(0.5))
+        return parsed("click " + buttons[below(buttons.size())]->indexedPath());
     return {};
 }
 
 // An ad on screen gets an outcome; when one has gone (and at the start) the next load's fate is drawn.
-std::string ExploreBot::adOutcome(World& world) {
+std::optional<TimelineEntry> ExploreBot::adOutcome(World& world) {
     // Looked up once per world: the bot asks before every frame.
     if (&world != adsWorld_) {
         adsWorld_ = &world;
@@ -71,10 +107,10 @@ std::string ExploreBot::adOutcome(World& world) {
     if (shown) {
         adSeen_ = true;
         if (*shown == AdKind::Rewarded && chance(0.6)) {
-            queue_.push_back("ads close");
-            return "ads reward";
+            queue_.push_back(parsed("ads close"));
+            return parsed("ads reward");
         }
-        return "ads close";
+        return parsed("ads close");
     }
     if (!first && !adSeen_) return {};
     adSeen_ = false;
@@ -82,9 +118,9 @@ std::string ExploreBot::adOutcome(World& world) {
     const double draw = static_cast<double>(next() >> 11) * 0x1.0p-53;
     if (draw < 0.05) {
         fillOff_ = true;
-        return "ads fill off";
+        return parsed("ads fill off");
     }
-    if (draw < 0.15) return chance(0.5) ? "ads fail rewarded" : "ads fail interstitial";
+    if (draw < 0.15) return parsed(chance(0.5) ? "ads fail rewarded" : "ads fail interstitial");
     return {};
 }
 
@@ -102,22 +138,21 @@ public:
         const std::vector<const SceneObject*>& from = good ? right : wrong;
         if (from.empty()) return;
         const SceneObject& picked = *from[bot_.below(from.size())];
-        actions_.push_back((press == Press::Click ? "click " : "tap ") + picked.indexedPath());
+        actions_.push_back(parsed((press == Press::Click ? "click " : "tap ") + picked.indexedPath()));
     }
-    void press(glm::vec2 at) override { actions_.push_back(touchAt("down", at)); }
-    void move(glm::vec2 at) override { actions_.push_back(touchAt("move", at)); }
-    void lift() override { actions_.push_back("touch up " + std::to_string(kFinger)); }
+    void press(glm::vec2 at) override { actions_.push_back(touch("down", at)); }
+    void move(glm::vec2 at) override { actions_.push_back(touch("move", at)); }
+    void lift() override { actions_.push_back(touch("up")); }
     void forEachLive(const std::function<void(SceneObject&)>& visit) override {
-        scene_query::forEachObject(world_, [&](SceneObject& o) {
-            if (scene_query::live(o)) visit(o);
-        });
+        for (SceneObject* root : world_.roots())
+            if (root) visitLive(*root, visit);
     }
     bool onScreen(const SceneObject& object) override {
         return scene_query::screenPoint(world_, object).has_value();
     }
 
-    // The first move (empty: none); the others wait in the bot's queue.
-    std::string take() {
+    // The first move (none: no move); the others wait in the bot's queue.
+    std::optional<TimelineEntry> take() {
         if (actions_.empty()) return {};
         for (std::size_t i = 1; i < actions_.size(); ++i)
             bot_.queue_.push_back(std::move(actions_[i]));
@@ -125,9 +160,19 @@ public:
     }
 
 private:
+    // The live objects of `object`'s tree in scene order (scene_query::forEachObject's, less the others).
+    // Only the children of an object active in the hierarchy can be, so a subtree switched off is passed
+    // over whole: solvers that look for their pieces ask every frame.
+    static void visitLive(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
+        if (!scene_query::live(object)) return;
+        visit(object);
+        for (const Ref<SceneObject>& child : object.children())
+            if (child) visitLive(*child, visit);
+    }
+
     ExploreBot& bot_;
     World& world_;
-    std::vector<std::string> actions_;
+    std::vector<TimelineEntry> actions_;
 };
 
 const SceneScript* ExploreBot::solvable(World& world, bool timed) {
@@ -149,7 +194,7 @@ const SceneScript* ExploreBot::solvable(World& world, bool timed) {
     return nullptr;
 }
 
-std::string ExploreBot::solve(World& world, const SceneScript& game) {
+std::optional<TimelineEntry> ExploreBot::solve(World& world, const SceneScript& game) {
     Moves moves(*this, world);
     game.type().miniGame()->solver(game, moves);
     return moves.take();

@@ -267,14 +267,11 @@ Played playOne(const Setup& setup, int index, const std::string* replay, std::ui
     for (;;) {
         const std::uint64_t frame = session.framesPlayed() + 1;
         if (!replay && !session.inputLeft())
-            if (std::string action = bot.decide(session.world(), frame); !action.empty()) {
-                TimelineEntry e;
-                if (Timeline::parseAction(action, frame, e).empty()) {
-                    const std::string line = fmt::format("@f{} {}", frame, action);
-                    if (acted) acted(line);
-                    r.timeline += line + "\n";
-                    session.queue(std::move(e));
-                }
+            if (std::optional<TimelineEntry> e = bot.decide(session.world(), frame); e && e->run) {
+                const std::string line = "@f" + std::to_string(frame) + " " + e->text;
+                if (acted) acted(line);
+                r.timeline += line + "\n";
+                session.queue(std::move(*e));
             }
         if (!session.step()) break;
         if (watch.checks.broken()) {
@@ -307,8 +304,11 @@ Played playOne(const Setup& setup, int index, const std::string* replay, std::ui
     r.frames = session.framesPlayed();
     if (r.where.empty()) r.where = where(session.world());
     r.covered = coveredBy(coverage, watch.values);
-    for (const std::string& line : splitLines(r.timeline))
-        r.adsWatched += line.ends_with(" ads close");
+    for (std::string_view rest = r.timeline; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        r.adsWatched += rest.substr(0, end).ends_with(" ads close");
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
     return p;
 }
 

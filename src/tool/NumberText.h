@@ -1,7 +1,9 @@
 #pragma once
 // Numbers as the tool reads them from timelines and flags: the whole text must be the number, and a
 // number must be finite. Range checks that depend on what the number is for stay with the caller, next to
-// the message that names the range.
+// the message that names the range. And one number as the tool writes it into timelines (tenths()).
+
+#include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
@@ -74,6 +76,21 @@ inline bool unsignedInteger(std::string_view text, unsigned long long& out) {
     const char* end = text.data() + text.size();
     const auto [p, ec] = std::from_chars(text.data(), end, out);
     return !text.empty() && text.front() != '-' && ec == std::errc() && p == end;
+}
+
+/// `value` with one decimal, the text fmt's "{:.1f}" writes (a position in a timeline the tool writes), at
+/// a small part of its cost: a float times ten is exact in a double, so rounding that to a whole number
+/// (ties to even, as fmt rounds the exact value) gives the tenths. Numbers too big for that, and infinities
+/// and NaN, are written by fmt.
+inline std::string tenths(float value) {
+    const double scaled = static_cast<double>(value) * 10.0;
+    if (!(std::fabs(scaled) < 1e15)) return fmt::format("{:.1f}", value);
+    const auto n = static_cast<long long>(std::fabs(std::nearbyint(scaled)));
+    std::string out = std::signbit(value) ? "-" : "";
+    out += std::to_string(n / 10);
+    out += '.';
+    out += static_cast<char>('0' + n % 10);
+    return out;
 }
 
 } // namespace casework::number_text

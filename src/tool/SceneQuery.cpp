@@ -127,11 +127,18 @@ std::vector<ShownAnswer> shownAnswers(World& world) {
 
 std::vector<std::string> pressableButtons(World& world) {
     std::vector<std::string> out;
+    for (const SceneObject* o : pressableButtonObjects(world))
+        out.push_back(o->indexedPath());
+    return out;
+}
+
+std::vector<const SceneObject*> pressableButtonObjects(World& world) {
+    std::vector<const SceneObject*> out;
     for (const UiButton* b : liveInOrder<UiButton>(world)) {
         const SceneObject& o = b->object();
         if (!o.get<AnswerButton>() && b->interactable &&
             (b->listenerCount() > 0 || !b->onClick.bindings.empty()))
-            out.push_back(o.indexedPath());
+            out.push_back(&o);
     }
     return out;
 }

@@ -54,6 +54,8 @@ std::vector<ShownAnswer> shownAnswers(World& world);
 /// and not answer buttons (those are in shownAnswers). By path as timelines write it (a shared name
 /// carries `[k]`, so each copy can be clicked), in scene order.
 std::vector<std::string> pressableButtons(World& world);
+/// The objects of pressableButtons(), in its order: for a player that writes the path of one of them only.
+std::vector<const SceneObject*> pressableButtonObjects(World& world);
 
 /// Where a player touches to reach `object`, in screen pixels (origin bottom left): a UI node's world
 /// position read as pixels; a world object's position as a live camera shows it: the main camera first,

@@ -67,14 +67,18 @@ std::string readTime(const std::string& at, double frameTime, std::uint64_t& fra
 // The words of an action, split where a stream's `>>` would split them (any white space). The explorer
 // parses every action its bot takes, so this runs thousands of times a run: no stream is built for it.
 std::vector<std::string> splitWords(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }; // " \t\n\v\f\r"
     std::vector<std::string> words;
-    for (std::size_t at = text.find_first_not_of(kSpace); at != std::string_view::npos;) {
-        const std::size_t end = std::min(text.find_first_of(kSpace, at), text.size());
+    for (std::size_t at = 0;;) {
+        while (at < text.size() && space(text[at]))
+            ++at;
+        if (at == text.size()) return words;
+        std::size_t end = at;
+        while (end < text.size() && !space(text[end]))
+            ++end;
         words.emplace_back(text.substr(at, end - at));
-        at = text.find_first_not_of(kSpace, end);
+        at = end;
     }
-    return words;
 }
 
 } // namespace

@@ -135,9 +135,14 @@ std::string Transcript::format(std::string_view kind, std::string_view text, con
 }
 
 void Transcript::print(std::string_view kind, std::string_view text, const Stamp& s) {
+    const bool firstError = kind == "error" && firstError_.empty();
+    const bool firstWarning = (kind == "warning" || kind == "timeline") && firstWarning_.empty();
+    // A line that no one reads is not formatted: the explorer's transcripts print nothing and hear every
+    // line through onEvent, before it would be formatted.
+    if (!firstError && !firstWarning && !options_.out && !options_.onLine) return;
     std::string line = format(kind, text, s);
-    if (kind == "error" && firstError_.empty()) firstError_ = line;
-    if ((kind == "warning" || kind == "timeline") && firstWarning_.empty()) firstWarning_ = line;
+    if (firstError) firstError_ = line;
+    if (firstWarning) firstWarning_ = line;
     emit(std::move(line), options_.colour && kind == "error");
 }
 

@@ -1,18 +1,23 @@
 // Numbers read from timelines and flags: the reading of a C++ library without floating-point from_chars
 // (the WebAssembly build's) gives what from_chars gives, to the bit, or the transcripts of the two builds
-// would part.
+// would part. Positions the explorer writes with tenths() are fmt's text, or its timelines would part.
 #include "tool/NumberText.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
 
 using casework::number_text::real;
 using casework::number_text::realWithoutFromChars;
+using casework::number_text::tenths;
 
 // Texts near every edge of the reading: the form (signs, points, exponents, what strtod reads besides),
 // rounding (halfway cases, more digits than a double holds), and the range (largest, smallest normal and
@@ -64,6 +69,36 @@ TEST(NumberText, ReadsTheNumbersATimelineHolds) {
         if (c.read) {
             EXPECT_EQ(out, c.value) << c.text;
         }
+    }
+}
+
+TEST(NumberText, WritesTenthsAsFmtDoes) {
+    // Halfway cases (a quarter is exactly between two tenths: fmt rounds to even), negative zero, the edge
+    // where fmt takes over, and what only fmt writes.
+    using limits = std::numeric_limits<float>;
+    const float edges[] = {0.25f,
+                           0.75f,
+                           -0.25f,
+                           2.25f,
+                           -0.04f,
+                           -0.0f,
+                           0.05f,
+                           539.95f,
+                           1e14f,
+                           1e15f,
+                           3.4e38f,
+                           limits::infinity(),
+                           -limits::infinity(),
+                           limits::quiet_NaN(),
+                           limits::denorm_min()};
+    for (float f : edges)
+        EXPECT_EQ(tenths(f), fmt::format("{:.1f}", f)) << f;
+    // Every quarter from -2,000 to 2,000 and a spread of screen positions between them.
+    for (int q = -8000; q <= 8000; ++q)
+        ASSERT_EQ(tenths(static_cast<float>(q) / 4.0f), fmt::format("{:.1f}", static_cast<float>(q) / 4.0f));
+    for (std::uint32_t i = 0; i < 200000; ++i) {
+        const float f = static_cast<float>(i) * 0.0137f - 1000.0f;
+        ASSERT_EQ(tenths(f), fmt::format("{:.1f}", f)) << f;
     }
 }
 

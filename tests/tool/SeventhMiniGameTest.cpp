@@ -108,10 +108,12 @@ protected:
         ExploreBot bot(1, skill);
         std::vector<std::string> actions;
         for (std::uint64_t f = 1; f <= frames; ++f) {
-            if (std::string a = bot.decide(session.world(), f); !a.empty()) {
-                TimelineEntry e;
-                EXPECT_EQ(Timeline::parseAction(a, f, e), "") << a;
-                session.queue(std::move(e));
+            if (std::optional<TimelineEntry> e = bot.decide(session.world(), f)) {
+                const std::string a = e->text;
+                TimelineEntry read;
+                EXPECT_EQ(Timeline::parseAction(a, f, read), "") << a;
+                EXPECT_TRUE(e->run) << a;
+                session.queue(std::move(*e));
                 if (a.rfind("ads ", 0) != 0) actions.push_back(a);
             }
             if (!session.step()) break;

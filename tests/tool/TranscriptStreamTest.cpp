@@ -1,4 +1,5 @@
 // What a transcript line may hold and how a run is compared with a golden transcript as it streams.
+#include "casework/engine/core/World.h"
 #include "tool/ExpectedTranscript.h"
 #include "tool/Transcript.h"
 
@@ -42,6 +43,25 @@ TEST(TranscriptText, ControlCharactersAreEscapedSoNoTextForgesALineOrDrivesTheTe
     // byte is no part of the text.
     const std::string cut = "cut \xc2\x80";
     EXPECT_EQ(escapeControls(std::string_view(cut).substr(0, 5)), "cut \xc2");
+}
+
+TEST(TranscriptText, ATranscriptThatPrintsNothingStillKeepsItsFirstErrorAndWarning) {
+    // Lines no one reads are not formatted; the first error and warning are, since a run reports them.
+    casework::World world(casework::WorldSettings{});
+    std::vector<std::string> heard;
+    casework::Transcript::Options quiet;
+    quiet.onEvent = [&heard](std::string_view kind, std::string_view text) {
+        heard.push_back(std::string(kind) + ": " + std::string(text));
+    };
+    casework::Transcript transcript(world, quiet);
+    transcript.record("scene", "Level1 (index 1)");
+    transcript.record("timeline", "no object at \"Gone\"");
+    transcript.record("error", "first\nproblem");
+    transcript.record("error", "second problem");
+    transcript.record("warning", "later warning");
+    EXPECT_EQ(transcript.firstError(), "[f0 t=0.000 r=0.000] error: first\\nproblem");
+    EXPECT_EQ(transcript.firstWarning(), "[f0 t=0.000 r=0.000] timeline: no object at \"Gone\"");
+    EXPECT_EQ(heard.size(), 5u);
 }
 
 std::vector<std::string> golden() {

@@ -146,9 +146,10 @@ void SceneReader::readObject(const ObjectNode& node) {
     segments_.clear();
     // Object keys are shown as "Path.key".
     auto field = [&](std::string_view key, auto& value) {
-        if (!j.contains(key)) return;
+        const auto it = j.find(key);
+        if (it == j.end()) return;
         PathScope scope(*this, key);
-        Codec<std::decay_t<decltype(value)>>::read(j[key], value, *this);
+        Codec<std::decay_t<decltype(value)>>::read(*it, value, *this);
     };
     field(scenekeys::kActive, active);
     field(scenekeys::kTag, tag);
@@ -176,7 +177,7 @@ void SceneReader::readComponent(const ObjectNode& node, std::size_t index) {
     const ComponentNode& c = node.components[index];
     file_ = node.file;
     script_ = c.script;
-    owner_ = node.path + "/" + c.label;
+    owner_.assign(node.path).append("/").append(c.label); // in the buffer of the last owner
     root_ = c.authored ? c.authored : c.json;
     segments_.clear();
     void* target = nullptr;
@@ -239,13 +240,16 @@ void SceneReader::readFields(const TypeInfo& type, void* owner, const Json& j) {
 
 std::string SceneReader::fieldPath() const {
     std::string out;
-    for (const std::string& s : segments_) {
-        if (s.starts_with('[') || out.empty())
-            out += s;
-        else
-            out += "." + s;
-    }
+    appendFieldPath(out);
     return out;
+}
+
+void SceneReader::appendFieldPath(std::string& out) const {
+    const std::size_t start = out.size();
+    for (const std::string& s : segments_) {
+        if (!s.starts_with('[') && out.size() != start) out += '.';
+        out += s;
+    }
 }
 
 void SceneReader::error(std::string_view message) {
@@ -273,18 +277,21 @@ void SceneReader::pop() {
 }
 
 std::string SceneReader::location() const {
-    // "Level1/Runner EventsSystem.Scenarios[0].EventsSettings[0].KivoEvents"
-    std::string objectPart = owner_, typePart;
+    // "Level1/Runner EventsSystem.Scenarios[0].EventsSettings[0].KivoEvents". Every callback list read
+    // takes one as its label, so it is built in one string.
+    std::string_view objectPart = owner_, typePart;
     if (const auto slash = owner_.rfind('/'); slash != std::string::npos && !owner_.starts_with("assets/")) {
-        objectPart = owner_.substr(0, slash);
-        typePart = owner_.substr(slash + 1);
+        objectPart = objectPart.substr(0, slash);
+        typePart = std::string_view(owner_).substr(slash + 1);
     }
-    std::string out = model_.name + "/" + objectPart;
-    const std::string fields = fieldPath();
-    if (!typePart.empty())
-        out += " " + typePart + (fields.empty() ? "" : ".") + fields;
-    else if (!fields.empty())
-        out += "." + fields;
+    std::string out;
+    out.reserve(model_.name.size() + owner_.size() + 16 * segments_.size() + 2);
+    out.append(model_.name).append("/").append(objectPart);
+    if (!typePart.empty()) out.append(" ").append(typePart);
+    const std::size_t owner = out.size();
+    out += '.';
+    appendFieldPath(out);
+    if (out.size() == owner + 1) out.resize(owner); // no field path
     return out;
 }
 

@@ -50,6 +50,8 @@ private:
     void readFields(const TypeInfo& type, void* owner, const Json& j);
     const ObjectNode* findObject(std::string_view id);
     std::string fieldPath() const;
+    /// fieldPath() appended to `out`.
+    void appendFieldPath(std::string& out) const;
     /// The file (and position in it) of the value being read at `fields`.
     std::string placeOfValue(const std::string& fields, SourcePosition& at) const;
     /// "did you mean ..." for the first few unresolved references only (see SceneReader.cpp).

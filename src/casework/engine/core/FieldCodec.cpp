@@ -437,8 +437,10 @@ namespace {
 
 // Reads one binding; returns false (after reporting) when it cannot be used.
 bool readBinding(const Json& b, CallbackBinding& binding, ReadContext& cx) {
-    if (!b.is_object() || !b.contains("target") || !b.contains("call") || !b["target"].is_string() ||
-        !b["call"].is_string()) {
+    // Each key is looked up once: a scene load reads every binding of the scene.
+    const auto targetAt = b.find("target"), callAt = b.find("call");
+    if (!b.is_object() || targetAt == b.end() || callAt == b.end() || !targetAt->is_string() ||
+        !callAt->is_string()) {
         codec::expected(cx, "a call {\"target\": \"id\", \"call\": \"Type.Operation\", \"arg\": ...}", b);
         return false;
     }
@@ -448,9 +450,10 @@ bool readBinding(const Json& b, CallbackBinding& binding, ReadContext& cx) {
             cx.error("a call has only \"target\", \"call\" and \"arg\"");
             return false;
         }
-    const std::string target = b["target"].get<std::string>();
-    const std::string call = b["call"].get<std::string>();
-    const Json* arg = b.contains("arg") ? &b["arg"] : nullptr;
+    const std::string& target = targetAt->get_ref<const std::string&>();
+    const std::string& call = callAt->get_ref<const std::string&>();
+    const auto argAt = b.find("arg");
+    const Json* arg = argAt != b.end() ? &*argAt : nullptr;
     binding.callName = call;
     const auto dot = call.rfind('.');
     if (dot == std::string::npos) {
@@ -465,8 +468,8 @@ bool readBinding(const Json& b, CallbackBinding& binding, ReadContext& cx) {
         PathScope t(cx, "target");
         binding.object = Ref<SceneObject>(cx.resolveObject(target));
     } else {
-        const std::string typeName = call.substr(0, dot);
-        const std::string opName = call.substr(dot + 1);
+        const std::string_view typeName = std::string_view(call).substr(0, dot);
+        const std::string_view opName = std::string_view(call).substr(dot + 1);
         const TypeInfo* type = TypeRegistry::instance().find(typeName);
         if (!type || type->kind == TypeKind::Asset) {
             PathScope c(cx, "call");

@@ -53,9 +53,18 @@ SceneObject::~SceneObject() {
 }
 
 std::string SceneObject::path() const {
-    std::string out = name_;
+    // Written into one string of its final size, from the leaf up (the world takes the path of every
+    // object it destroys, so an unload costs each object's depth, not a string per level).
+    std::size_t size = name_.size();
     for (const SceneObject* p = parent_; p; p = p->parent_)
-        out = p->name_ + "/" + out;
+        size += p->name_.size() + 1;
+    std::string out(size, '/');
+    std::size_t end = size;
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        end -= o->name_.size();
+        std::copy(o->name_.begin(), o->name_.end(), out.begin() + static_cast<std::ptrdiff_t>(end));
+        if (end > 0) --end; // past the '/' before it
+    }
     return out;
 }
 
