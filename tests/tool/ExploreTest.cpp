@@ -1,14 +1,18 @@
 // casework explore on copies of the demo with a planted fault: a dead entry id and a level whose only way on
 // is an ad that never fills are found as soft-locks, each with a minimised timeline that replays to the same
 // stall; the report does not depend on the number of worker processes.
+#include "casework/loader/Game.h"
 #include "support/ToolFixture.h"
+#include "tool/ExploreReport.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -339,6 +343,65 @@ TEST_F(Explore, WhatOnlyAFullAffectionMeterStartsIsBehindAnAffectionLevel) {
 } // namespace
 
 namespace {
+
+// What the scripts say no run reaches holds only while nothing in the game could make it happen: a
+// threshold a restart can meet, a call anywhere that turns the additional scene off or counts a level, a
+// third frame that can be the answer each open a way the demo as authored does not have.
+TEST_F(Explore, AWayTheScriptsSayIsClosedOpensWithWhatCouldOpenIt) {
+    const std::string frame2 =
+        R"({"name": "Frame2", "id": "fpFrame2", "position": [0, -250, 0], "components": [{"type": "UiRect", )"
+        R"("size": [200, 200]}, {"type": "UiImage"}, {"type": "UiButton"}, {"type": "Cell", "Button": )"
+        R"("fpFrame2", "Image": "fpFrame2"}]}, {"name": "FingerprintWrongMark")";
+    struct Plant {
+        const char* name;
+        std::vector<std::array<std::string, 3>> edits; // file, from, to
+        std::vector<std::string> opened;               // items no longer said to have no way in
+    };
+    const std::string l1Bonus = "route Level1 -> Bonus", bonusBonus = "route Bonus -> Bonus",
+                      l2L1 = "route Level2 -> Level1",
+                      frame0 = "Level1: MinigameCanvas1/Fingerprints/FingerprintСomparison wrong Frames[0]";
+    for (const Plant& p : std::vector<Plant>{
+             {"as authored", {}, {}},
+             {"a threshold of 1",
+              {{"parts/progress-level2.json", R"("InvokeAdditionalScene": 0)", R"("InvokeAdditionalScene": 1)"}},
+              {l2L1}},
+             {"a call that turns the additional scene off",
+              {{"scenes/level2.json", R"({"target": "level", "call": "LevlEvent.RestartLevel"},)",
+                R"({"target": "level", "call": "LevlEvent.RestartLevel"}, {"target": "level", "call": )"
+                R"("LevlEvent.SetAdditionalScene", "arg": false},)"}},
+              {l2L1}},
+             {"a call that counts a level",
+              {{"scenes/bonus.json", R"("KivoEvents": [{"target": "level", "call": "LevlEvent.EndLevel"}])",
+                R"("KivoEvents": [{"target": "level", "call": "LevlEvent.AddLevelCount"}, {"target": "level", )"
+                R"("call": "LevlEvent.EndLevel"}])"}},
+              {l1Bonus, bonusBonus}},
+             {"three frames",
+              {{"parts/minigames-level1.json", R"("Frames": ["fpFrame0", "fpFrame1"])",
+                R"("Frames": ["fpFrame0", "fpFrame1", "fpFrame2"])"},
+               {"parts/minigames-level1.json", R"({"name": "FingerprintWrongMark")", frame2}},
+              {frame0}}}) {
+        std::filesystem::remove_all(dir_ / "demo");
+        std::filesystem::copy(CASEWORK_SOURCE_DIR "/examples/demo", dir_ / "demo",
+                              std::filesystem::copy_options::recursive);
+        for (const auto& [name, from, to] : p.edits) {
+            std::string text = test::readAll(dir_ / "demo" / name);
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << p.name << ": " << from;
+            text.replace(at, from.size(), to);
+            std::ofstream(dir_ / "demo" / name) << text;
+        }
+        LoadErrors errors;
+        const std::unique_ptr<Game> game = Game::open(dir_ / "demo/game.json", errors);
+        ASSERT_TRUE(game) << p.name;
+        std::map<std::string, std::string> why;
+        for (const ExploreItem& item : exploreItems(*game))
+            why[item.item] = item.why;
+        for (const std::string& item : {l1Bonus, bonusBonus, l2L1, frame0}) {
+            const bool opened = std::find(p.opened.begin(), p.opened.end(), item) != p.opened.end();
+            EXPECT_EQ(why.at(item).empty(), opened) << p.name << ": " << item << ": " << why.at(item);
+        }
+    }
+}
 
 // On the demo (seed 1), the guided search reaches every item that has a way in within a budget of 384 runs,
 // and stops there (--until-covered); random runs at the same budget miss one (a pulse game skipped, which
