@@ -69,7 +69,7 @@ const std::vector<StoryKind>& storyKinds() {
 StoryMap StoryMap::of(const Game& game) {
     StoryMap map;
     std::map<std::string, std::vector<std::string>> opens; // per route, the operations that could open it
-    std::set<std::string> called;                           // every operation a callback list calls
+    std::set<std::string> called;                          // every operation a callback list calls
     for (int index = 0; index < static_cast<int>(game.sceneNames().size()); ++index) {
         SceneStory& scene = map.scenes.emplace_back();
         scene.name = game.sceneNames()[static_cast<std::size_t>(index)];

@@ -31,7 +31,7 @@ struct SceneStory {
 };
 
 struct StoryMap {
-    std::vector<SceneStory> scenes;  ///< in build order
+    std::vector<SceneStory> scenes; ///< in build order
     std::vector<StoryRoute> routes; ///< from each scene's routing targets, in build order
 
     static StoryMap of(const Game& game);

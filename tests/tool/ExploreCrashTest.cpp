@@ -76,8 +76,8 @@ TEST_F(ExploreCrash, ARealCrashComesWithAShrunkTimelineThatKillsThePlayerTheSame
   "EventsSettings": [{"id": "bomb", "Event": "bomb"}]}]}]},
  {"name": "Canvas", "components": [{"type": "UiRect", "size": [1080, 1920]}], "children": [
   {"name": "Bomb", "id": "bomb", "components": [{"type": "Bomb"}], "children": [)" +
-                         button("Red", "Tick") + ", " + button("Blue", "Tick") + ", " + button("Fuse", "Cut") +
-                         "]}]}]}");
+                         button("Red", "Tick") + ", " + button("Blue", "Tick") + ", " +
+                         button("Fuse", "Cut") + "]}]}]}");
     const std::filesystem::path manifest = file("g/game.json", R"({"name": "G", "scenes": ["s.json"]})");
     LoadErrors errors;
     const std::unique_ptr<Game> game = Game::open(manifest, errors);

@@ -51,9 +51,9 @@ protected:
     // FLAGS give --seconds.
     nlohmann::json explore(const std::filesystem::path& game, const std::string& flags,
                            const std::string& out) {
-        const test::ToolRun r =
-            run("explore " + game.string() + (flags.find("--seconds") == std::string::npos ? " --seconds 10" : "") +
-                " --out " + (dir_ / out).string() + " " + flags);
+        const test::ToolRun r = run("explore " + game.string() +
+                                    (flags.find("--seconds") == std::string::npos ? " --seconds 10" : "") +
+                                    " --out " + (dir_ / out).string() + " " + flags);
         EXPECT_TRUE(r.code == 0 || r.code == 1) << r.err;
         return nlohmann::json::parse(test::readAll(dir_ / out / "report.json"));
     }
@@ -127,7 +127,8 @@ protected:
             dlg += fmt::format("== q{}\nbutler: Question {}? [speed=0.2 nolink]\n", d, d);
             const std::string next = d + 1 == depth ? "end" : fmt::format("q{}", d + 1);
             for (int a = 0; a < answers; ++a)
-                dlg += fmt::format("* Answer {}.{}{} -> {}\n", d, a, a == answers - 1 - d ? " (+5)" : "", next);
+                dlg +=
+                    fmt::format("* Answer {}.{}{} -> {}\n", d, a, a == answers - 1 - d ? " (+5)" : "", next);
             dlg += "\n";
         }
         dlg += "== end [last]\nbutler: Good night. [speed=0.2 nolink]\n\n== secret\nbutler: The secret. "
@@ -360,26 +361,28 @@ TEST_F(Explore, AWayTheScriptsSayIsClosedOpensWithWhatCouldOpenIt) {
     const std::string l1Bonus = "route Level1 -> Bonus", bonusBonus = "route Bonus -> Bonus",
                       l2L1 = "route Level2 -> Level1",
                       frame0 = "Level1: MinigameCanvas1/Fingerprints/FingerprintСomparison wrong Frames[0]";
-    for (const Plant& p : std::vector<Plant>{
-             {"as authored", {}, {}},
-             {"a threshold of 1",
-              {{"parts/progress-level2.json", R"("InvokeAdditionalScene": 0)", R"("InvokeAdditionalScene": 1)"}},
-              {l2L1}},
-             {"a call that turns the additional scene off",
-              {{"scenes/level2.json", R"({"target": "level", "call": "LevlEvent.RestartLevel"},)",
-                R"({"target": "level", "call": "LevlEvent.RestartLevel"}, {"target": "level", "call": )"
-                R"("LevlEvent.SetAdditionalScene", "arg": false},)"}},
-              {l2L1}},
-             {"a call that counts a level",
-              {{"scenes/bonus.json", R"("KivoEvents": [{"target": "level", "call": "LevlEvent.EndLevel"}])",
-                R"("KivoEvents": [{"target": "level", "call": "LevlEvent.AddLevelCount"}, {"target": "level", )"
-                R"("call": "LevlEvent.EndLevel"}])"}},
-              {l1Bonus, bonusBonus}},
-             {"three frames",
-              {{"parts/minigames-level1.json", R"("Frames": ["fpFrame0", "fpFrame1"])",
-                R"("Frames": ["fpFrame0", "fpFrame1", "fpFrame2"])"},
-               {"parts/minigames-level1.json", R"({"name": "FingerprintWrongMark")", frame2}},
-              {frame0}}}) {
+    for (
+        const Plant& p : std::vector<Plant>{
+            {"as authored", {}, {}},
+            {"a threshold of 1",
+             {{"parts/progress-level2.json", R"("InvokeAdditionalScene": 0)",
+               R"("InvokeAdditionalScene": 1)"}},
+             {l2L1}},
+            {"a call that turns the additional scene off",
+             {{"scenes/level2.json", R"({"target": "level", "call": "LevlEvent.RestartLevel"},)",
+               R"({"target": "level", "call": "LevlEvent.RestartLevel"}, {"target": "level", "call": )"
+               R"("LevlEvent.SetAdditionalScene", "arg": false},)"}},
+             {l2L1}},
+            {"a call that counts a level",
+             {{"scenes/bonus.json", R"("KivoEvents": [{"target": "level", "call": "LevlEvent.EndLevel"}])",
+               R"("KivoEvents": [{"target": "level", "call": "LevlEvent.AddLevelCount"}, {"target": "level", )"
+               R"("call": "LevlEvent.EndLevel"}])"}},
+             {l1Bonus, bonusBonus}},
+            {"three frames",
+             {{"parts/minigames-level1.json", R"("Frames": ["fpFrame0", "fpFrame1"])",
+               R"("Frames": ["fpFrame0", "fpFrame1", "fpFrame2"])"},
+              {"parts/minigames-level1.json", R"({"name": "FingerprintWrongMark")", frame2}},
+             {frame0}}}) {
         std::filesystem::remove_all(dir_ / "demo");
         std::filesystem::copy(CASEWORK_SOURCE_DIR "/examples/demo", dir_ / "demo",
                               std::filesystem::copy_options::recursive);
@@ -416,14 +419,15 @@ TEST_F(Explore, OnTheDemoTheGuidedSearchReachesEveryReachableItemAndRandomRunsDo
     const std::string counted = "the additional scene comes after 2 counted levels (InvokeAdditionalScene) "
                                 "and one scene counts once";
     const std::vector<std::string> guided = unreached(report);
-    EXPECT_EQ(guided,
-              (std::vector<std::string>{
-                  "Level1: MinigameCanvas1/Fingerprints/FingerprintСomparison wrong Frames[0] (no way in: frame "
-                  "0 is the matching frame whenever there are two)",
-                  "route Level1 -> Bonus (no way in: " + counted + ")",
-                  "route Level2 -> Level1 (no way in: every win goes to the additional scene Bonus "
-                  "(InvokeAdditionalScene 0))",
-                  "route Bonus -> Bonus (no way in: " + counted + ")"}));
+    EXPECT_EQ(
+        guided,
+        (std::vector<std::string>{
+            "Level1: MinigameCanvas1/Fingerprints/FingerprintСomparison wrong Frames[0] (no way in: frame "
+            "0 is the matching frame whenever there are two)",
+            "route Level1 -> Bonus (no way in: " + counted + ")",
+            "route Level2 -> Level1 (no way in: every win goes to the additional scene Bonus "
+            "(InvokeAdditionalScene 0))",
+            "route Bonus -> Bonus (no way in: " + counted + ")"}));
     const std::vector<std::string> random =
         unreached(explore(demo, "--runs 384 --jobs 4 --seconds 30", "random"));
     for (const std::string& item : guided)

@@ -56,9 +56,10 @@ void FingerprintComparison::describe(TypeBuilder<FingerprintComparison>& t) {
         for (std::size_t f = 0; f < n; ++f)
             out.push_back({wrongPick(f), StoryItemKind::Outcome,
                            fmt::format("{} wrong pick: frame {}", game.type().name, f),
-                           f == 0 && n <= 2 ? fmt::format("frame 0 is the matching frame whenever there are {}",
-                                                          n == 1 ? "one" : "two")
-                                            : std::string()});
+                           f == 0 && n <= 2
+                               ? fmt::format("frame 0 is the matching frame whenever there are {}",
+                                             n == 1 ? "one" : "two")
+                               : std::string()});
     });
 }
 
