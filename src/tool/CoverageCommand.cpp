@@ -103,7 +103,9 @@ Report report(const StoryMap& map, const CoverageRuns& merged) {
         }
     }
     // Routes the game names, and any other route a run took (the boot scene's resume, for one).
-    std::set<std::string> routes(map.routes.begin(), map.routes.end());
+    std::set<std::string> routes;
+    for (const StoryRoute& route : map.routes)
+        routes.insert(route.key);
     routes.insert(merged.routes.begin(), merged.routes.end());
     for (const std::string& route : routes) {
         const bool hit = merged.routes.contains(route);

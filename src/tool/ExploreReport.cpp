@@ -120,60 +120,84 @@ ExploreRun runFromJson(const Json& j) {
     return r;
 }
 
+namespace {
+
+constexpr const char* kAd = "a rewarded ad";
+
+// What a way in through `e` is behind: an answer after an ad, a call of a gated list; empty: nothing.
+std::string behindOf(const StoryGraph::Edge& e) {
+    return e.label.ends_with("after an ad") ? kAd : e.gate;
+}
+
+// The gates of every way in to a node joined, or empty when one of them is plain.
+std::string joined(const std::set<std::string>& gates) {
+    if (gates.contains("")) return {};
+    std::string out;
+    for (const std::string& g : gates)
+        out += (out.empty() ? "" : " or ") + g;
+    return out;
+}
+
+} // namespace
+
 std::vector<ExploreItem> exploreItems(const Game& game) {
     const StoryMap map = StoryMap::of(game);
     const StoryGraph graph = StoryGraph::of(game, std::nullopt, nullptr);
-    // Per scene, the graph's nodes by name, and those with a way in (an edge to them), and those whose
-    // every way in is an answer after an ad.
+    // Per scene, the graph's nodes by name, and for those with a way in (an edge to them) what each way in
+    // is behind.
     std::map<std::string, std::string> nodeScene;
-    std::set<std::string> named, entered, plainIn;
+    std::set<std::string> named;
+    std::map<std::string, std::set<std::string>> waysIn;
     for (const StoryGraph::Node& n : graph.nodes) {
         named.insert(n.scene + "|" + nodeName(n.label));
         nodeScene[n.id] = n.scene + "|" + nodeName(n.label);
     }
     for (const StoryGraph::Edge& e : graph.edges) {
         const auto to = nodeScene.find(e.to);
-        if (to == nodeScene.end()) continue;
-        entered.insert(to->second);
-        if (!e.label.ends_with("after an ad")) plainIn.insert(to->second);
+        if (to != nodeScene.end()) waysIn[to->second].insert(behindOf(e));
     }
-    std::set<std::string> routedTo;
-    for (const std::string& route : map.routes)
-        routedTo.insert(route.substr(route.find(" -> ") + 4));
+    std::set<std::string> routedTo; // by a route some run may take
+    for (const StoryRoute& route : map.routes)
+        if (route.never.empty()) routedTo.insert(route.key.substr(route.key.find(" -> ") + 4));
     std::vector<ExploreItem> out;
     for (std::size_t s = 0; s < map.scenes.size(); ++s) {
         const SceneStory& scene = map.scenes[s];
-        ExploreItem sceneItem{"scene " + scene.name, "scene " + scene.name, "", false};
+        ExploreItem sceneItem{"scene " + scene.name, "scene " + scene.name, "", ""};
         if (s > 0 && !routedTo.contains(scene.name)) sceneItem.why = "no way in: no route leads to it";
         out.push_back(sceneItem);
-        std::map<std::string, const ExploreItem*> owners; // dialogue keys -> their items, for speeches
         std::vector<ExploreItem> items;
         for (const StoryItem& item : scene.items) {
             ExploreItem e{scene.name + ": " + item.key, item.label,
-                          sceneItem.why.empty() ? "" : "no way in: its scene has none", false};
+                          sceneItem.why.empty() ? "" : "no way in: its scene has none", ""};
+            if (e.why.empty() && !item.never.empty()) e.why = "no way in: " + item.never;
             const std::string node = scene.name + "|" + itemNodeName(item.label);
             if (e.why.empty() && named.contains(node)) {
-                if (!entered.contains(node)) e.why = "no way in: nothing starts it";
-                e.adOnly = entered.contains(node) && !plainIn.contains(node);
+                const auto in = waysIn.find(node);
+                if (in == waysIn.end())
+                    e.why = "no way in: nothing starts it";
+                else
+                    e.behind = joined(in->second);
             }
-            if (item.kind == "answer" && item.label.ends_with("(ad)")) e.adOnly = true;
+            if (item.kind == "answer" && item.label.ends_with("(ad)")) e.behind = kAd;
             items.push_back(std::move(e));
         }
+        // A speech or an answer is behind what its dialogue is behind.
         std::map<std::string, std::size_t> byKey;
         for (std::size_t i = 0; i < items.size(); ++i)
             byKey[items[i].item] = i;
         for (ExploreItem& e : items) {
             const auto owner = byKey.find(ownerKey(e.item));
-            if (owner == byKey.end() || owner->second >= items.size()) continue;
+            if (owner == byKey.end()) continue;
             const ExploreItem& dialogue = items[owner->second];
             if (&dialogue == &e) continue;
             if (e.why.empty() && !dialogue.why.empty()) e.why = dialogue.why + " (its dialogue)";
-            e.adOnly = e.adOnly || dialogue.adOnly;
+            if (e.behind.empty()) e.behind = dialogue.behind;
         }
         out.insert(out.end(), items.begin(), items.end());
     }
-    for (const std::string& route : map.routes)
-        out.push_back({"route " + route, "route " + route, "", false});
+    for (const StoryRoute& route : map.routes)
+        out.push_back({"route " + route.key, "route " + route.key,
+                       route.never.empty() ? "" : "no way in: " + route.never, ""});
     return out;
 }
 
@@ -184,7 +208,7 @@ Json unreachedJson(const std::vector<ExploreItem>& items, const std::set<std::st
         std::string why = e.why;
         const std::size_t colon = e.item.find(": ");
         const std::string scene = colon == std::string::npos ? std::string() : e.item.substr(0, colon);
-        if (why.empty() && e.adOnly) why = "behind a rewarded ad";
+        if (why.empty() && !e.behind.empty()) why = "behind " + e.behind;
         if (why.empty() && !scene.empty() && !has(covered, "scene " + scene))
             why = "its scene " + scene + " was never loaded";
         if (why.empty()) why = "not reached by these runs";

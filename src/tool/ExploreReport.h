@@ -21,16 +21,20 @@ Json runJson(const ExploreRun& run);
 ExploreRun runFromJson(const Json& j);
 
 /// An item of the game's story a run could reach: "scene NAME", "route A -> B" or "SCENE: KEY" (StoryMap's
-/// items), with what a writer recognises and, when the story graph shows no way to it, why.
+/// items), with what a writer recognises and, when the story graph or the scripts' story traits show no way
+/// to it, why.
 struct ExploreItem {
     std::string item, label;
-    std::string why;     ///< empty when it has a way in; else "no way in: ..." (no run can reach it)
-    bool adOnly = false; ///< reached only through a rewarded ad
+    std::string why; ///< empty when it has a way in; else "no way in: ..." (no run can reach it)
+    /// What every way in to it is behind: "a rewarded ad", "an affection level" (StoryTraits::gated), both
+    /// joined by " or "; empty when a plain way leads to it.
+    std::string behind;
 };
 std::vector<ExploreItem> exploreItems(const Game& game);
 
 /// The items of `items` that `covered` lacks, as the report lists them: {"item", "label", "why"}, why telling
-/// what keeps it unreached (no way in, a rewarded ad, its scene never loaded) or that the runs missed it.
+/// what keeps it unreached (no way in, a rewarded ad, an affection level, its scene never loaded) or that
+/// the runs missed it.
 Json unreachedJson(const std::vector<ExploreItem>& items, const std::set<std::string>& covered);
 /// True when `covered` holds every item of `items` that has a way in.
 bool everyReachableCovered(const std::vector<ExploreItem>& items, const std::set<std::string>& covered);

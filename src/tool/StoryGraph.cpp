@@ -3,7 +3,6 @@
 #include "casework/dialogue/DialogManager.h"
 #include "casework/loader/Game.h"
 #include "casework/loader/SceneReader.h"
-#include "casework/progress/ScenesManager.h"
 #include "casework/scenario/EventsSystem.h"
 #include "tool/CoverageCommand.h"
 #include "tool/CoverageRecorder.h"
@@ -62,8 +61,9 @@ private:
     }
     // An edge is unreached when what it leads to is, or (an answer) when it was itself never taken.
     void edge(const std::string& from, const std::string& to, std::string label, bool dashed,
-              bool off = false) {
-        g_.edges.push_back({from, to, std::move(label), dashed, off || (coverage_ && nodeUnreached(to))});
+              bool off = false, std::string gate = {}) {
+        g_.edges.push_back(
+            {from, to, std::move(label), dashed, off || (coverage_ && nodeUnreached(to)), std::move(gate)});
     }
     bool nodeUnreached(const std::string& id) const {
         for (const StoryGraph::Node& n : g_.nodes)
@@ -141,12 +141,13 @@ private:
                 const Component* target = targets.list[j["target"]["$ref"].get<std::size_t>()];
                 const std::string call = j["call"].get<std::string>(), arg = j["arg"].get<std::string>();
                 const std::string op = call.substr(call.find('.') + 1);
+                const std::string gate = gateOf(c, list);
                 if (op == "StartDialog")
                     for (const std::string& to : lookUp(dialogues_, target, arg))
-                        edge(from, to, list + ": starts", true);
+                        edge(from, to, list + ": starts", true, false, gate);
                 if (op == "SetScenarioIndex")
                     for (const std::string& to : lookUp(scenarios_, target, arg))
-                        edge(from, to, list + ": branches", true);
+                        edge(from, to, list + ": branches", true, false, gate);
                 return;
             }
             for (const auto& [key, value] : j.items())
@@ -306,10 +307,8 @@ StoryGraph StoryGraph::of(const Game& game, const std::optional<std::string>& on
                 scene.nodes(*c);
             for (const Component* c : built) {
                 scene.edges(*c);
-                if (!c->is<ScenesManager>()) continue;
-                const auto& routing = static_cast<const ScenesManager&>(*c);
-                for (const std::string& to : {routing.NextLevel, routing.AdditionalSceneId})
-                    if (!to.empty()) routes.emplace_back(index, to);
+                for (const RouteOut& route : routesOut(*c))
+                    routes.emplace_back(index, route.to);
             }
         });
     }

@@ -23,6 +23,9 @@ struct StoryGraph {
         std::string label; ///< "entry \"walk\"\nMoveManager"
         std::string scene;
         bool unreached = false;
+        /// What the call is behind when it comes from a gated callback list (StoryTraits::gated: "an
+        /// affection level"); empty: none. Not drawn.
+        std::string gate;
     };
     struct Edge {
         std::string from, to;
@@ -30,6 +33,9 @@ struct StoryGraph {
         bool dashed =
             false; ///< a call (starts a dialogue, branches, routes) rather than the story's own next
         bool unreached = false;
+        /// What the call is behind when it comes from a gated callback list (StoryTraits::gated: "an
+        /// affection level"); empty: none. Not drawn.
+        std::string gate;
     };
     std::vector<std::string> scenes; ///< in build order; one cluster each
     std::vector<Node> nodes;

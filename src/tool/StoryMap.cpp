@@ -2,8 +2,12 @@
 
 #include "casework/loader/Game.h"
 #include "casework/loader/SceneReader.h"
-#include "casework/progress/ScenesManager.h"
 #include "tool/CoverageRecorder.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 
 namespace casework {
 namespace {
@@ -12,7 +16,42 @@ namespace {
 void addItems(const Component& c, SceneStory& out) {
     for (ReachableItem& item : reachableItems(c))
         out.items.push_back({coverageKey(c, item.item),
-                             storyKinds()[static_cast<std::size_t>(item.kind)].name, std::move(item.label)});
+                             storyKinds()[static_cast<std::size_t>(item.kind)].name, std::move(item.label),
+                             std::move(item.never)});
+}
+
+// The operations the callback lists of `c` call ("SetAdditionalScene" for "LevlEvent.SetAdditionalScene").
+void addCalls(const Component& c, std::set<std::string>& out) {
+    struct NoTargets : WriteContext {
+        Json reference(const RefBase&) override { return nullptr; }
+    } writer;
+    writer.structureOnly = true; // only the callback lists are looked for
+    std::function<void(const Json&)> walk = [&](const Json& j) {
+        if (j.is_object() && j.contains("call") && j.contains("target") && j["call"].is_string()) {
+            const std::string call = j["call"].get<std::string>();
+            out.insert(call.substr(call.find('.') + 1));
+            return;
+        }
+        if (j.is_object() || j.is_array())
+            for (const auto& [key, value] : j.items())
+                walk(value);
+    };
+    c.type().forEachField([&](const FieldInfo& f) {
+        if (f.authored) walk(f.write(&c, writer));
+    });
+}
+
+// A route listed twice (a scene whose next level is also its additional scene) may be taken if either may.
+void addRoute(std::vector<StoryRoute>& routes, std::map<std::string, std::vector<std::string>>& opens,
+              const std::string& key, RouteOut route) {
+    auto same = std::find_if(routes.begin(), routes.end(), [&](const StoryRoute& r) { return r.key == key; });
+    if (same == routes.end()) {
+        routes.push_back({key, std::move(route.never)});
+    } else if (route.never.empty()) {
+        same->never.clear();
+    }
+    auto& ops = opens[key];
+    ops.insert(ops.end(), route.opens.begin(), route.opens.end());
 }
 
 } // namespace
@@ -29,6 +68,8 @@ const std::vector<StoryKind>& storyKinds() {
 
 StoryMap StoryMap::of(const Game& game) {
     StoryMap map;
+    std::map<std::string, std::vector<std::string>> opens; // per route, the operations that could open it
+    std::set<std::string> called;                          // every operation a callback list calls
     for (int index = 0; index < static_cast<int>(game.sceneNames().size()); ++index) {
         SceneStory& scene = map.scenes.emplace_back();
         scene.name = game.sceneNames()[static_cast<std::size_t>(index)];
@@ -39,13 +80,23 @@ StoryMap StoryMap::of(const Game& game) {
                     const Component* c = reader.built(*node, i);
                     if (!c) continue;
                     addItems(*c, scene);
-                    if (!c->is<ScenesManager>()) continue;
-                    const auto& routing = static_cast<const ScenesManager&>(*c);
-                    for (const std::string& to : {routing.NextLevel, routing.AdditionalSceneId})
-                        if (!to.empty()) map.routes.push_back(routeKey(scene.name, to));
+                    for (RouteOut& route : routesOut(*c)) {
+                        const std::string key = routeKey(scene.name, route.to);
+                        addRoute(map.routes, opens, key, std::move(route));
+                    }
                 }
             }
+            for (const auto& node : model.objects)
+                for (std::size_t i = 0; i < node->components.size(); ++i)
+                    if (const Component* c = reader.built(*node, i)) addCalls(*c, called);
         });
+    }
+    // A route said never to be taken is open after all when some callback list of the game calls an
+    // operation that could open it.
+    for (StoryRoute& route : map.routes) {
+        const std::vector<std::string>& ops = opens[route.key];
+        if (std::any_of(ops.begin(), ops.end(), [&](const std::string& op) { return called.contains(op); }))
+            route.never.clear();
     }
     return map;
 }

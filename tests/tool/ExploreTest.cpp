@@ -1,14 +1,18 @@
 // casework explore on copies of the demo with a planted fault: a dead entry id and a level whose only way on
 // is an ad that never fills are found as soft-locks, each with a minimised timeline that replays to the same
 // stall; the report does not depend on the number of worker processes.
+#include "casework/loader/Game.h"
 #include "support/ToolFixture.h"
+#include "tool/ExploreReport.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,10 +47,13 @@ protected:
         std::ofstream(demo / file) << kept;
         return demo / "game.json";
     }
+    // The report of `explore GAME FLAGS` written to `out`; a stall of 10 seconds is a soft-lock unless
+    // FLAGS give --seconds.
     nlohmann::json explore(const std::filesystem::path& game, const std::string& flags,
                            const std::string& out) {
-        const test::ToolRun r =
-            run("explore " + game.string() + " --seconds 10 --out " + (dir_ / out).string() + " " + flags);
+        const test::ToolRun r = run("explore " + game.string() +
+                                    (flags.find("--seconds") == std::string::npos ? " --seconds 10" : "") +
+                                    " --out " + (dir_ / out).string() + " " + flags);
         EXPECT_TRUE(r.code == 0 || r.code == 1) << r.err;
         return nlohmann::json::parse(test::readAll(dir_ / out / "report.json"));
     }
@@ -110,6 +117,47 @@ protected:
    {"type": "UiRect", "size": [900, 130]}, {"type": "UiButton"}, {"type": "UiText"},
    {"type": "AnswerButton", "Text": "answerButton"}]}]})");
         return dir_ / "chain/game.json";
+    }
+    // A story of `depth` questions of `answers` answers each, every answer leading on, where one answer of
+    // each question adds 5 affection: only a player who gives all of them fills the meter (Max 5 * depth)
+    // and hears the secret that its OnNextLevel starts.
+    std::filesystem::path affectionGame(int depth, int answers) {
+        std::string dlg = "@panel answers\n@prefab answerButton\n\n";
+        for (int d = 0; d < depth; ++d) {
+            dlg += fmt::format("== q{}\nbutler: Question {}? [speed=0.2 nolink]\n", d, d);
+            const std::string next = d + 1 == depth ? "end" : fmt::format("q{}", d + 1);
+            for (int a = 0; a < answers; ++a)
+                dlg +=
+                    fmt::format("* Answer {}.{}{} -> {}\n", d, a, a == answers - 1 - d ? " (+5)" : "", next);
+            dlg += "\n";
+        }
+        dlg += "== end [last]\nbutler: Good night. [speed=0.2 nolink]\n\n== secret\nbutler: The secret. "
+               "[speed=0.2 nolink]\n";
+        file("fond/scenes/case.dlg", dlg);
+        file("fond/game.json", R"({"name": "Fond", "scenes": ["scenes/case.json"]})");
+        file("fond/scenes/case.json", fmt::format(R"({{"name": "Case", "objects": [
+  {{"name": "Runner", "components": [{{"type": "EventsSystem", "ScenarioIndex": "main",
+    "Scenarios": [{{"id": "main", "EventsSettings": [
+      {{"id": "talk", "Event": "dialogs", "NextEventsID": "done",
+       "KivoEvents": [{{"target": "dialogs", "call": "DialogManager.StartDialog", "arg": "q0"}}]}},
+      {{"id": "done"}}]}}]}}]}},
+  {{"name": "Voice", "id": "voice", "components": [{{"type": "AudioPlayer"}}, {{"type": "AudioManager", "audioSource": "voice"}}]}},
+  {{"name": "Dialogs", "id": "dialogs", "components": [{{"type": "DialogManager", "AudioManager": "voice",
+    "Executors": [{{"id": "butler", "BlackboardText": "speechBox", "Text": "speech"}}],
+    "Dialogs": {{"include": "case.dlg"}}}}]}},
+  {{"name": "Canvas", "components": [{{"type": "UiRect", "size": [1080, 1920]}}], "children": [
+    {{"name": "Meter", "id": "meter", "components": [{{"type": "UiRect", "size": [600, 60]}},
+      {{"type": "UiSlider", "minValue": 0, "maxValue": {0}, "value": 0}},
+      {{"type": "LoveScale", "Slider": "meter", "Speed": 10, "ScoreValueLove": "meterLevel", "Max": {0}, "Min": 0,
+       "OnNextLevel": [{{"target": "dialogs", "call": "DialogManager.StartDialog", "arg": "secret"}}]}}],
+     "children": [{{"name": "Level", "id": "meterLevel", "components": [{{"type": "UiText"}}]}}]}},
+    {{"name": "SpeechBox", "id": "speechBox", "children": [{{"name": "Speech", "id": "speech", "components": [{{"type": "UiText"}}]}}]}},
+    {{"name": "Answers", "id": "answers", "components": [{{"type": "UiRect", "size": [1000, 1900]}}]}}]}}],
+ "templates": [{{"name": "AnswerButton", "id": "answerButton", "components": [
+   {{"type": "UiRect", "size": [900, 130]}}, {{"type": "UiButton"}}, {{"type": "UiText"}},
+   {{"type": "AnswerButton", "Text": "answerButton"}}]}}]}})",
+                                                  5 * depth));
+        return dir_ / "fond/game.json";
     }
     static std::vector<std::string> unreached(const nlohmann::json& report) {
         std::vector<std::string> out;
@@ -268,18 +316,120 @@ TEST_F(Explore, TheGuidedSearchReachesARareBranchThatRandomRunsMiss) {
     EXPECT_GT(missed.size(), 1u);
 }
 
+// Content that only a full affection meter leads to (the meter's OnNextLevel starts it) is named as behind
+// an affection level when no run gets there: random runs give the four right answers of twelve in one run
+// of 20,736, and the guided search, whose corpus sees affection only by its range of ten, does not find
+// them either. A player who gives them hears the secret: it is behind the meter, not out of reach.
+TEST_F(Explore, WhatOnlyAFullAffectionMeterStartsIsBehindAnAffectionLevel) {
+    const auto game = affectionGame(4, 12);
+    const std::vector<std::string> behind = {
+        "Case: Dialogs/DialogManager Dialogs[5] (behind an affection level)",
+        "Case: Dialogs/DialogManager Dialogs[5].Speechs[0] (behind an affection level)"};
+    EXPECT_EQ(unreached(explore(game, "--runs 1000 --jobs 4", "random")), behind);
+    EXPECT_EQ(unreached(explore(game, "--until-covered --runs 1000 --jobs 4", "guided")), behind);
+
+    std::string timeline;
+    for (int d = 0; d < 4; ++d)
+        timeline += fmt::format("{}until active Canvas/Answers/AnswerButton\n+0.10 answer \"Answer {}.{}\"\n",
+                                d == 0 ? "" : fmt::format("until dialogue \"q{}\" done\n", d - 1), d, 11 - d);
+    const std::string coverage = (dir_ / "fond.json").string();
+    const test::ToolRun played = run("play " + game.string() + " --fresh --seconds 30 --input " +
+                                     file("fond.timeline", timeline).string() + " --coverage " + coverage);
+    ASSERT_EQ(played.code, 0) << played.err;
+    const nlohmann::json reached = nlohmann::json::parse(test::readAll(coverage))["scenes"]["Case"];
+    EXPECT_NE(std::find(reached.begin(), reached.end(), "Dialogs/DialogManager Dialogs[5]"), reached.end())
+        << reached;
+}
+
 } // namespace
 
 namespace {
 
-// On the demo, the guided search at the same budget reaches everything random runs do and more (a pulse
-// game skipped, which takes a tap at an odd moment), and its report names why the rest stays unreached.
-// Random runs pick every detainee of the line-up.
-TEST_F(Explore, OnTheDemoTheGuidedSearchReachesMoreThanRandomRunsAtTheSameBudget) {
+// What the scripts say no run reaches holds only while nothing in the game could make it happen: a
+// threshold a restart can meet, a call anywhere that turns the additional scene off or counts a level, a
+// third frame that can be the answer each open a way the demo as authored does not have.
+TEST_F(Explore, AWayTheScriptsSayIsClosedOpensWithWhatCouldOpenIt) {
+    const std::string frame2 =
+        R"({"name": "Frame2", "id": "fpFrame2", "position": [0, -250, 0], "components": [{"type": "UiRect", )"
+        R"("size": [200, 200]}, {"type": "UiImage"}, {"type": "UiButton"}, {"type": "Cell", "Button": )"
+        R"("fpFrame2", "Image": "fpFrame2"}]}, {"name": "FingerprintWrongMark")";
+    struct Plant {
+        const char* name;
+        std::vector<std::array<std::string, 3>> edits; // file, from, to
+        std::vector<std::string> opened;               // items no longer said to have no way in
+    };
+    const std::string l1Bonus = "route Level1 -> Bonus", bonusBonus = "route Bonus -> Bonus",
+                      l2L1 = "route Level2 -> Level1",
+                      frame0 = "Level1: MinigameCanvas1/Fingerprints/FingerprintСomparison wrong Frames[0]";
+    for (
+        const Plant& p : std::vector<Plant>{
+            {"as authored", {}, {}},
+            {"a threshold of 1",
+             {{"parts/progress-level2.json", R"("InvokeAdditionalScene": 0)",
+               R"("InvokeAdditionalScene": 1)"}},
+             {l2L1}},
+            {"a call that turns the additional scene off",
+             {{"scenes/level2.json", R"({"target": "level", "call": "LevlEvent.RestartLevel"},)",
+               R"({"target": "level", "call": "LevlEvent.RestartLevel"}, {"target": "level", "call": )"
+               R"("LevlEvent.SetAdditionalScene", "arg": false},)"}},
+             {l2L1}},
+            {"a call that counts a level",
+             {{"scenes/bonus.json", R"("KivoEvents": [{"target": "level", "call": "LevlEvent.EndLevel"}])",
+               R"("KivoEvents": [{"target": "level", "call": "LevlEvent.AddLevelCount"}, {"target": "level", )"
+               R"("call": "LevlEvent.EndLevel"}])"}},
+             {l1Bonus, bonusBonus}},
+            {"three frames",
+             {{"parts/minigames-level1.json", R"("Frames": ["fpFrame0", "fpFrame1"])",
+               R"("Frames": ["fpFrame0", "fpFrame1", "fpFrame2"])"},
+              {"parts/minigames-level1.json", R"({"name": "FingerprintWrongMark")", frame2}},
+             {frame0}}}) {
+        std::filesystem::remove_all(dir_ / "demo");
+        std::filesystem::copy(CASEWORK_SOURCE_DIR "/examples/demo", dir_ / "demo",
+                              std::filesystem::copy_options::recursive);
+        for (const auto& [name, from, to] : p.edits) {
+            std::string text = test::readAll(dir_ / "demo" / name);
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << p.name << ": " << from;
+            text.replace(at, from.size(), to);
+            std::ofstream(dir_ / "demo" / name) << text;
+        }
+        LoadErrors errors;
+        const std::unique_ptr<Game> game = Game::open(dir_ / "demo/game.json", errors);
+        ASSERT_TRUE(game) << p.name;
+        std::map<std::string, std::string> why;
+        for (const ExploreItem& item : exploreItems(*game))
+            why[item.item] = item.why;
+        for (const std::string& item : {l1Bonus, bonusBonus, l2L1, frame0}) {
+            const bool opened = std::find(p.opened.begin(), p.opened.end(), item) != p.opened.end();
+            EXPECT_EQ(why.at(item).empty(), opened) << p.name << ": " << item << ": " << why.at(item);
+        }
+    }
+}
+
+// On the demo (seed 1), the guided search reaches every item that has a way in within a budget of 384 runs,
+// and stops there (--until-covered); random runs at the same budget miss one (a pulse game skipped, which
+// takes a tap at an odd moment). What stays unreached cannot happen, each for the reason given: with two
+// frames, the fingerprints' answer is always frame 0, and the level holders' thresholds fix where each
+// level goes (Level1 and Bonus count once and need 2, Level2 needs 0). Random runs pick every detainee of
+// the line-up.
+TEST_F(Explore, OnTheDemoTheGuidedSearchReachesEveryReachableItemAndRandomRunsDoNot) {
     const std::filesystem::path demo = CASEWORK_SOURCE_DIR "/examples/demo/game.json";
-    const std::vector<std::string> guided =
-        unreached(explore(demo, "--guided --runs 384 --jobs 4", "guided"));
-    const std::vector<std::string> random = unreached(explore(demo, "--runs 384 --jobs 4", "random"));
+    const nlohmann::json report = explore(demo, "--until-covered --runs 384 --jobs 4 --seconds 30", "guided");
+    EXPECT_LT(report["runs"].size(), 384u);
+    const std::string counted = "the additional scene comes after 2 counted levels (InvokeAdditionalScene) "
+                                "and one scene counts once";
+    const std::vector<std::string> guided = unreached(report);
+    EXPECT_EQ(
+        guided,
+        (std::vector<std::string>{
+            "Level1: MinigameCanvas1/Fingerprints/FingerprintСomparison wrong Frames[0] (no way in: frame "
+            "0 is the matching frame whenever there are two)",
+            "route Level1 -> Bonus (no way in: " + counted + ")",
+            "route Level2 -> Level1 (no way in: every win goes to the additional scene Bonus "
+            "(InvokeAdditionalScene 0))",
+            "route Bonus -> Bonus (no way in: " + counted + ")"}));
+    const std::vector<std::string> random =
+        unreached(explore(demo, "--runs 384 --jobs 4 --seconds 30", "random"));
     for (const std::string& item : guided)
         EXPECT_NE(std::find(random.begin(), random.end(), item), random.end()) << item;
     const std::string skipped = "Level1: MinigameCanvas1/PulseGame/Pulse skipped (not reached by these runs)";

@@ -28,6 +28,9 @@ void LoveScale::describe(TypeBuilder<LoveScale>& t) {
     t.authored("OnEndSlide", &LoveScale::OnEndSlide,
                "called when the animation reaches its target, just before the step ends")
         .authored("OnNextLevel", &LoveScale::OnNextLevel, "called each time the shown level goes up by one");
+    // What OnNextLevel calls happens only once the answers have added Max points: content behind it is
+    // behind an affection level.
+    t.gated("OnNextLevel", "an affection level");
     t.runtime("Progressing", &LoveScale::Progressing).runtime("CurretValueLove", &LoveScale::CurretValueLove);
     t.operation("AddLoveScale", &LoveScale::AddLoveScale);
     t.operation("StoppingProgress", &LoveScale::StoppingProgress);

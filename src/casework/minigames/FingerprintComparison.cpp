@@ -50,9 +50,16 @@ void FingerprintComparison::describe(TypeBuilder<FingerprintComparison>& t) {
     t.runtime("PrintsAndFrames", &FingerprintComparison::PrintsAndFrames);
     t.outcomes({kWon}).miniGame(PlayWay::PressButtons, solve);
     t.reachable([](const FingerprintComparison& game, std::vector<ReachableItem>& out) {
-        for (std::size_t f = 0; f < game.Frames.size(); ++f)
+        // The answer is drawn among all frames but the last, so with one or two frames it is the first,
+        // whose click is then never a wrong pick.
+        const std::size_t n = game.Frames.size();
+        for (std::size_t f = 0; f < n; ++f)
             out.push_back({wrongPick(f), StoryItemKind::Outcome,
-                           fmt::format("{} wrong pick: frame {}", game.type().name, f)});
+                           fmt::format("{} wrong pick: frame {}", game.type().name, f),
+                           f == 0 && n <= 2
+                               ? fmt::format("frame 0 is the matching frame whenever there are {}",
+                                             n == 1 ? "one" : "two")
+                               : std::string()});
     });
 }
 

@@ -3,6 +3,9 @@
 #include "casework/engine/core/StaticState.h"
 #include "casework/engine/core/TypeBuilder.h"
 #include "casework/engine/core/World.h"
+#include "casework/progress/StatisticsEventSystem.h"
+
+#include <fmt/format.h>
 
 namespace casework {
 
@@ -31,6 +34,41 @@ void loadTarget(const std::optional<std::string>& target, const char* what) {
     }
     world->loadScene(*target);
 }
+// The level holders of `object` and the objects below it, inactive ones and templates too.
+void collectHolders(const SceneObject& object, std::vector<const StatisticsEventSystem*>& out) {
+    for (const StatisticsEventSystem* holder : object.getAll<StatisticsEventSystem>())
+        out.push_back(holder);
+    for (const Ref<SceneObject>& child : object.children())
+        if (child) collectHolders(*child, out);
+}
+
+// Where a level of this scene goes when it is won. Its one level holder counts the scene at most once
+// (LevlEvent::StartLevel counts a scene other than the one recorded; a reload makes a new holder from 0)
+// unless a callback list calls AddLevelCount, so a threshold above 1 never sends a win to the additional
+// scene; a threshold of 0 sends every win there while the switch stays on, which only SetAdditionalScene
+// turns off. With no holder, or several, the tools are told nothing they could not check.
+void routesOf(const ScenesManager& m, std::vector<RouteOut>& out) {
+    std::vector<const StatisticsEventSystem*> holders;
+    m.world().forEachRoot([&](const SceneObject& root) { collectHolders(root, holders); });
+    const StatisticsEventSystem* holder = holders.size() == 1 ? holders.front() : nullptr;
+    const int after = holder ? holder->InvokeAdditionalScene : 1;
+    if (!m.NextLevel.empty()) {
+        RouteOut next{m.NextLevel, "", {"SetAdditionalScene"}};
+        if (after <= 0 && !m.AdditionalSceneId.empty())
+            next.never = fmt::format("every win goes to the additional scene {} (InvokeAdditionalScene {})",
+                                     m.AdditionalSceneId, after);
+        out.push_back(std::move(next));
+    }
+    if (!m.AdditionalSceneId.empty()) {
+        RouteOut additional{m.AdditionalSceneId, "", {"AddLevelCount"}};
+        if (after > 1)
+            additional.never = fmt::format(
+                "the additional scene comes after {} counted levels (InvokeAdditionalScene) and one "
+                "scene counts once",
+                after);
+        out.push_back(std::move(additional));
+    }
+}
 } // namespace
 
 void ScenesManager::describe(TypeBuilder<ScenesManager>& t) {
@@ -39,6 +77,7 @@ void ScenesManager::describe(TypeBuilder<ScenesManager>& t) {
     t.authored("NextLevel", &ScenesManager::NextLevel, "name of the scene that follows this level");
     t.authored("AdditionalSceneId", &ScenesManager::AdditionalSceneId,
                "name of the additional scene played between levels");
+    t.routes(routesOf);
 }
 
 void ScenesManager::onCreate() {

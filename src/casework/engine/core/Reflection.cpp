@@ -131,6 +131,23 @@ std::vector<ReachableItem> reachableItems(const Component& script) {
     return out;
 }
 
+std::vector<RouteOut> routesOut(const Component& script) {
+    std::vector<const TypeInfo*> types;
+    for (const TypeInfo* t = &script.type(); t; t = t->base)
+        types.insert(types.begin(), t);
+    std::vector<RouteOut> out;
+    for (const TypeInfo* t : types)
+        if (t->story.routes) t->story.routes(script, out);
+    return out;
+}
+
+std::string gateOf(const Component& script, std::string_view field) {
+    for (const TypeInfo* t = &script.type(); t; t = t->base)
+        for (const GatedList& list : t->story.gated)
+            if (list.field == field) return list.gate;
+    return {};
+}
+
 TypeRegistry& TypeRegistry::instance() {
     // Never destroyed: every static that names a type may still do so while the others are destroyed, and
     // freeing each type one by one was a tenth of what `casework --version` itself did.

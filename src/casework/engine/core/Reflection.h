@@ -124,6 +124,11 @@ struct ArgType {
 /// Every story item `script` can reach, as its type and bases declare them (the bases' first, each type's
 /// outcomes before its other items); an outcome's label is "<Type> <outcome>".
 std::vector<ReachableItem> reachableItems(const Component& script);
+/// Every route out of `script`'s scene that its type and bases declare (StoryTraits::routes), bases first.
+std::vector<RouteOut> routesOut(const Component& script);
+/// What the callback list `field` of `script` is behind (StoryTraits::gated, of its type or a base);
+/// empty: it runs whenever its script gets there.
+std::string gateOf(const Component& script, std::string_view field);
 
 /// Every voiced line of `script`, as its type and bases declare them (the bases' first), played with
 /// `world`'s fixed step and a headless run's `frameTime`.

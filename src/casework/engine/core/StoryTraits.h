@@ -33,6 +33,28 @@ struct ReachableItem {
     std::string item;
     StoryItemKind kind = StoryItemKind::Outcome;
     std::string label;
+    /// Why this instance never reports it, for an item listed with its siblings that the instance as
+    /// authored cannot reach ("frame 0 is the matching frame whenever there are two"); empty: it may.
+    std::string never;
+};
+
+/// A scene a script may send the game to from its own scene (its routing), and why no run ever goes that
+/// way when none does.
+struct RouteOut {
+    std::string to;
+    /// Empty: a run may take it. Else why none does, which holds unless a callback list somewhere in the
+    /// game calls one of `opens` (operation names, "SetAdditionalScene"): the tools then count it as open.
+    std::string never;
+    std::vector<std::string> opens;
+};
+
+/// A callback list of a class that runs only past a threshold of play, not whenever its script is played:
+/// what a way in through it is behind ("an affection level": the meter's OnNextLevel runs each time it
+/// fills). The story graph marks the edges it gives, and the explorer names an item that only such edges
+/// lead to as behind it.
+struct GatedList {
+    std::string field; ///< the callback list ("OnNextLevel")
+    std::string gate;  ///< "an affection level"
 };
 
 /// One list of translatable records in each group of a script's list field (the speeches of each dialogue:
@@ -135,6 +157,9 @@ struct StoryTraits {
     std::function<void(const Component& script, std::vector<ReachableItem>& out)> items;
     std::optional<MiniGameTraits> miniGame;
     VoicedLines voiced;
+    /// Lists the routes out of one instance's scene (after its scene was built, before any of it ran).
+    std::function<void(const Component& script, std::vector<RouteOut>& out)> routes;
+    std::vector<GatedList> gated;
 };
 
 } // namespace casework

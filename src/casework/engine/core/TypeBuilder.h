@@ -120,6 +120,20 @@ public:
         };
         return *this;
     }
+    /// Lists the scenes an instance's routing may send the game to from its scene, with why a route is
+    /// never taken where none is (StoryTraits.h: RouteOut); coverage and the explorer list them.
+    TypeBuilder& routes(std::function<void(const T&, std::vector<RouteOut>&)> list) {
+        info_.story.routes = [list = std::move(list)](const Component& c, std::vector<RouteOut>& out) {
+            list(static_cast<const T&>(c), out);
+        };
+        return *this;
+    }
+    /// Marks the callback list `field` as run only past a threshold of play, `gate` ("an affection level"):
+    /// what the explorer says an item only it leads to is behind.
+    TypeBuilder& gated(std::string field, std::string gate) {
+        info_.story.gated.push_back({std::move(field), std::move(gate)});
+        return *this;
+    }
     /// Lists the lines of an instance that voice actors record, for voice scripts.
     TypeBuilder&
     voiced(std::function<void(const T&, const WorldSettings&, float, std::vector<VoicedLine>&)> list) {
