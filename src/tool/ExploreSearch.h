@@ -44,7 +44,8 @@ public:
 
     /// Takes the timeline `lines` (its action lines, "@fN ACTION") of a run that reached `covered` and
     /// stored numbers within `peaks`; it is kept when one of the items is new or a peak goes past the
-    /// corpus's (higher than its highest, lower than its lowest, or a key it has not seen). True when kept.
+    /// corpus's (higher than its highest, lower than its lowest, the same stored in an earlier frame, or a
+    /// key it has not seen). True when kept.
     bool offer(const std::vector<std::string>& covered, const ValuePeaks& peaks,
                const std::vector<std::string>& lines);
     /// Everything some run has reached so far.
