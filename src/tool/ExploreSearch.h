@@ -13,9 +13,10 @@
 // A new highest or lowest stored number counts as new, as a fuzzer's value feedback does: a gate on a
 // value (the affection meter filling after enough answers that each add a little) is then climbed a step
 // at a time, where a range of ten alone would reward no step inside it. The run that holds a key's
-// highest (or lowest) is that key's champion, and half the mutated runs start from a champion: its lines
-// up to the frame that stored the peak are kept and the bot plays on from a later cut (before an answer
-// more often than not), so the next step is one answer away, not one chain of answers.
+// highest (or lowest) is that key's champion, held beside the entries (which only new items add to), and
+// half the mutated runs start from a champion: its lines up to the frame that stored the peak are kept and
+// the bot plays on from a later cut (before an answer more often than not), so the next step is one answer
+// away, not one chain of answers.
 //
 // A run's mutation is drawn from its own seed, and the corpus grows only between generations of
 // kGeneration runs, from their results in run order: the runs and the report are the same whatever the
@@ -43,22 +44,24 @@ public:
     static constexpr int kGeneration = 32;
 
     /// Takes the timeline `lines` (its action lines, "@fN ACTION") of a run that reached `covered` and
-    /// stored numbers within `peaks`; it is kept when one of the items is new or a peak goes past the
-    /// corpus's (higher than its highest, lower than its lowest, the same stored in an earlier frame, or a
-    /// key it has not seen). True when kept.
+    /// stored numbers within `peaks`: it is kept as an entry when one of the items is new, and as a key's
+    /// champion when its peak goes past the corpus's (higher than its highest, lower than its lowest, the
+    /// same stored in an earlier frame, or a key it has not seen). True when kept either way.
     bool offer(const std::vector<std::string>& covered, const ValuePeaks& peaks,
                const std::vector<std::string>& lines);
     /// Everything some run has reached so far.
     const std::set<std::string>& covered() const { return covered_; }
+    /// The entries kept for new items (champions aside).
     std::size_t size() const { return entries_.size(); }
 
     /// The timeline a run of seed `seed` starts from (empty: a fresh run by the bot alone).
     std::vector<std::string> prefixFor(std::uint64_t seed) const;
 
 private:
-    // The entry that stored a peak, and the frame it did: its lines up to there are what a climb keeps.
+    // The run that stored a peak (its action lines) and the frame it did: its lines up to there are what
+    // a climb keeps.
     struct Champion {
-        std::size_t entry = 0;
+        std::vector<std::string> lines;
         std::uint64_t frame = 0;
     };
     // A key's lowest and highest over the runs offered, with their champions.
@@ -71,7 +74,7 @@ private:
 
     std::set<std::string> covered_;
     std::map<std::string, Peak> peaks_;
-    std::vector<Champion> champions_; // the champion of every key's low and high, as offered
+    std::vector<const Champion*> champions_; // every key's low and high champion, by key
     std::vector<std::vector<std::string>> entries_;
 };
 

@@ -319,7 +319,7 @@ TEST_F(Explore, TheGuidedSearchReachesARareBranchThatRandomRunsMiss) {
 // Content that only a full affection meter leads to (the meter's OnNextLevel starts it) is named as behind
 // an affection level when no run gets there: 4,000 random runs of seed 1 miss the four right answers of
 // twelve (one run in 20,736). The guided search, rewarded for every new highest stored affection, climbs
-// to it an answer at a time within the same budget (seed 1: 2,848 runs), to the same report for any
+// to it an answer at a time within the same budget (seed 1: 3,008 runs), to the same report for any
 // number of workers (the peaks cross from the workers). A player who gives the answers hears the secret.
 TEST_F(Explore, WhatOnlyAFullAffectionMeterStartsIsBehindAnAffectionLevel) {
     const auto game = affectionGame(4, 12);
@@ -413,7 +413,7 @@ TEST_F(Explore, AWayTheScriptsSayIsClosedOpensWithWhatCouldOpenIt) {
     }
 }
 
-// On the demo (seed 1), the guided search reaches every item that has a way in within a budget of 512 runs,
+// On the demo (seed 1), the guided search reaches every item that has a way in within a budget of 384 runs,
 // and stops there (--until-covered); random runs at the same budget miss one (a pulse game skipped, which
 // takes a tap at an odd moment). What stays unreached cannot happen, each for the reason given: with two
 // frames, the fingerprints' answer is always frame 0, and the level holders' thresholds fix where each
@@ -421,8 +421,8 @@ TEST_F(Explore, AWayTheScriptsSayIsClosedOpensWithWhatCouldOpenIt) {
 // the line-up.
 TEST_F(Explore, OnTheDemoTheGuidedSearchReachesEveryReachableItemAndRandomRunsDoNot) {
     const std::filesystem::path demo = CASEWORK_SOURCE_DIR "/examples/demo/game.json";
-    const nlohmann::json report = explore(demo, "--until-covered --runs 512 --jobs 4 --seconds 30", "guided");
-    EXPECT_LT(report["runs"].size(), 512u);
+    const nlohmann::json report = explore(demo, "--until-covered --runs 384 --jobs 4 --seconds 30", "guided");
+    EXPECT_LT(report["runs"].size(), 384u);
     const std::string counted = "the additional scene comes after 2 counted levels (InvokeAdditionalScene) "
                                 "and one scene counts once";
     const std::vector<std::string> guided = unreached(report);
@@ -436,7 +436,7 @@ TEST_F(Explore, OnTheDemoTheGuidedSearchReachesEveryReachableItemAndRandomRunsDo
             "(InvokeAdditionalScene 0))",
             "route Bonus -> Bonus (no way in: " + counted + ")"}));
     const std::vector<std::string> random =
-        unreached(explore(demo, "--runs 512 --jobs 4 --seconds 30", "random"));
+        unreached(explore(demo, "--runs 384 --jobs 4 --seconds 30", "random"));
     for (const std::string& item : guided)
         EXPECT_NE(std::find(random.begin(), random.end(), item), random.end()) << item;
     const std::string skipped = "Level1: MinigameCanvas1/PulseGame/Pulse skipped (not reached by these runs)";
