@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace casework {
@@ -58,18 +59,58 @@ std::uint64_t actionFrame(const std::string& line) {
     return frame;
 }
 
-bool ExploreCorpus::offer(const std::vector<std::string>& covered, const std::vector<std::string>& lines) {
+bool ExploreCorpus::offer(const std::vector<std::string>& covered, const ValuePeaks& peaks,
+                          const std::vector<std::string>& lines) {
     bool fresh = false;
     for (const std::string& item : covered)
         fresh = covered_.insert(item).second || fresh;
     if (fresh) entries_.push_back(lines);
-    return fresh;
+    bool rose = false;
+    for (const auto& [key, peak] : peaks) {
+        const auto [known, first] = peaks_.try_emplace(key);
+        Peak& p = known->second;
+        // The same peak stored sooner is progress too: a climb keeps fewer lines before it, so more of
+        // the run is left to change (a peak met on a last answer leaves none).
+        if (first || peak.low < p.value.low || (peak.low == p.value.low && peak.lowAt < p.low.frame)) {
+            p.value.low = peak.low;
+            p.low = {lines, peak.lowAt};
+            rose = true;
+        }
+        if (first || peak.high > p.value.high || (peak.high == p.value.high && peak.highAt < p.high.frame)) {
+            p.value.high = peak.high;
+            p.high = {lines, peak.highAt};
+            rose = true;
+        }
+    }
+    if (rose) {
+        champions_.clear();
+        for (const auto& [key, p] : peaks_) {
+            champions_.push_back(&p.low);
+            champions_.push_back(&p.high);
+        }
+    }
+    return fresh || rose;
+}
+
+std::vector<std::string> ExploreCorpus::climb(const Champion& champion, std::uint64_t seed) const {
+    Draw draw(seed ^ 0xc2b2ae3d27d4eb4full);
+    const std::vector<std::string>& entry = champion.lines;
+    std::size_t from = 0;
+    while (from < entry.size() && actionFrame(entry[from]) <= champion.frame)
+        ++from;
+    const std::vector<std::string> rest(entry.begin() + static_cast<std::ptrdiff_t>(from), entry.end());
+    const std::size_t cut = from + cutPoint(rest, draw);
+    return {entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(cut)};
 }
 
 std::vector<std::string> ExploreCorpus::prefixFor(std::uint64_t seed) const {
     Draw draw(seed ^ 0x5bd1e9955bd1e995ull);
     // One run in four plays from scratch: the corpus never keeps the search from what a fresh run finds.
-    if (entries_.empty() || draw.below(4) == 0) return {};
+    // Whether to climb is drawn apart, so that the other mutations draw as they would without champions.
+    Draw climbing(seed ^ 0x27d4eb2f165667c5ull);
+    if ((entries_.empty() && champions_.empty()) || draw.below(4) == 0) return {};
+    if (!champions_.empty() && (entries_.empty() || climbing.below(2) == 0))
+        return climb(*champions_[climbing.below(champions_.size())], seed);
     const std::vector<std::string>& entry = entries_[draw.below(entries_.size())];
     const std::size_t cut = cutPoint(entry, draw);
     std::vector<std::string> out(entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(cut));

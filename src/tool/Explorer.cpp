@@ -142,23 +142,40 @@ std::vector<std::string> splitLines(const std::string& text) {
     return out;
 }
 
-// A stored number's range of ten, for coverage: "value ValueLoveScale 10..19" (nullopt: not a number).
-std::optional<std::string> valueRange(std::string_view write) {
+// A write of a whole number to the store, "KEY = N": the key and the number (nullopt: a failed write or
+// another value).
+std::optional<std::pair<std::string_view, long long>> storedNumber(std::string_view write) {
     const std::size_t eq = write.find(" = ");
     if (eq == std::string_view::npos || write.find(" FAILED") != std::string_view::npos) return std::nullopt;
     const std::string_view value = write.substr(eq + 3);
     long long n = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
     if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
-    const long long lo = (n >= 0 ? n : n - 9) / 10 * 10;
-    return fmt::format("value {} {}..{}", write.substr(0, eq), lo, lo + 9);
+    return std::pair{write.substr(0, eq), n};
 }
 
-// What a run watches besides the world: its checks, the stored values' ranges it reached.
+// A stored number's range of ten, for coverage: "value ValueLoveScale 10..19".
+std::string valueRange(std::string_view key, long long n) {
+    const long long lo = (n >= 0 ? n : n - 9) / 10 * 10;
+    return fmt::format("value {} {}..{}", key, lo, lo + 9);
+}
+
+// Widens `peaks` to take in `n` stored under `key` in `frame`.
+void widen(ValuePeaks& peaks, std::string_view key, long long n, std::uint64_t frame) {
+    const auto [it, first] = peaks.try_emplace(std::string(key), ValuePeak{n, n, frame, frame});
+    if (first) return;
+    ValuePeak& p = it->second;
+    if (n < p.low) p = {n, p.high, frame, p.highAt};
+    if (n > p.high) p = {p.low, n, p.lowAt, frame};
+}
+
+// What a run watches besides the world: its checks, the stored values' ranges and peaks it reached.
 struct RunWatch {
     explicit RunWatch(const std::vector<ExploreCheck>& checks) : checks(checks) {}
     CheckWatch checks;
     std::set<std::string> values;
+    ValuePeaks peaks;
+    std::uint64_t frame = 0; // the frame being played
 };
 
 // A transcript that prints nothing and counts into `r`: scenes reached, distinct error lines, levels ended;
@@ -180,7 +197,10 @@ Transcript::Options countInto(ExploreRun& r, RunWatch& watch, CoverageRecorder& 
             ++(won ? r.won : r.lost);
             r.lastResult = won ? "Win" : "Lose";
         } else if (kind == "prefs") {
-            if (const std::optional<std::string> range = valueRange(text)) watch.values.insert(*range);
+            if (const auto stored = storedNumber(text)) {
+                watch.values.insert(valueRange(stored->first, stored->second));
+                widen(watch.peaks, stored->first, stored->second, watch.frame);
+            }
             const std::size_t eq = text.find(" = ");
             if (eq != std::string_view::npos && text.find(" FAILED") == std::string_view::npos)
                 watch.checks.stored(text.substr(0, eq), text.substr(eq + 3));
@@ -273,6 +293,7 @@ Played playOne(const Setup& setup, int index, const std::string* replay, std::ui
                 r.timeline += line + "\n";
                 session.queue(std::move(*e));
             }
+        watch.frame = frame;
         if (!session.step()) break;
         if (watch.checks.broken()) {
             r.brokenCheck = watch.checks.brokenCheck();
@@ -304,6 +325,7 @@ Played playOne(const Setup& setup, int index, const std::string* replay, std::ui
     r.frames = session.framesPlayed();
     if (r.where.empty()) r.where = where(session.world());
     r.covered = coveredBy(coverage, watch.values);
+    r.peaks = std::move(watch.peaks);
     for (std::string_view rest = r.timeline; !rest.empty();) {
         const std::size_t end = std::min(rest.find('\n'), rest.size());
         r.adsWatched += rest.substr(0, end).ends_with(" ads close");
@@ -412,6 +434,9 @@ Json wire(const ExploreRun& r, bool guided) {
     j["lastResult"] = r.lastResult;
     j["brokenDetail"] = r.brokenDetail;
     j["held"] = r.held;
+    if (guided)
+        for (const auto& [key, peak] : r.peaks)
+            j["peaks"][key] = {peak.low, peak.high, peak.lowAt, peak.highAt};
     if (guided || r.softLock || !r.brokenCheck.empty()) {
         j["timeline"] = r.timeline;
         j["choices"] = r.choices;
@@ -427,6 +452,10 @@ ExploreRun unwire(const Json& j) {
     r.held = j.at("held");
     r.timeline = j.value("timeline", "");
     r.choices = j.value("choices", "");
+    if (const auto peaks = j.find("peaks"); peaks != j.end())
+        for (const auto& [key, peak] : peaks->items())
+            r.peaks[key] = {peak.at(0).get<long long>(), peak.at(1).get<long long>(),
+                            peak.at(2).get<std::uint64_t>(), peak.at(3).get<std::uint64_t>()};
     return r;
 }
 
@@ -677,7 +706,7 @@ void playRuns(Setup& setup, const std::vector<ExploreItem>& items, int jobs,
         playAll(setup, batch, jobs, results);
         for (int index : batch)
             if (auto it = results.find(index); it != results.end())
-                setup.corpus.offer(it->second.covered, actionLines(it->second.timeline));
+                setup.corpus.offer(it->second.covered, it->second.peaks, actionLines(it->second.timeline));
         if (opt.untilCovered && everyReachableCovered(items, setup.corpus.covered())) return;
     }
 }

@@ -18,6 +18,8 @@
 // store, shrunk by delta debugging (DeltaDebug.h) to the fewest lines that still stall at the same place in
 // the same frame, break the same check, or die by the same signal.
 
+#include "tool/ExploreSearch.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -76,6 +78,9 @@ struct ExploreRun {
     /// What the run reached, as "scene NAME", "route A -> B", "SCENE: KEY" (StoryMap's keys) and
     /// "value KEY LO..HI" (a stored number's range of ten); sorted.
     std::vector<std::string> covered;
+    /// The lowest and highest whole number each stored key was written with: what the guided search
+    /// rewards besides new items (ExploreSearch.h). Not in the report.
+    ValuePeaks peaks;
     std::string lastResult; ///< the result of the last level finished ("Win", ...); empty: none
     int adsWatched = 0;     ///< ads that were on screen and closed
     std::string brokenCheck, brokenDetail; ///< the first check the run broke (it stopped there)

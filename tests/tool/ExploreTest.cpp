@@ -317,16 +317,23 @@ TEST_F(Explore, TheGuidedSearchReachesARareBranchThatRandomRunsMiss) {
 }
 
 // Content that only a full affection meter leads to (the meter's OnNextLevel starts it) is named as behind
-// an affection level when no run gets there: random runs give the four right answers of twelve in one run
-// of 20,736, and the guided search, whose corpus sees affection only by its range of ten, does not find
-// them either. A player who gives them hears the secret: it is behind the meter, not out of reach.
+// an affection level when no run gets there: 4,000 random runs of seed 1 miss the four right answers of
+// twelve (one run in 20,736). The guided search, rewarded for every new highest stored affection, climbs
+// to it an answer at a time within the same budget (seed 1: 3,008 runs), to the same report for any
+// number of workers (the peaks cross from the workers). A player who gives the answers hears the secret.
 TEST_F(Explore, WhatOnlyAFullAffectionMeterStartsIsBehindAnAffectionLevel) {
     const auto game = affectionGame(4, 12);
     const std::vector<std::string> behind = {
         "Case: Dialogs/DialogManager Dialogs[5] (behind an affection level)",
         "Case: Dialogs/DialogManager Dialogs[5].Speechs[0] (behind an affection level)"};
-    EXPECT_EQ(unreached(explore(game, "--runs 1000 --jobs 4", "random")), behind);
-    EXPECT_EQ(unreached(explore(game, "--until-covered --runs 1000 --jobs 4", "guided")), behind);
+    EXPECT_EQ(unreached(explore(game, "--runs 4000 --jobs 4", "random")), behind);
+    const nlohmann::json guided = explore(game, "--until-covered --runs 4000 --jobs 4", "guided");
+    EXPECT_LT(guided["runs"].size(), 4000u) << "stopped once everything with a way in was reached";
+    EXPECT_EQ(unreached(guided), std::vector<std::string>{});
+    EXPECT_GT(guided["coverage"]["items"].value("Case: Dialogs/DialogManager Dialogs[5]", 0), 0)
+        << "the secret";
+    explore(game, "--until-covered --runs 4000 --jobs 1", "guided1");
+    EXPECT_EQ(test::readAll(dir_ / "guided/report.json"), test::readAll(dir_ / "guided1/report.json"));
 
     std::string timeline;
     for (int d = 0; d < 4; ++d)
