@@ -108,11 +108,6 @@ SceneObject* PathLookup::find(const World& world) {
     return found_;
 }
 
-void PathLookup::reset() {
-    world_ = nullptr;
-    found_ = nullptr;
-}
-
 bool live(const SceneObject& o) {
     return o.activeInHierarchy() && !o.destroyPending() && !o.destroyed();
 }
@@ -206,31 +201,26 @@ std::string visibleText(std::string_view text) {
     return out;
 }
 
-void RunnerLook::refresh(const World& world) {
-    if (world_ == &world && version_ == world.liveVersion()) return;
-    world_ = &world;
-    version_ = world.liveVersion();
-    liveOfType(world, scenarios_);
-    liveOfType(world, dialogues_);
+template <class T>
+const std::vector<const T*>& RunnerLook::current(Kept<T>& kept, const World& world) {
+    if (kept.world == &world && kept.version == world.liveVersion()) return kept.scripts;
+    kept.world = &world;
+    kept.version = world.liveVersion();
+    liveOfType(world, kept.scripts);
+    return kept.scripts;
 }
 
 bool RunnerLook::onEntry(const World& world, std::string_view id) {
-    refresh(world);
-    return std::any_of(scenarios_.begin(), scenarios_.end(),
+    const std::vector<const EventsSystem*>& runners = current(scenarios_, world);
+    return std::any_of(runners.begin(), runners.end(),
                        [id](const EventsSystem* r) { return r->CurretEvent && r->CurretEvent->id == id; });
 }
 
 bool RunnerLook::inDialogue(const World& world, std::string_view id) {
-    refresh(world);
-    return std::any_of(dialogues_.begin(), dialogues_.end(), [id](const DialogManager* d) {
+    const std::vector<const DialogManager*>& runners = current(dialogues_, world);
+    return std::any_of(runners.begin(), runners.end(), [id](const DialogManager* d) {
         return d->CurrentlyDialog && d->CurrentlyDialog->id == id;
     });
-}
-
-void RunnerLook::reset() {
-    world_ = nullptr;
-    scenarios_.clear();
-    dialogues_.clear();
 }
 
 std::vector<OpenMiniGame> openMiniGames(World& world) {

@@ -47,18 +47,15 @@ namespace scene_query {
 /// after a change that can make the path name another object or none (an object created, a destruction
 /// that took effect, or a change World::liveVersion counts: a destruction requested, an object re-parented,
 /// re-ordered, renamed or kept across loads), so that between such changes a look costs three comparisons,
-/// not a walk along the path's siblings. It keeps a pointer into the world it last looked in: reset() it
-/// before it looks in another world, since a world built again (at the same address, with the same counts)
-/// cannot be told from the one it knew.
+/// not a walk along the path's siblings. It keeps a pointer into the world it last looked in: one made anew
+/// looks in another world, since a world built again (at the same address, with the same counts) cannot be
+/// told from the one it knew.
 class PathLookup {
 public:
     PathLookup() = default;
     explicit PathLookup(std::string path) : path_(std::move(path)) {}
-    const std::string& path() const { return path_; }
     /// The object at the path in `world` now, or null.
     SceneObject* find(const World& world);
-    /// Forgets what was found: the next find looks the path up.
-    void reset();
 
 private:
     std::string path_;
@@ -97,24 +94,29 @@ std::string visibleText(std::string_view richText);
 /// Where the story's runners are, for a host that asks before every frame: the scenario runners
 /// (EventsSystem) and dialogue runners (DialogManager) on live objects, taken from their live lists again
 /// only when World::liveVersion moved, so that a look reads what each runner is on, without a type check
-/// or a lookup. It keeps pointers into the world it last looked in: reset() it before it looks in another
-/// world (see PathLookup).
+/// or a lookup. It keeps pointers into the world it last looked in: one made anew looks in another world
+/// (see PathLookup).
 class RunnerLook {
 public:
     /// True when a scenario runner of the scene is on the entry `id`.
     bool onEntry(const World& world, std::string_view id);
     /// True when a dialogue runner of the scene is playing (or offering the answers of) dialogue `id`.
     bool inDialogue(const World& world, std::string_view id);
-    /// Forgets the runners: the next look takes them from the lists.
-    void reset();
 
 private:
-    void refresh(const World& world);
+    // The scripts of one type as the world's live list held them at `version` (each list is taken only by
+    // the looks that read it).
+    template <class T>
+    struct Kept {
+        const World* world = nullptr;
+        std::uint64_t version = 0;
+        std::vector<const T*> scripts;
+    };
+    template <class T>
+    static const std::vector<const T*>& current(Kept<T>& kept, const World& world);
 
-    const World* world_ = nullptr;
-    std::uint64_t version_ = 0;
-    std::vector<const EventsSystem*> scenarios_;
-    std::vector<const DialogManager*> dialogues_;
+    Kept<EventsSystem> scenarios_;
+    Kept<DialogManager> dialogues_;
 };
 
 /// The mini-games that are running, in scene order.
