@@ -28,11 +28,26 @@ constexpr const char* kUntilUsage =
     "dialogue \"ID\" done | scene NAME | log \"TEXT\" [within SECONDS]";
 constexpr double kMaxWithin = 1e7; // seconds; far beyond any run, and exact in frames
 
+// What an `until` waits for, read once from its words.
+struct Condition {
+    enum class Kind { Active, Inactive, Text, Entry, Dialogue, Scene, Log };
+    Kind kind = Kind::Scene;
+    std::string path; // active, inactive, text: the object
+    std::string text; // text: the words; entry, dialogue: the id; scene: the name; log: the words
+};
+
 // What an `until` watches while it waits. Shared by the copies of one prepared action; reset each time the
-// action starts waiting (`firstRun`), so a timeline can be played again.
+// action starts waiting (`firstRun`), so a timeline can be played again, in a world built anew. A wait
+// asks before every frame, so it keeps what it found and looks again only when that can have changed.
 struct Watch {
-    double since = 0.0;          // real time when the wait began
-    std::uint64_t frame = 0;     // the frame before which it began
+    double since = 0.0;              // real time when the wait began
+    std::uint64_t frame = 0;         // the frame before which it began
+    scene_query::PathLookup object;  // active, inactive, text: the object at the condition's path
+    scene_query::RunnerLook runners; // entry, dialogue
+    // text: the text last read, which did not hold: its version then, and the destructions the world had
+    // seen (after one, another text may stand at the same address)
+    const UiText* shown = nullptr;
+    std::uint64_t version = 0, destroyed = 0;
     bool seen = false;           // dialogue: it was current at some point of the wait
     std::shared_ptr<bool> heard; // log: the line was written (set by the sink, which may outlive the wait)
     int logSink = -1;
@@ -44,83 +59,113 @@ struct Watch {
     }
 };
 
-// A condition: true when the wait is over. Called before each frame while the action waits.
-using Condition = std::function<bool(TimelineContext&, Watch&)>;
-
 // Reads `"TEXT"` filling all of `text`; false when it is something else.
 bool wholeQuoted(std::string_view text, std::string& out) {
     const std::size_t end = scene_query::readQuoted(text, out);
     return end != 0 && text.find_first_not_of(" \t", end) == std::string_view::npos;
 }
 
-bool objectActive(World& world, const std::string& path) {
-    const SceneObject* o = world.findByPath(path);
-    return o && o->activeInHierarchy() && !o->destroyPending();
-}
-
 // The condition named by `what` (the words after `until`, without `within`), or what is wrong with it.
 std::string readCondition(std::string_view what, Condition& out) {
+    using Kind = Condition::Kind;
     const std::size_t kindEnd = std::min(what.find_first_of(" \t"), what.size());
     const std::string kind(what.substr(0, kindEnd));
     const std::size_t argAt = what.find_first_not_of(" \t", kindEnd);
     const std::string arg = argAt == std::string_view::npos ? "" : std::string(what.substr(argAt));
-    std::string text;
     if (kind == "active" || kind == "inactive") {
         if (arg.empty()) return "expected until " + kind + " PATH";
-        const bool wanted = kind == "active";
-        out = [arg, wanted](TimelineContext& cx, Watch&) { return objectActive(cx.world, arg) == wanted; };
+        out = {kind == "active" ? Kind::Active : Kind::Inactive, arg, {}};
         return {};
     }
     if (kind == "text") {
         const std::size_t at = arg.find(" contains ");
-        if (at == std::string::npos || at == 0 || !wholeQuoted(std::string_view(arg).substr(at + 10), text))
+        out = {Kind::Text, arg.substr(0, std::min(at, arg.size())), {}};
+        if (at == std::string::npos || at == 0 ||
+            !wholeQuoted(std::string_view(arg).substr(at + 10), out.text))
             return "expected until text PATH contains \"TEXT\"";
-        out = [path = arg.substr(0, at), text](TimelineContext& cx, Watch&) {
-            const SceneObject* o = cx.world.findByPath(path);
-            const UiText* t = o ? o->get<UiText>() : nullptr;
-            return t && scene_query::visibleText(t->textUtf8()).find(text) != std::string::npos;
-        };
         return {};
     }
     if (kind == "entry") {
-        if (!wholeQuoted(arg, text)) return "expected until entry \"ID\"";
-        out = [text](TimelineContext& cx, Watch&) { return scene_query::runnerOnEntry(cx.world, text); };
+        out.kind = Kind::Entry;
+        if (!wholeQuoted(arg, out.text)) return "expected until entry \"ID\"";
         return {};
     }
     if (kind == "dialogue") {
-        const std::size_t end = scene_query::readQuoted(arg, text);
+        out.kind = Kind::Dialogue;
+        const std::size_t end = scene_query::readQuoted(arg, out.text);
         if (end == 0 || arg.substr(std::min(arg.find_first_not_of(" \t", end), arg.size())) != "done")
             return "expected until dialogue \"ID\" done";
-        // Done: it was playing during the wait (or when it began) and is not any more.
-        out = [text](TimelineContext& cx, Watch& w) {
-            const bool current = scene_query::dialogueCurrent(cx.world, text);
-            w.seen = w.seen || current;
-            return w.seen && !current;
-        };
         return {};
     }
     if (kind == "scene") {
         if (arg.empty()) return "expected until scene NAME";
-        out = [arg](TimelineContext& cx, Watch&) { return cx.world.activeSceneName() == arg; };
+        out = {Kind::Scene, {}, arg};
         return {};
     }
     if (kind == "log") {
-        if (!wholeQuoted(arg, text)) return "expected until log \"TEXT\"";
-        // A line written since the wait began, found by a sink of its own while it waits.
-        out = [text](TimelineContext& cx, Watch& w) {
-            if (cx.firstRun) {
-                w.heard = std::make_shared<bool>(false);
-                w.log = &cx.world.log();
-                w.logSink = w.log->addSink([heard = w.heard, text](LogLevel, std::string_view line) {
-                    *heard = *heard || line.find(text) != std::string_view::npos;
-                });
-            }
-            if (*w.heard) w.stopListening();
-            return *w.heard;
-        };
+        out.kind = Kind::Log;
+        if (!wholeQuoted(arg, out.text)) return "expected until log \"TEXT\"";
         return {};
     }
     return fmt::format("unknown condition \"{}\"", kind);
+}
+
+// Starts watching for `c` in the world of `cx` (the wait begins before the coming frame).
+void startWatching(const Condition& c, TimelineContext& cx, Watch& w) {
+    w.stopListening();
+    w = Watch{};
+    w.since = cx.world.realTime();
+    w.frame = cx.world.frameCount() + 1;
+    w.object = scene_query::PathLookup(c.path);
+    if (c.kind != Condition::Kind::Log) return;
+    // A line written since the wait began, found by a sink of its own while it waits.
+    w.heard = std::make_shared<bool>(false);
+    w.log = &cx.world.log();
+    w.logSink = w.log->addSink([heard = w.heard, text = c.text](LogLevel, std::string_view line) {
+        *heard = *heard || line.find(text) != std::string_view::npos;
+    });
+}
+
+// True when the text at the condition's path shows its words. A text that did not show them is read again
+// only once it changed (its version, or the object the path names).
+bool textShows(const Condition& c, World& world, Watch& w) {
+    const SceneObject* o = w.object.find(world);
+    const UiText* t = o ? o->get<UiText>() : nullptr;
+    if (!t) return false;
+    if (t == w.shown && t->version() == w.version && world.objectsDestroyed() == w.destroyed) return false;
+    if (scene_query::visibleText(t->textUtf8()).find(c.text) != std::string::npos) return true;
+    w.shown = t;
+    w.version = t->version();
+    w.destroyed = world.objectsDestroyed();
+    return false;
+}
+
+// True when the wait for `c` is over. Asked before each frame while the action waits.
+bool holds(const Condition& c, TimelineContext& cx, Watch& w) {
+    using Kind = Condition::Kind;
+    switch (c.kind) {
+    case Kind::Active:
+    case Kind::Inactive: {
+        const SceneObject* o = w.object.find(cx.world);
+        return (o && o->activeInHierarchy() && !o->destroyPending()) == (c.kind == Kind::Active);
+    }
+    case Kind::Text:
+        return textShows(c, cx.world, w);
+    case Kind::Entry:
+        return w.runners.onEntry(cx.world, c.text);
+    case Kind::Dialogue: {
+        // Done: it was playing during the wait (or when it began) and is not any more.
+        const bool current = w.runners.inDialogue(cx.world, c.text);
+        w.seen = w.seen || current;
+        return w.seen && !current;
+    }
+    case Kind::Scene:
+        return cx.world.activeSceneName() == c.text;
+    case Kind::Log:
+        if (*w.heard) w.stopListening();
+        return *w.heard;
+    }
+    return false;
 }
 
 std::string parseUntil(const TimelineArgs& a, TimelineRun& run) {
@@ -139,14 +184,9 @@ std::string parseUntil(const TimelineArgs& a, TimelineRun& run) {
     if (std::string problem = readCondition(what, condition); !problem.empty()) return problem;
     run = [condition, within, what, watch = std::make_shared<Watch>()](TimelineContext& cx) {
         Watch& state = *watch;
-        if (cx.firstRun) {
-            state.stopListening();
-            state = Watch{};
-            state.since = cx.world.realTime();
-            state.frame = cx.world.frameCount() + 1;
-        }
+        if (cx.firstRun) startWatching(condition, cx, state);
         const double waited = cx.world.realTime() - state.since;
-        if (condition(cx, state)) {
+        if (holds(condition, cx, state)) {
             if (cx.transcript)
                 cx.transcript->record("until", fmt::format("{} (after {:.3f} s)", what, waited));
             return ActionOutcome::done();

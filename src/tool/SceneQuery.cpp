@@ -25,14 +25,13 @@ void walk(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
         if (child) walk(*child, visit);
 }
 
-// True when a script of type T on a live object of the scene satisfies `test`. T's live list (T's
-// describe(), or its base's, asks for one) holds those scripts, so a wait that asks before every frame costs
-// what is live, not the scene's size.
-template <class T, class Test>
-bool anyLive(World& world, Test test) {
+// The scripts of type T in T's live list (T's describe(), or its base's, asks for one; a base's list holds
+// its other subclasses too).
+template <class T>
+void liveOfType(const World& world, std::vector<const T*>& out) {
+    out.clear();
     for (const Component* c : world.liveComponents<T>())
-        if (c->is<T>() && test(static_cast<const T&>(*c))) return true;
-    return false;
+        if (c->is<T>()) out.push_back(static_cast<const T*>(c));
 }
 
 // The first component of type T of each live object that has one, from T's live list, in scene order (what
@@ -96,6 +95,18 @@ const std::vector<const TypeInfo*>& miniGameLists() {
 }
 
 } // namespace
+
+SceneObject* PathLookup::find(const World& world) {
+    if (world_ == &world && live_ == world.liveVersion() && created_ == world.objectsCreated() &&
+        destroyed_ == world.objectsDestroyed())
+        return found_;
+    world_ = &world;
+    live_ = world.liveVersion();
+    created_ = world.objectsCreated();
+    destroyed_ = world.objectsDestroyed();
+    found_ = world.findByPath(path_);
+    return found_;
+}
 
 bool live(const SceneObject& o) {
     return o.activeInHierarchy() && !o.destroyPending() && !o.destroyed();
@@ -190,14 +201,26 @@ std::string visibleText(std::string_view text) {
     return out;
 }
 
-bool runnerOnEntry(World& world, std::string_view id) {
-    return anyLive<EventsSystem>(
-        world, [id](const EventsSystem& r) { return r.CurretEvent && r.CurretEvent->id == id; });
+template <class T>
+const std::vector<const T*>& RunnerLook::current(Kept<T>& kept, const World& world) {
+    if (kept.world == &world && kept.version == world.liveVersion()) return kept.scripts;
+    kept.world = &world;
+    kept.version = world.liveVersion();
+    liveOfType(world, kept.scripts);
+    return kept.scripts;
 }
 
-bool dialogueCurrent(World& world, std::string_view id) {
-    return anyLive<DialogManager>(
-        world, [id](const DialogManager& d) { return d.CurrentlyDialog && d.CurrentlyDialog->id == id; });
+bool RunnerLook::onEntry(const World& world, std::string_view id) {
+    const std::vector<const EventsSystem*>& runners = current(scenarios_, world);
+    return std::any_of(runners.begin(), runners.end(),
+                       [id](const EventsSystem* r) { return r->CurretEvent && r->CurretEvent->id == id; });
+}
+
+bool RunnerLook::inDialogue(const World& world, std::string_view id) {
+    const std::vector<const DialogManager*>& runners = current(dialogues_, world);
+    return std::any_of(runners.begin(), runners.end(), [id](const DialogManager* d) {
+        return d->CurrentlyDialog && d->CurrentlyDialog->id == id;
+    });
 }
 
 std::vector<OpenMiniGame> openMiniGames(World& world) {

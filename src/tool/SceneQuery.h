@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 namespace casework {
 
 class Component;
+class DialogManager;
+class EventsSystem;
 class SceneObject;
 class SceneScript;
 class UiButton;
@@ -39,6 +42,27 @@ struct OpenMiniGame {
 };
 
 namespace scene_query {
+
+/// The object at a path (World::findByPath) for a host that asks before every frame: looked up again only
+/// after a change that can make the path name another object or none (an object created, a destruction
+/// that took effect, or a change World::liveVersion counts: a destruction requested, an object re-parented,
+/// re-ordered, renamed or kept across loads), so that between such changes a look costs three comparisons,
+/// not a walk along the path's siblings. It keeps a pointer into the world it last looked in: one made anew
+/// looks in another world, since a world built again (at the same address, with the same counts) cannot be
+/// told from the one it knew.
+class PathLookup {
+public:
+    PathLookup() = default;
+    explicit PathLookup(std::string path) : path_(std::move(path)) {}
+    /// The object at the path in `world` now, or null.
+    SceneObject* find(const World& world);
+
+private:
+    std::string path_;
+    const World* world_ = nullptr;
+    std::uint64_t live_ = 0, created_ = 0, destroyed_ = 0;
+    SceneObject* found_ = nullptr;
+};
 
 /// True for an object that is active in the hierarchy and not being destroyed: one the player can see.
 bool live(const SceneObject& object);
@@ -67,11 +91,33 @@ std::optional<glm::vec2> screenPoint(World& world, const SceneObject& object);
 /// and without colour tags.
 std::string visibleText(std::string_view richText);
 
-/// True when a scenario runner of the scene is on the entry `id`.
-bool runnerOnEntry(World& world, std::string_view id);
+/// Where the story's runners are, for a host that asks before every frame: the scenario runners
+/// (EventsSystem) and dialogue runners (DialogManager) on live objects, taken from their live lists again
+/// only when World::liveVersion moved, so that a look reads what each runner is on, without a type check
+/// or a lookup. It keeps pointers into the world it last looked in: one made anew looks in another world
+/// (see PathLookup).
+class RunnerLook {
+public:
+    /// True when a scenario runner of the scene is on the entry `id`.
+    bool onEntry(const World& world, std::string_view id);
+    /// True when a dialogue runner of the scene is playing (or offering the answers of) dialogue `id`.
+    bool inDialogue(const World& world, std::string_view id);
 
-/// True when a dialogue runner of the scene is playing (or offering the answers of) dialogue `id`.
-bool dialogueCurrent(World& world, std::string_view id);
+private:
+    // The scripts of one type as the world's live list held them at `version` (each list is taken only by
+    // the looks that read it).
+    template <class T>
+    struct Kept {
+        const World* world = nullptr;
+        std::uint64_t version = 0;
+        std::vector<const T*> scripts;
+    };
+    template <class T>
+    static const std::vector<const T*>& current(Kept<T>& kept, const World& world);
+
+    Kept<EventsSystem> scenarios_;
+    Kept<DialogManager> dialogues_;
+};
 
 /// The mini-games that are running, in scene order.
 std::vector<OpenMiniGame> openMiniGames(World& world);

@@ -94,6 +94,12 @@ void SceneObject::setActive(bool active) {
     world_->refreshActivity(*this);
 }
 
+void SceneObject::setName(std::string name) {
+    if (name == name_) return;
+    name_ = std::move(name);
+    ++world_->liveVersion_; // what a path names
+}
+
 void SceneObject::setTag(std::string tag) {
     if (tag == tag_) return;
     tag_ = std::move(tag);

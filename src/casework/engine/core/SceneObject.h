@@ -45,7 +45,8 @@ public:
     World& world() const { return *world_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    /// Renames the object (counted by World::liveVersion: a path may name another object now).
+    void setName(std::string name);
     /// The object's path from its root, names joined by '/', e.g. "Canvas/Panel/Button".
     std::string path() const;
     /// The path as timelines write it, telling same-named siblings apart: a name that k earlier siblings

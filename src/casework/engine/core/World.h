@@ -239,8 +239,8 @@ public:
     }
     const std::vector<Component*>& liveComponents(const TypeInfo& type) const;
     /// Counts the changes that can change a choice among live components: one listed or unlisted, a
-    /// destruction requested, an object re-parented, re-ordered among its siblings, kept across loads or
-    /// re-tagged. A choice made earlier in the frame stays valid while the count is unchanged.
+    /// destruction requested, an object re-parented, re-ordered among its siblings, kept across loads,
+    /// re-tagged or renamed. A choice made earlier in the frame stays valid while the count is unchanged.
     std::uint64_t liveVersion() const { return liveVersion_; }
     /// Objects created (copies and templates included) and destructions that took effect, since the world
     /// was made: a host tells frames that build or tear down from those that only run.
