@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,8 +46,16 @@ bool scaleName(const std::string& name, std::string& measure, long& n) {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // The ratios need every repetition, so "--benchmark_report_aggregates_only" is this reporter's to
+    // honour (main takes it from the library): it prints only the aggregates and keeps the repetitions.
+    explicit RatioReporter(bool aggregatesOnly) : aggregatesOnly_(aggregatesOnly) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        std::vector<Run> aggregates;
+        if (aggregatesOnly_)
+            std::copy_if(runs.begin(), runs.end(), std::back_inserter(aggregates),
+                         [](const Run& r) { return r.run_type == Run::RT_Aggregate; });
+        ConsoleReporter::ReportRuns(aggregates.empty() ? runs : aggregates); // one repetition: no aggregates
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
             // A benchmark that times something outside this process (a program it starts) sets its own
@@ -127,6 +136,7 @@ private:
         return text;
     }
 
+    bool aggregatesOnly_;
     std::map<std::string, std::vector<double>> times_;
     std::map<std::string, double> notes_;
 };
@@ -139,10 +149,16 @@ int main(int argc, char** argv) {
     if (std::none_of(args.begin(), args.end(),
                      [](const char* a) { return std::strncmp(a, "--benchmark_repetitions", 23) == 0; }))
         args.insert(args.begin() + 1, repetitions);
+    const auto aggregatesFlag = std::find_if(args.begin(), args.end(), [](const char* a) {
+        return std::strcmp(a, "--benchmark_report_aggregates_only") == 0 ||
+               std::strcmp(a, "--benchmark_report_aggregates_only=true") == 0;
+    });
+    const bool aggregatesOnly = aggregatesFlag != args.end();
+    if (aggregatesOnly) args.erase(aggregatesFlag);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    RatioReporter reporter;
+    RatioReporter reporter(aggregatesOnly);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

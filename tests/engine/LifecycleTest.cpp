@@ -3,6 +3,9 @@
 #include "casework/engine/core/World.h"
 #include "support/Recorder.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -124,6 +127,47 @@ TEST_F(LifecycleTest, AWalkWhoseListGrowsIntoNewStorageStillSkipsWhatIsDisabledA
     for (const std::string& line : journal())
         if (line.ends_with(".onFrame") || line == "B.onDisable") frames.push_back(line);
     EXPECT_THAT(frames, ElementsAre("A.onFrame", "B.onDisable", "C.onFrame"));
+}
+
+TEST(LifecycleWalk, ScriptsEnabledDuringAWalkJoinItOnceAfterItEvenIfSwitchedOffAndOnMeanwhile) {
+    // Scripts enabled during a walk wait beside its list until it ends: one switched off and on again while
+    // waiting joins it once, one switched off while waiting never runs, and the walk goes on to the end.
+    struct Case {
+        const char* walk;
+        std::function<void(Recorder&)> Recorder::*hook;
+        int fixedStepsOfB, framesOfB; // over the frame of the walk and the next
+    };
+    for (const Case& c :
+         {Case{"fixed step", &Recorder::onFixedHook, 1, 2}, Case{"frame", &Recorder::onFrameHook, 1, 1}}) {
+        SCOPED_TRACE(c.walk);
+        journal().clear();
+        World w{WorldSettings{.fixedDeltaTime = 0.02f}};
+        Recorder& a = *w.createObject("A").add<Recorder>();
+        w.createObject("C").add<Recorder>();
+        w.frame(0.02f);
+        journal().clear();
+        a.*c.hook = [&w, hook = c.hook](Recorder& self) {
+            self.*hook = nullptr;
+            Recorder& b = *w.createObject("B").add<Recorder>();
+            b.setEnabled(false);
+            b.setEnabled(true);
+            w.createObject("D").add<Recorder>()->setEnabled(false);
+        };
+        w.frame(0.02f);
+        w.frame(0.02f);
+        const auto count = [](const std::string& line) {
+            return std::count(journal().begin(), journal().end(), line);
+        };
+        EXPECT_EQ(count("B.onStart"), 1);
+        EXPECT_EQ(count("B.onFixedStep"), c.fixedStepsOfB);
+        EXPECT_EQ(count("B.onFrame"), c.framesOfB);
+        EXPECT_EQ(count("C.onFixedStep") + count("C.onFrame"), 4);
+        EXPECT_EQ(count("D.onStart") + count("D.onFixedStep") + count("D.onFrame"), 0);
+        journal().clear();
+        w.frame(0.02f);
+        EXPECT_THAT(journal(), ElementsAre("A.onFixedStep", "C.onFixedStep", "B.onFixedStep", "A.onFrame",
+                                           "C.onFrame", "B.onFrame"));
+    }
 }
 
 } // namespace

@@ -25,6 +25,7 @@ using Json = nlohmann::ordered_json;
 class Asset;
 class Component;
 class SceneObject;
+class SceneScript;
 class TypeInfo;
 
 /// Where a field reader reports problems and resolves references while a scene file is read.
@@ -160,8 +161,11 @@ public:
     std::vector<OpInfo> operations; ///< this class's own operations
     std::function<std::unique_ptr<Component>()> createComponent; ///< empty for abstract types
     std::function<std::unique_ptr<Asset>()> createAsset;
-    bool hasFrame = false;     ///< a script class that overrides onFrame
-    bool hasFixedStep = false; ///< a script class that overrides onFixedStep
+    /// A script class's own onFrame / onFixedStep, called without a virtual lookup (a script is always
+    /// made as exactly its registered class, see SceneObject::add); null where the class does not override
+    /// it, so its scripts cost nothing in that phase.
+    void (*frameCall)(SceneScript*) = nullptr;
+    void (*fixedStepCall)(SceneScript*) = nullptr;
     /// Index of the world's list of live instances kept for this type and its subclasses (see
     /// TypeBuilder::trackLive and World::liveComponents); -1 (the default) when none is kept.
     int liveList = -1;

@@ -190,8 +190,10 @@ void fillType(TypeInfo& info) {
     }
     if constexpr (std::is_base_of_v<SceneScript, T>) {
         info.kind = TypeKind::Script;
-        info.hasFrame = !std::is_same_v<decltype(&T::onFrame), decltype(&SceneScript::onFrame)>;
-        info.hasFixedStep = !std::is_same_v<decltype(&T::onFixedStep), decltype(&SceneScript::onFixedStep)>;
+        if constexpr (!std::is_same_v<decltype(&T::onFrame), decltype(&SceneScript::onFrame)>)
+            info.frameCall = [](SceneScript* s) { static_cast<T*>(s)->T::onFrame(); };
+        if constexpr (!std::is_same_v<decltype(&T::onFixedStep), decltype(&SceneScript::onFixedStep)>)
+            info.fixedStepCall = [](SceneScript* s) { static_cast<T*>(s)->T::onFixedStep(); };
     } else if constexpr (std::is_base_of_v<Asset, T>) {
         info.kind = TypeKind::Asset;
     }

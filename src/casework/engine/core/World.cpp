@@ -20,6 +20,10 @@ namespace casework {
 namespace {
 World* g_current = nullptr;
 
+// The slot of a script that left a list of frame or fixed-step scripts, until the list is next compacted:
+// a walk calls every slot without a test, and this call does nothing.
+void skipVacant(SceneScript*) {}
+
 // Points every reference into a copied subtree at the matching part of the copy.
 class Remapper : public RefVisitor {
 public:
@@ -96,7 +100,7 @@ void World::frame(float realDeltaTime) {
 
     dispatchInput();
     runStarts();
-    walkScripts(frameList_, frameDirty_, [](SceneScript& s) { s.onFrame(); });
+    walkScripts(frameList_, frameDirty_);
     scheduler_->resumeRealTime(realTime_, frameCount_);
     runDelayedCalls();
     endOfFrame();
@@ -104,31 +108,33 @@ void World::frame(float realDeltaTime) {
     (void)prefs_->commit();
 }
 
-template <class F>
-void World::walkScripts(std::vector<SceneScript*>& list, bool& dirty, F&& call) {
+void World::walkScripts(std::vector<ScriptCall>& list, bool& dirty) {
+    // Neither walk runs inside the other (the fixed steps come before the frame's walk), and a list is
+    // walked by one walk at a time.
+    CASEWORK_ASSERT(!walked_ && arrivals_.empty());
     if (dirty)
         compact(list, dirty, &list == &frameList_ ? &SceneScript::frameSlot_ : &SceneScript::fixedSlot_);
-    // Scripts enabled during the walk are appended beyond `count`; disabled ones leave a null slot.
-    // The walk reads the list through its own pointer, kept in a register across the calls, and looks
-    // again only when a script enabled by a call has moved the list's storage (listMoved_).
-    SceneScript* const* at = list.data();
+    // One indirect call per script, its target read from the list beside the script (not through the
+    // script's own memory), and no test: the list keeps its storage and its length while it is walked
+    // (scripts enabled meanwhile wait in arrivals_), and a script disabled or destroyed meanwhile leaves
+    // skipVacant in its slot.
+    walked_ = &list;
+    const ScriptCall* const at = list.data();
     const std::size_t count = list.size();
-    listMoved_ = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (SceneScript* s = at[i]) call(*s);
-        if (listMoved_) [[unlikely]] {
-            listMoved_ = false;
-            at = list.data();
-        }
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        at[i].call(at[i].script);
+    walked_ = nullptr;
+    if (arrivals_.empty()) return;
+    list.insert(list.end(), arrivals_.begin(), arrivals_.end());
+    arrivals_.clear();
 }
 
-void World::compact(std::vector<SceneScript*>& list, bool& dirty, std::int32_t SceneScript::*slot) {
+void World::compact(std::vector<ScriptCall>& list, bool& dirty, std::int32_t SceneScript::*slot) {
     std::size_t out = 0;
-    for (SceneScript* s : list) {
-        if (!s) continue;
-        s->*slot = static_cast<std::int32_t>(out);
-        list[out++] = s;
+    for (const ScriptCall& entry : list) {
+        if (!entry.script) continue;
+        entry.script->*slot = static_cast<std::int32_t>(out);
+        list[out++] = entry;
     }
     list.resize(out);
     dirty = false;
@@ -151,7 +157,7 @@ void World::runStarts() {
 
 void World::runFixedStep() {
     runStarts();
-    walkScripts(fixedList_, fixedDirty_, [](SceneScript& s) { s.onFixedStep(); });
+    walkScripts(fixedList_, fixedDirty_);
     scheduler_->resumeAfterFixedStep();
 }
 
@@ -240,14 +246,9 @@ void World::enableScript(SceneScript& s) {
     // Enabled after its onCreate, once: a second entry in a list would call it twice a frame.
     CASEWORK_ASSERT(s.created_ && !s.destroyed_ && !s.live_ && s.frameSlot_ < 0 && s.fixedSlot_ < 0);
     s.live_ = true;
-    if (s.type().hasFrame && s.frameSlot_ < 0) {
-        s.frameSlot_ = static_cast<std::int32_t>(frameList_.size());
-        append(frameList_, s);
-    }
-    if (s.type().hasFixedStep && s.fixedSlot_ < 0) {
-        s.fixedSlot_ = static_cast<std::int32_t>(fixedList_.size());
-        append(fixedList_, s);
-    }
+    if (s.type().frameCall && s.frameSlot_ < 0) s.frameSlot_ = append(frameList_, s, s.type().frameCall);
+    if (s.type().fixedStepCall && s.fixedSlot_ < 0)
+        s.fixedSlot_ = append(fixedList_, s, s.type().fixedStepCall);
     if (!s.started_ && s.startSlot_ < 0) {
         s.startSlot_ = static_cast<std::int32_t>(startList_.size());
         startList_.push_back(&s);
@@ -255,27 +256,29 @@ void World::enableScript(SceneScript& s) {
     s.onEnable();
 }
 
-void World::append(std::vector<SceneScript*>& list, SceneScript& s) {
-    SceneScript* const* before = list.data();
-    list.push_back(&s);
-    listMoved_ = listMoved_ || list.data() != before;
+std::int32_t World::append(std::vector<ScriptCall>& list, SceneScript& s, void (*call)(SceneScript*)) {
+    if (&list != walked_) {
+        list.push_back({&s, call});
+        return static_cast<std::int32_t>(list.size() - 1);
+    }
+    arrivals_.push_back({&s, call});
+    return static_cast<std::int32_t>(list.size() + arrivals_.size() - 1);
+}
+
+void World::vacate(std::vector<ScriptCall>& list, std::int32_t& slot, bool& dirty, const SceneScript& s) {
+    const auto at = static_cast<std::size_t>(slot);
+    ScriptCall& entry = at < list.size() ? list[at] : arrivals_[at - list.size()];
+    CASEWORK_ASSERT(entry.script == &s && (at < list.size() || &list == walked_));
+    entry = {nullptr, &skipVacant};
+    slot = -1;
+    dirty = true;
 }
 
 void World::disableScript(SceneScript& s) {
     CASEWORK_ASSERT(s.live_);
     s.live_ = false;
-    if (s.frameSlot_ >= 0) {
-        CASEWORK_ASSERT(frameList_[static_cast<std::size_t>(s.frameSlot_)] == &s);
-        frameList_[static_cast<std::size_t>(s.frameSlot_)] = nullptr;
-        s.frameSlot_ = -1;
-        frameDirty_ = true;
-    }
-    if (s.fixedSlot_ >= 0) {
-        CASEWORK_ASSERT(fixedList_[static_cast<std::size_t>(s.fixedSlot_)] == &s);
-        fixedList_[static_cast<std::size_t>(s.fixedSlot_)] = nullptr;
-        s.fixedSlot_ = -1;
-        fixedDirty_ = true;
-    }
+    if (s.frameSlot_ >= 0) vacate(frameList_, s.frameSlot_, frameDirty_, s);
+    if (s.fixedSlot_ >= 0) vacate(fixedList_, s.fixedSlot_, fixedDirty_, s);
     s.onDisable();
 }
 

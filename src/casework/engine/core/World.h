@@ -289,11 +289,18 @@ public:
 
 private:
     friend class SceneObject;
-    template <class F>
-    void walkScripts(std::vector<SceneScript*>& list, bool& dirty, F&& call);
-    void compact(std::vector<SceneScript*>& list, bool& dirty, std::int32_t SceneScript::*slot);
-    /// Appends `s` to a list of frame or fixed-step scripts, telling a walk when the list's storage moved.
-    void append(std::vector<SceneScript*>& list, SceneScript& s);
+    /// A script of a list of frame or fixed-step scripts and its type's call for that phase.
+    struct ScriptCall {
+        SceneScript* script;
+        void (*call)(SceneScript*);
+    };
+    void walkScripts(std::vector<ScriptCall>& list, bool& dirty);
+    void compact(std::vector<ScriptCall>& list, bool& dirty, std::int32_t SceneScript::*slot);
+    /// Appends `s` with `call` to a list of frame or fixed-step scripts (to its arrivals while the list is
+    /// walked) and returns its slot.
+    std::int32_t append(std::vector<ScriptCall>& list, SceneScript& s, void (*call)(SceneScript*));
+    /// Empties the slot of a script leaving a list of frame or fixed-step scripts.
+    void vacate(std::vector<ScriptCall>& list, std::int32_t& slot, bool& dirty, const SceneScript& s);
     void runStarts();
     void runFixedStep();
     void dispatchInput();
@@ -348,9 +355,13 @@ private:
     mutable std::vector<Ref<SceneObject>> sceneRoots_;
     mutable std::vector<Ref<SceneObject>> templateRoots_;
     mutable bool rootsStale_ = false;
-    std::vector<SceneScript*> frameList_, fixedList_, startList_;
+    std::vector<ScriptCall> frameList_, fixedList_;
+    std::vector<SceneScript*> startList_;
     bool frameDirty_ = false, fixedDirty_ = false, startDirty_ = false;
-    bool listMoved_ = false; // a list of frame or fixed-step scripts grew into new storage during a walk
+    // Scripts enabled while their list is walked wait in arrivals_ (their slots numbered on from the end
+    // of the list) and join it when the walk ends, so the storage a walk reads never moves under it.
+    std::vector<ScriptCall>* walked_ = nullptr;
+    std::vector<ScriptCall> arrivals_;
     std::vector<Ref<SceneObject>> pendingDestroy_;
     std::vector<SceneObject*> activityStack_;        // children being refreshed, see refreshActivity
     std::vector<std::vector<Component*>> liveLists_; // by TypeInfo::liveList
