@@ -445,7 +445,7 @@ bool readBinding(const Json& b, CallbackBinding& binding, ReadContext& cx) {
         return false;
     }
     for (const auto& [key, value] : b.items())
-        if (key != "target" && key != "call" && key != "arg") {
+        if (const std::string_view name = key; name != "target" && name != "call" && name != "arg") {
             PathScope k(cx, key);
             cx.error("a call has only \"target\", \"call\" and \"arg\"");
             return false;
