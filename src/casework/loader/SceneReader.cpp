@@ -221,7 +221,7 @@ void SceneReader::readAsset(const AssetNode& node) {
 
 void SceneReader::readFields(const TypeInfo& type, void* owner, const Json& j) {
     for (const auto& [key, value] : j.items()) {
-        if (key == "type") continue;
+        if (std::string_view(key) == "type") continue;
         PathScope scope(*this, key);
         const FieldInfo* f = type.findField(key);
         if (!f) {
