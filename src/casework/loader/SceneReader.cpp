@@ -91,14 +91,21 @@ bool SceneReader::run() {
 void SceneReader::createObjects() {
     if (!world_) return;
     objects_.assign(model_.objects.size(), nullptr);
-    components_.assign(model_.objects.size(), {});
+    firstComponent_.assign(model_.objects.size(), 0);
+    std::size_t count = 0;
+    for (const auto& node : model_.objects) {
+        firstComponent_[node->index] = count;
+        count += node->components.size();
+    }
+    components_.assign(count, nullptr);
     for (const auto& node : model_.objects) { // parents come before their children
         SceneObject* parent = node->parent ? objects_[node->parent->index] : nullptr;
         SceneObject& o = node->isTemplate && !parent ? world_->createTemplate(node->name)
                                                      : world_->createObject(node->name, parent);
         objects_[node->index] = &o;
+        Component** slot = &components_[firstComponent_[node->index]];
         for (const ComponentNode& c : node->components)
-            components_[node->index].push_back(o.add(*c.type));
+            *slot++ = o.add(*c.type);
     }
 }
 
@@ -143,6 +150,7 @@ void SceneReader::readObject(const ObjectNode& node) {
     int layer = 0;
     glm::vec3 position{0.0f}, scale{1.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    fieldPath_.clear();
     segments_.clear();
     // Object keys are shown as "Path.key".
     auto field = [&](std::string_view key, auto& value) {
@@ -179,10 +187,11 @@ void SceneReader::readComponent(const ObjectNode& node, std::size_t index) {
     script_ = c.script;
     owner_.assign(node.path).append("/").append(c.label); // in the buffer of the last owner
     root_ = c.authored ? c.authored : c.json;
+    fieldPath_.clear();
     segments_.clear();
     void* target = nullptr;
     if (world_) {
-        target = components_[node.index][index];
+        target = built(node, index);
     } else {
         scratchComponents_.push_back(c.type->createComponent());
         target = scratchComponents_.back().get();
@@ -198,6 +207,7 @@ void SceneReader::readAsset(const AssetNode& node) {
     owner_ = "assets/" + node.name;
     root_ = node.json;
     inSharedAsset_ = node.shared;
+    fieldPath_.clear();
     segments_.clear();
     std::unique_ptr<Asset> scratch;
     Asset* target = assets_[node.index];
@@ -211,7 +221,7 @@ void SceneReader::readAsset(const AssetNode& node) {
 
 void SceneReader::readFields(const TypeInfo& type, void* owner, const Json& j) {
     for (const auto& [key, value] : j.items()) {
-        if (key == "type") continue;
+        if (std::string_view(key) == "type") continue;
         PathScope scope(*this, key);
         const FieldInfo* f = type.findField(key);
         if (!f) {
@@ -238,42 +248,42 @@ void SceneReader::readFields(const TypeInfo& type, void* owner, const Json& j) {
 // ReadContext
 // -------------------------------------------------------------------------------------------------
 
-std::string SceneReader::fieldPath() const {
-    std::string out;
-    appendFieldPath(out);
-    return out;
-}
-
-void SceneReader::appendFieldPath(std::string& out) const {
-    const std::size_t start = out.size();
-    for (const std::string& s : segments_) {
-        if (!s.starts_with('[') && out.size() != start) out += '.';
-        out += s;
+std::vector<std::string> SceneReader::segments() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        const std::size_t start = segments_[i].start + (segments_[i].dotted ? 1 : 0);
+        const std::size_t end = i + 1 < segments_.size() ? segments_[i + 1].start : fieldPath_.size();
+        out.push_back(fieldPath_.substr(start, end - start));
     }
+    return out;
 }
 
 void SceneReader::error(std::string_view message) {
     failed_ = true;
     std::string where = owner_;
-    const std::string fields = fieldPath();
-    if (!fields.empty()) where += (fields.starts_with('[') ? "" : ".") + fields;
+    if (!fieldPath_.empty()) where += (fieldPath_.starts_with('[') ? "" : ".") + fieldPath_;
     SourcePosition at;
-    const std::string file = placeOfValue(fields, at);
+    const std::string file = placeOfValue(fieldPath_, at);
     errors_.add(file, where, std::string(message), at);
 }
 
 std::string SceneReader::placeOfValue(const std::string& fields, SourcePosition& at) const {
-    at = file_ && root_ ? file_->positionOf(SourcePositions::descend(*root_, segments_)) : SourcePosition{};
+    at = file_ && root_ ? file_->positionOf(SourcePositions::descend(*root_, segments())) : SourcePosition{};
     // Values of an included dialogue script are reported at the script's line and column.
     if (script_ && script_->holds(fields, at)) return script_->name;
     return file_ ? file_->name : model_.name;
 }
 
 void SceneReader::push(std::string_view segment) {
-    segments_.emplace_back(segment);
+    const bool dotted = !segment.starts_with('[') && !fieldPath_.empty();
+    segments_.push_back({fieldPath_.size(), dotted});
+    if (dotted) fieldPath_ += '.';
+    fieldPath_.append(segment);
 }
 void SceneReader::pop() {
-    if (!segments_.empty()) segments_.pop_back();
+    if (segments_.empty()) return;
+    fieldPath_.resize(segments_.back().start);
+    segments_.pop_back();
 }
 
 std::string SceneReader::location() const {
@@ -285,13 +295,10 @@ std::string SceneReader::location() const {
         typePart = std::string_view(owner_).substr(slash + 1);
     }
     std::string out;
-    out.reserve(model_.name.size() + owner_.size() + 16 * segments_.size() + 2);
+    out.reserve(model_.name.size() + owner_.size() + fieldPath_.size() + 3);
     out.append(model_.name).append("/").append(objectPart);
     if (!typePart.empty()) out.append(" ").append(typePart);
-    const std::size_t owner = out.size();
-    out += '.';
-    appendFieldPath(out);
-    if (out.size() == owner + 1) out.resize(owner); // no field path
+    if (!fieldPath_.empty()) out.append(".").append(fieldPath_);
     return out;
 }
 
@@ -343,7 +350,7 @@ Component* SceneReader::resolveComponent(std::string_view reference, const TypeI
     const ObjectNode* node = findObject(id);
     if (!node) return nullptr;
     for (std::size_t i = 0; i < node->components.size(); ++i)
-        if (node->components[i].type->isA(*type)) return world_ ? components_[node->index][i] : nullptr;
+        if (node->components[i].type->isA(*type)) return built(*node, i);
     error(fmt::format("object \"{}\" ({}) has no {} component (its components: {})", id, node->path,
                       type->name,
                       listSome(node->components, node->components.size(),

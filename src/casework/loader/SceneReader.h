@@ -30,7 +30,7 @@ public:
     /// After a successful build: the component built for `node`'s `index`-th component entry (null in check
     /// mode), so that tools can look at the records a scene holds before any of its scripts runs.
     Component* built(const ObjectNode& node, std::size_t index) const {
-        return world_ ? components_[node.index][index] : nullptr;
+        return world_ ? components_[firstComponent_[node.index] + index] : nullptr;
     }
 
     void error(std::string_view message) override;
@@ -49,9 +49,8 @@ private:
     void readAsset(const AssetNode& node);
     void readFields(const TypeInfo& type, void* owner, const Json& j);
     const ObjectNode* findObject(std::string_view id);
-    std::string fieldPath() const;
-    /// fieldPath() appended to `out`.
-    void appendFieldPath(std::string& out) const;
+    /// The field path as its segments, for finding the value's position in the source.
+    std::vector<std::string> segments() const;
     /// The file (and position in it) of the value being read at `fields`.
     std::string placeOfValue(const std::string& fields, SourcePosition& at) const;
     /// "did you mean ..." for the first few unresolved references only (see SceneReader.cpp).
@@ -71,11 +70,20 @@ private:
     const Json* root_ = nullptr;             // the JSON of the object, component or asset being read
     const DialogueScript* script_ = nullptr; // the component's "Dialogs" came from this script
     bool inSharedAsset_ = false;
-    std::vector<std::string> segments_;
+    // The field path being read, written out ("Scenarios[0].EventsSettings[0].KivoEvents"), and where each
+    // of its segments starts (with whether a '.' was written before it). Kept as one string that push and
+    // pop only grow and cut, since a build enters and leaves a segment for every value it reads.
+    struct Segment {
+        std::size_t start;
+        bool dotted;
+    };
+    std::string fieldPath_;
+    std::vector<Segment> segments_;
 
     // Built things, by node index (build mode only).
     std::vector<SceneObject*> objects_;
-    std::vector<std::vector<Component*>> components_;
+    std::vector<Component*> components_;      // every object's components, in node order
+    std::vector<std::size_t> firstComponent_; // where each object's are in components_
     std::vector<Asset*> assets_;
     std::vector<bool> readAsset_;
     std::vector<std::unique_ptr<Asset>> staged_;

@@ -438,21 +438,22 @@ namespace {
 // Reads one binding; returns false (after reporting) when it cannot be used.
 bool readBinding(const Json& b, CallbackBinding& binding, ReadContext& cx) {
     // Each key is looked up once: a scene load reads every binding of the scene.
-    const auto targetAt = b.find("target"), callAt = b.find("call");
+    // By string_view, which compares the length first (a const char* key is measured at every comparison).
+    const auto targetAt = b.find(std::string_view("target")), callAt = b.find(std::string_view("call"));
     if (!b.is_object() || targetAt == b.end() || callAt == b.end() || !targetAt->is_string() ||
         !callAt->is_string()) {
         codec::expected(cx, "a call {\"target\": \"id\", \"call\": \"Type.Operation\", \"arg\": ...}", b);
         return false;
     }
     for (const auto& [key, value] : b.items())
-        if (key != "target" && key != "call" && key != "arg") {
+        if (const std::string_view name = key; name != "target" && name != "call" && name != "arg") {
             PathScope k(cx, key);
             cx.error("a call has only \"target\", \"call\" and \"arg\"");
             return false;
         }
     const std::string& target = targetAt->get_ref<const std::string&>();
     const std::string& call = callAt->get_ref<const std::string&>();
-    const auto argAt = b.find("arg");
+    const auto argAt = b.find(std::string_view("arg"));
     const Json* arg = argAt != b.end() ? &*argAt : nullptr;
     binding.callName = call;
     const auto dot = call.rfind('.');
