@@ -103,7 +103,8 @@ void SceneReader::createObjects() {
         SceneObject& o = node->isTemplate && !parent ? world_->createTemplate(node->name)
                                                      : world_->createObject(node->name, parent);
         objects_[node->index] = &o;
-        Component** slot = &components_[firstComponent_[node->index]];
+        // data() + offset, not &v[offset]: an object without components may start one past the end.
+        Component** slot = components_.data() + firstComponent_[node->index];
         for (const ComponentNode& c : node->components)
             *slot++ = o.add(*c.type);
     }
