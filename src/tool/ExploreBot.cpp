@@ -144,8 +144,7 @@ public:
     void move(glm::vec2 at) override { actions_.push_back(touch("move", at)); }
     void lift() override { actions_.push_back(touch("up")); }
     void forEachLive(const std::function<void(SceneObject&)>& visit) override {
-        for (SceneObject* root : world_.roots())
-            if (root) visitLive(*root, visit);
+        scene_query::forEachLiveObject(world_, visit);
     }
     bool onScreen(const SceneObject& object) override {
         return scene_query::screenPoint(world_, object).has_value();
@@ -160,16 +159,6 @@ public:
     }
 
 private:
-    // The live objects of `object`'s tree in scene order (scene_query::forEachObject's, less the others).
-    // Only the children of an object active in the hierarchy can be, so a subtree switched off is passed
-    // over whole: solvers that look for their pieces ask every frame.
-    static void visitLive(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
-        if (!scene_query::live(object)) return;
-        visit(object);
-        for (const Ref<SceneObject>& child : object.children())
-            if (child) visitLive(*child, visit);
-    }
-
     ExploreBot& bot_;
     World& world_;
     std::vector<TimelineEntry> actions_;

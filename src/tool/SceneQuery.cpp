@@ -25,6 +25,13 @@ void walk(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
         if (child) walk(*child, visit);
 }
 
+void walkLive(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
+    if (!live(object)) return;
+    visit(object);
+    for (const Ref<SceneObject>& child : object.children())
+        if (child) walkLive(*child, visit);
+}
+
 // The scripts of type T in T's live list (T's describe(), or its base's, asks for one; a base's list holds
 // its other subclasses too).
 template <class T>
@@ -115,6 +122,11 @@ bool live(const SceneObject& o) {
 void forEachObject(World& world, const std::function<void(SceneObject&)>& visit) {
     for (SceneObject* root : world.roots())
         if (root) walk(*root, visit);
+}
+
+void forEachLiveObject(World& world, const std::function<void(SceneObject&)>& visit) {
+    for (SceneObject* root : world.roots())
+        if (root) walkLive(*root, visit);
 }
 
 std::vector<ShownAnswer> shownAnswers(World& world) {
@@ -253,8 +265,8 @@ bool inSceneOrder(const Component& a, const Component& b) {
 
 std::vector<std::string> tappableItems(World& world) {
     std::vector<std::string> out;
-    forEachObject(world, [&](SceneObject& o) {
-        if (live(o) && o.get<Item>() && screenPoint(world, o)) out.push_back(o.indexedPath());
+    forEachLiveObject(world, [&](SceneObject& o) {
+        if (o.get<Item>() && screenPoint(world, o)) out.push_back(o.indexedPath());
     });
     return out;
 }

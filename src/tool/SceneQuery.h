@@ -28,8 +28,8 @@ struct ShownAnswer {
     std::string text;    ///< its label
     int love = 0;        ///< the affection it adds (from its dialogue's answer record)
     bool withAd = false; ///< applied only after a rewarded video
-    std::string
-        path; ///< the button's object path as timelines write it (`[k]` for a shared name), for `click`
+    /// the button's object path as timelines write it (`[k]` for a shared name), for `click`
+    std::string path;
     UiButton* button = nullptr;
 };
 
@@ -70,6 +70,11 @@ bool live(const SceneObject& object);
 /// Calls `visit` for every object of the scene (persistent roots first), depth first in sibling order,
 /// skipping objects whose destruction is pending or done. Inactive objects are visited too.
 void forEachObject(World& world, const std::function<void(SceneObject&)>& visit);
+
+/// Calls `visit` for every live object (see live()), in forEachObject's order. Only the children of an
+/// object active in the hierarchy can be live, so a subtree switched off is passed over whole: hosts that
+/// look for something on screen before every frame do not pay for what is hidden.
+void forEachLiveObject(World& world, const std::function<void(SceneObject&)>& visit);
 
 /// The answer buttons that are active in the scene, in panel order.
 std::vector<ShownAnswer> shownAnswers(World& world);
