@@ -142,16 +142,19 @@ std::vector<std::string> splitLines(const std::string& text) {
     return out;
 }
 
-// A write of a whole number to the store, "KEY = N": the key and the number (nullopt: a failed write or
-// another value).
-std::optional<std::pair<std::string_view, long long>> storedNumber(std::string_view write) {
+// A write to the store, "KEY = VALUE": the key and the value as written (nullopt: a failed write).
+std::optional<std::pair<std::string_view, std::string_view>> storedWrite(std::string_view write) {
     const std::size_t eq = write.find(" = ");
     if (eq == std::string_view::npos || write.find(" FAILED") != std::string_view::npos) return std::nullopt;
-    const std::string_view value = write.substr(eq + 3);
+    return std::pair{write.substr(0, eq), write.substr(eq + 3)};
+}
+
+// A stored value that is a whole number (nullopt: another value).
+std::optional<long long> wholeNumber(std::string_view value) {
     long long n = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
     if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
-    return std::pair{write.substr(0, eq), n};
+    return n;
 }
 
 // A stored number's range of ten, for coverage: "value ValueLoveScale 10..19".
@@ -197,13 +200,14 @@ Transcript::Options countInto(ExploreRun& r, RunWatch& watch, CoverageRecorder& 
             ++(won ? r.won : r.lost);
             r.lastResult = won ? "Win" : "Lose";
         } else if (kind == "prefs") {
-            if (const auto stored = storedNumber(text)) {
-                watch.values.insert(valueRange(stored->first, stored->second));
-                widen(watch.peaks, stored->first, stored->second, watch.frame);
+            const auto stored = storedWrite(text);
+            if (!stored) return;
+            const auto [key, value] = *stored;
+            if (const std::optional<long long> n = wholeNumber(value)) {
+                watch.values.insert(valueRange(key, *n));
+                widen(watch.peaks, key, *n, watch.frame);
             }
-            const std::size_t eq = text.find(" = ");
-            if (eq != std::string_view::npos && text.find(" FAILED") == std::string_view::npos)
-                watch.checks.stored(text.substr(0, eq), text.substr(eq + 3));
+            watch.checks.stored(key, value);
         }
     };
     return options;
