@@ -151,8 +151,7 @@ void SceneReader::readObject(const ObjectNode& node) {
     int layer = 0;
     glm::vec3 position{0.0f}, scale{1.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    fieldPath_.clear();
-    segments_.clear();
+    clearPath();
     // Object keys are shown as "Path.key".
     auto field = [&](std::string_view key, auto& value) {
         const auto it = j.find(key);
@@ -188,8 +187,7 @@ void SceneReader::readComponent(const ObjectNode& node, std::size_t index) {
     script_ = c.script;
     owner_.assign(node.path).append("/").append(c.label); // in the buffer of the last owner
     root_ = c.authored ? c.authored : c.json;
-    fieldPath_.clear();
-    segments_.clear();
+    clearPath();
     void* target = nullptr;
     if (world_) {
         target = built(node, index);
@@ -208,8 +206,7 @@ void SceneReader::readAsset(const AssetNode& node) {
     owner_ = "assets/" + node.name;
     root_ = node.json;
     inSharedAsset_ = node.shared;
-    fieldPath_.clear();
-    segments_.clear();
+    clearPath();
     std::unique_ptr<Asset> scratch;
     Asset* target = assets_[node.index];
     if (!target) {
@@ -280,6 +277,10 @@ void SceneReader::push(std::string_view segment) {
     segments_.push_back({fieldPath_.size(), dotted});
     if (dotted) fieldPath_ += '.';
     fieldPath_.append(segment);
+}
+void SceneReader::clearPath() {
+    fieldPath_.clear();
+    segments_.clear();
 }
 void SceneReader::pop() {
     if (segments_.empty()) return;

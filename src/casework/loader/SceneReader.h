@@ -49,6 +49,8 @@ private:
     void readAsset(const AssetNode& node);
     void readFields(const TypeInfo& type, void* owner, const Json& j);
     const ObjectNode* findObject(std::string_view id);
+    /// Starts the field path anew, for the next object, component or asset.
+    void clearPath();
     /// The field path as its segments, for finding the value's position in the source.
     std::vector<std::string> segments() const;
     /// The file (and position in it) of the value being read at `fields`.
