@@ -8,12 +8,12 @@
 #include "tool/CoverageRecorder.h"
 #include "tool/ExitCode.h"
 #include "tool/Player.h"
+#include "tool/WrittenBindings.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <variant>
 
@@ -128,33 +128,20 @@ private:
         } targets;
         auto step = stepEntries_.find(&c);
         const std::string& from = step == stepEntries_.end() ? sceneNode_ : step->second;
-        std::function<void(const Json&, const std::string&)> walk = [&](const Json& j,
-                                                                        const std::string& list) {
-            if (j.is_array()) {
-                for (const Json& item : j)
-                    walk(item, list);
+        forEachWrittenBinding(c, targets, [&](const Json& j, const std::string& list) {
+            if (!j.contains("arg") || !j["arg"].is_string() || !j["target"].is_object() ||
+                !j["target"].contains("$ref"))
                 return;
-            }
-            if (!j.is_object()) return;
-            if (j.contains("call") && j.contains("target") && j["call"].is_string() && j.contains("arg") &&
-                j["arg"].is_string() && j["target"].is_object() && j["target"].contains("$ref")) {
-                const Component* target = targets.list[j["target"]["$ref"].get<std::size_t>()];
-                const std::string call = j["call"].get<std::string>(), arg = j["arg"].get<std::string>();
-                const std::string op = call.substr(call.find('.') + 1);
-                const std::string gate = gateOf(c, list);
-                if (op == "StartDialog")
-                    for (const std::string& to : lookUp(dialogues_, target, arg))
-                        edge(from, to, list + ": starts", true, false, gate);
-                if (op == "SetScenarioIndex")
-                    for (const std::string& to : lookUp(scenarios_, target, arg))
-                        edge(from, to, list + ": branches", true, false, gate);
-                return;
-            }
-            for (const auto& [key, value] : j.items())
-                walk(value, list);
-        };
-        c.type().forEachField([&](const FieldInfo& f) {
-            if (f.authored) walk(f.write(&c, targets), f.name);
+            const Component* target = targets.list[j["target"]["$ref"].get<std::size_t>()];
+            const std::string call = j["call"].get<std::string>(), arg = j["arg"].get<std::string>();
+            const std::string op = call.substr(call.find('.') + 1);
+            const std::string gate = gateOf(c, list);
+            if (op == "StartDialog")
+                for (const std::string& to : lookUp(dialogues_, target, arg))
+                    edge(from, to, list + ": starts", true, false, gate);
+            if (op == "SetScenarioIndex")
+                for (const std::string& to : lookUp(scenarios_, target, arg))
+                    edge(from, to, list + ": branches", true, false, gate);
         });
     }
 

@@ -3,9 +3,9 @@
 #include "casework/loader/Game.h"
 #include "casework/loader/SceneReader.h"
 #include "tool/CoverageRecorder.h"
+#include "tool/WrittenBindings.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <set>
 
@@ -25,19 +25,9 @@ void addCalls(const Component& c, std::set<std::string>& out) {
     struct NoTargets : WriteContext {
         Json reference(const RefBase&) override { return nullptr; }
     } writer;
-    writer.structureOnly = true; // only the callback lists are looked for
-    std::function<void(const Json&)> walk = [&](const Json& j) {
-        if (j.is_object() && j.contains("call") && j.contains("target") && j["call"].is_string()) {
-            const std::string call = j["call"].get<std::string>();
-            out.insert(call.substr(call.find('.') + 1));
-            return;
-        }
-        if (j.is_object() || j.is_array())
-            for (const auto& [key, value] : j.items())
-                walk(value);
-    };
-    c.type().forEachField([&](const FieldInfo& f) {
-        if (f.authored) walk(f.write(&c, writer));
+    forEachWrittenBinding(c, writer, [&](const Json& binding, const std::string&) {
+        const std::string call = binding["call"].get<std::string>();
+        out.insert(call.substr(call.find('.') + 1));
     });
 }
 
